@@ -1,0 +1,38 @@
+// main.cpp — the program starts with the login screen over the installation's
+// data folder, installing that folder on the first start.
+#include "app/registro_pantallas.h"
+#include "core/frmseguridad.h"
+#include "platform/appfolder.h"
+#include "platform/seams.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName("Kelto");
+    QApplication::setApplicationName("VacunaKelto");
+    QApplication::setApplicationDisplayName(QString::fromUtf8("Sistema de Vacunación KELTO"));
+    // The chain of first-run screens closes one screen before it opens the
+    // next; the program ends only where a screen says so.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    appfolder::set(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    QString assets = QDir(QCoreApplication::applicationDirPath()).filePath("assets");
+#ifdef KELTO_BUILD_ASSETS
+    if (!QDir(assets).exists()) assets = KELTO_BUILD_ASSETS;
+#endif
+    try {
+        appfolder::installIfMissing(assets);
+    } catch (const std::exception& e) {
+        seams::sistema(nullptr, QString::fromUtf8(e.what()), QMessageBox::Critical);
+        return 1;
+    }
+
+    RegistraPantallas();
+    frmseguridad login;
+    if (!login.load()) return 1;
+    login.show();
+    return app.exec();
+}

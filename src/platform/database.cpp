@@ -1,0 +1,327 @@
+#include "platform/database.h"
+#include "platform/vb.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <sqlite3.h>
+
+DbError::DbError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+Row::Row(std::shared_ptr<const QStringList> columns, QVariantList values)
+    : m_columns(std::move(columns)), m_values(std::move(values)) {}
+
+int Row::indexOf(const QString& column) const {
+    if (!m_columns) return -1;
+    for (int i = 0; i < m_columns->size(); ++i)
+        if (m_columns->at(i).compare(column, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+bool Row::has(const QString& column) const { return indexOf(column) >= 0; }
+
+QVariant Row::value(const QString& column) const {
+    const int i = indexOf(column);
+    return i < 0 ? QVariant() : m_values.value(i);
+}
+
+QString Row::text(const QString& column) const {
+    const QVariant v = value(column);
+    return v.isValid() ? v.toString() : QString("");
+}
+
+qint64 Row::number(const QString& column) const {
+    const QVariant v = value(column);
+    if (!v.isValid()) return 0;
+    if (v.typeId() == QMetaType::QString) return qint64(vb::Val(v.toString()));
+    return v.toLongLong();
+}
+
+namespace {
+
+void sqlVal(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc != 1) return sqlite3_result_null(ctx);
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL: sqlite3_result_null(ctx); return;
+    case SQLITE_INTEGER: sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0])); return;
+    case SQLITE_FLOAT: sqlite3_result_double(ctx, sqlite3_value_double(argv[0])); return;
+    default: break;
+    }
+    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const double d = vb::Val(QString::fromUtf8(t ? t : ""));
+    if (d == double(qint64(d)) && qAbs(d) < 9e15) sqlite3_result_int64(ctx, qint64(d));
+    else sqlite3_result_double(ctx, d);
+}
+
+QVariant columnValue(sqlite3_stmt* st, int i) {
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL: return QVariant();
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                 sqlite3_column_bytes(st, i));
+    }
+}
+
+}  // namespace
+
+// ---- Database ----
+
+Database::~Database() { close(); }
+
+void Database::fail(const QString& context) const {
+    const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("sin conexión");
+    throw DbError(context.isEmpty() ? msg : msg + " (" + context + ")");
+}
+
+void Database::openWithFlags(const QString& path, const QByteArray& key, int flags) {
+    close();
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no se pudo abrir");
+        sqlite3_close(db);
+        throw DbError(msg + ": " + path);
+    }
+    if (!key.isEmpty() && sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK) {
+        sqlite3_close(db);
+        throw DbError(QStringLiteral("No se pudo aplicar la clave de la base de datos"));
+    }
+    // The key is only checked when the first page is read.
+    char* err = nullptr;
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : "error");
+        sqlite3_free(err);
+        sqlite3_close(db);
+        throw DbError(msg + ": " + path);
+    }
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_create_function(db, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlVal, nullptr, nullptr);
+    m_db = db;
+    m_path = path;
+    m_depth = 0;
+}
+
+void Database::open(const QString& path, const QByteArray& key) {
+    openWithFlags(path, key, SQLITE_OPEN_READWRITE);
+}
+
+void Database::create(const QString& path, const QByteArray& key) {
+    openWithFlags(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+void Database::close() {
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_depth = 0;
+}
+
+int Database::exec(const QString& sql, const QVariantList& params) {
+    Statement st(*this, sql);
+    return st.run(params);
+}
+
+void Database::execScript(const QString& sql) {
+    if (!m_db) throw DbError(QStringLiteral("La conexión está cerrada"));
+    char* err = nullptr;
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : "error");
+        sqlite3_free(err);
+        throw DbError(msg);
+    }
+}
+
+ResultSet Database::query(const QString& sql, const QVariantList& params) {
+    Statement st(*this, sql);
+    return st.query(params);
+}
+
+std::optional<Row> Database::queryOne(const QString& sql, const QVariantList& params) {
+    ResultSet rs = query(sql, params);
+    if (rs.isEmpty()) return std::nullopt;
+    return rs.rows.first();
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params) {
+    auto row = queryOne(sql, params);
+    if (!row || row->size() == 0) return QVariant();
+    return (*row)[0];
+}
+
+qint64 Database::lastInsertRowId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+
+bool Database::tableExists(const QString& name) {
+    return scalar("SELECT count(*) FROM sqlite_master WHERE type='table' AND name = ? COLLATE NOCASE",
+                  {name}).toLongLong() > 0;
+}
+
+bool Database::viewExists(const QString& name) {
+    return scalar("SELECT count(*) FROM sqlite_master WHERE type='view' AND name = ? COLLATE NOCASE",
+                  {name}).toLongLong() > 0;
+}
+
+QStringList Database::columnsOf(const QString& table) {
+    // Table names come only from the program's code; quote them all the same.
+    QString quoted = table;
+    quoted.replace('"', "\"\"");
+    ResultSet rs = query("PRAGMA table_info(\"" + quoted + "\")");
+    QStringList names;
+    for (const Row& r : rs) names << r.text("name");
+    return names;
+}
+
+// ---- Statement ----
+
+Statement::Statement(Database& db, const QString& sql) : m_db(&db), m_sql(sql) {
+    if (!db.handle()) throw DbError(QStringLiteral("La conexión está cerrada"));
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
+        db.fail(QString());
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : m_db(other.m_db), m_stmt(other.m_stmt), m_sql(std::move(other.m_sql)) {
+    other.m_stmt = nullptr;
+}
+
+Statement::~Statement() {
+    if (m_stmt) sqlite3_finalize(m_stmt);
+}
+
+void Statement::bind(const QVariantList& params) {
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    const int expected = sqlite3_bind_parameter_count(m_stmt);
+    if (expected != params.size())
+        throw DbError(QStringLiteral("Se esperaban %1 valores y llegaron %2").arg(expected).arg(params.size()));
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params[i];
+        const int n = i + 1;
+        int rc = SQLITE_OK;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(m_stmt, n);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::Char:
+            case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(m_stmt, n, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(m_stmt, n, v.toDouble());
+                break;
+            case QMetaType::QDate:
+                rc = sqlite3_bind_text(m_stmt, n, v.toDate().toString("yyyy-MM-dd").toUtf8().constData(), -1,
+                                       SQLITE_TRANSIENT);
+                break;
+            case QMetaType::QTime:
+                rc = sqlite3_bind_text(m_stmt, n, v.toTime().toString("HH:mm:ss").toUtf8().constData(), -1,
+                                       SQLITE_TRANSIENT);
+                break;
+            case QMetaType::QDateTime:
+                rc = sqlite3_bind_text(m_stmt, n,
+                                       v.toDateTime().toString("yyyy-MM-dd HH:mm:ss").toUtf8().constData(), -1,
+                                       SQLITE_TRANSIENT);
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(m_stmt, n, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text(m_stmt, n, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            }
+            }
+        }
+        if (rc != SQLITE_OK) m_db->fail(m_sql);
+    }
+}
+
+int Statement::run(const QVariantList& params) {
+    bind(params);
+    int rc;
+    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {}
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(m_stmt);
+        m_db->fail(QString());
+    }
+    sqlite3_reset(m_stmt);
+    return sqlite3_changes(m_db->handle());
+}
+
+ResultSet Statement::query(const QVariantList& params) {
+    bind(params);
+    ResultSet rs;
+    const int n = sqlite3_column_count(m_stmt);
+    for (int i = 0; i < n; ++i) rs.columns << QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+    auto cols = std::make_shared<const QStringList>(rs.columns);
+    int rc;
+    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+        QVariantList values;
+        values.reserve(n);
+        for (int i = 0; i < n; ++i) values << columnValue(m_stmt, i);
+        rs.rows << Row(cols, std::move(values));
+    }
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(m_stmt);
+        m_db->fail(QString());
+    }
+    sqlite3_reset(m_stmt);
+    return rs;
+}
+
+// ---- Transaction ----
+
+Transaction::Transaction(Database& db) : m_db(db), m_level(db.m_depth) {
+    if (m_level == 0) db.execScript("BEGIN IMMEDIATE");
+    else db.execScript(QStringLiteral("SAVEPOINT sp%1").arg(m_level));
+    ++db.m_depth;
+}
+
+Transaction::~Transaction() {
+    if (m_open) {
+        try {
+            rollback();
+        } catch (...) {
+        }
+    }
+}
+
+void Transaction::commit() {
+    if (!m_open) return;
+    if (m_level == 0) m_db.execScript("COMMIT");
+    else m_db.execScript(QStringLiteral("RELEASE sp%1").arg(m_level));
+    m_open = false;
+    m_db.m_depth = m_level;
+}
+
+void Transaction::rollback() {
+    if (!m_open) return;
+    m_open = false;
+    m_db.m_depth = m_level;
+    if (!m_db.isOpen()) return;
+    if (m_level == 0) m_db.execScript("ROLLBACK");
+    else m_db.execScript(QStringLiteral("ROLLBACK TO sp%1; RELEASE sp%1").arg(m_level));
+}
+
+QString likeLiteral(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == '\\' || c == '%' || c == '_') out += '\\';
+        out += c;
+    }
+    return out;
+}

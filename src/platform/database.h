@@ -1,0 +1,133 @@
+// database.h — the encrypted local database: connection, statements, rows and
+// transactions over SQLCipher. Values travel as QVariant: an invalid QVariant
+// is SQL Null, distinct from the empty text.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A failure of the database engine; what() carries the engine's message.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// One row of a result; columns are found by position or by name, ignoring case.
+class Row {
+public:
+    Row() = default;
+    Row(std::shared_ptr<const QStringList> columns, QVariantList values);
+    int size() const { return int(m_values.size()); }
+    QVariant operator[](int i) const { return m_values.value(i); }
+    QVariant operator[](const QString& column) const { return value(column); }
+    QVariant value(const QString& column) const;    // invalid when no such column or Null
+    bool has(const QString& column) const;
+    QString text(const QString& column) const;      // Null reads as ""
+    qint64 number(const QString& column) const;     // Null reads as 0
+    const QVariantList& values() const { return m_values; }
+    QStringList columns() const { return m_columns ? *m_columns : QStringList(); }
+private:
+    int indexOf(const QString& column) const;
+    std::shared_ptr<const QStringList> m_columns;
+    QVariantList m_values;
+};
+
+// The rows of one query with their column names (known even when no row came back).
+class ResultSet {
+public:
+    QStringList columns;
+    QList<Row> rows;
+    int size() const { return int(rows.size()); }
+    bool isEmpty() const { return rows.isEmpty(); }
+    const Row& operator[](int i) const { return rows[i]; }
+    auto begin() const { return rows.begin(); }
+    auto end() const { return rows.end(); }
+};
+
+class Database;
+
+// A statement prepared once and run many times with new values.
+class Statement {
+public:
+    Statement(Database& db, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement(Statement&& other) noexcept;
+    int run(const QVariantList& params = {});        // returns the rows changed
+    ResultSet query(const QVariantList& params = {});
+private:
+    void bind(const QVariantList& params);
+    Database* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+    QString m_sql;
+};
+
+class Database {
+public:
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing file with its key; never creates one. A wrong key or a
+    // file that is not a database fails here, not at the first query.
+    void open(const QString& path, const QByteArray& key);
+    // Creates a new keyed file (the build tool and the maintenance copies only).
+    void create(const QString& path, const QByteArray& key);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    QString path() const { return m_path; }
+
+    int exec(const QString& sql, const QVariantList& params = {});   // rows changed
+    void execScript(const QString& sql);                              // many statements, no values
+    ResultSet query(const QString& sql, const QVariantList& params = {});
+    std::optional<Row> queryOne(const QString& sql, const QVariantList& params = {});
+    // First column of the first row; an invalid QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    Statement prepare(const QString& sql) { return Statement(*this, sql); }
+    qint64 lastInsertRowId() const;
+
+    bool tableExists(const QString& name);
+    bool viewExists(const QString& name);
+    QStringList columnsOf(const QString& table);
+
+    sqlite3* handle() const { return m_db; }
+    [[noreturn]] void fail(const QString& context) const;
+
+private:
+    friend class Transaction;
+    void openWithFlags(const QString& path, const QByteArray& key, int flags);
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    int m_depth = 0;     // nesting of Transaction scopes (savepoints inside)
+};
+
+// Work that belongs together: rolls back on destruction unless committed.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+    void rollback();
+private:
+    Database& m_db;
+    int m_level;
+    bool m_open = true;
+};
+
+// Escapes %, _ and the escape character itself for a LIKE pattern written
+// with ESCAPE '\'.
+QString likeLiteral(const QString& text);

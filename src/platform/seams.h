@@ -1,0 +1,63 @@
+// seams.h — the four places where the program meets the person or the clock:
+// message boxes, file and folder dialogs, modal display of a screen, and the
+// date and time of day. Each goes through one function, so that a test can
+// answer in the person's place or set the clock.
+#pragma once
+#include <QDate>
+#include <QDateTime>
+#include <QMessageBox>
+#include <QString>
+#include <QTime>
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+namespace seams {
+
+// ---- message boxes ----
+struct Message {
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+};
+using MessageHandler = std::function<QMessageBox::StandardButton(const Message&)>;
+
+QMessageBox::StandardButton message(QWidget* parent, const QString& text,
+                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                    QMessageBox::Icon icon = QMessageBox::Information,
+                                    const QString& title = QString());
+void setMessageHandler(MessageHandler handler);     // empty handler: real boxes again
+
+// The system's conventions: notices in a box titled "Sistema", questions
+// as Yes/No titled "Pregunta...".
+void sistema(QWidget* parent, const QString& text, QMessageBox::Icon icon = QMessageBox::Information);
+bool pregunta(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Pregunta..."));
+
+// ---- file dialogs; an empty result is a cancel ----
+enum class FileDialogKind { Open, Save, Folder };
+struct FileRequest {
+    FileDialogKind kind;
+    QString caption;
+    QString directory;      // the initial folder, or folder and proposed name
+    QString filter;
+};
+using FileDialogHandler = std::function<QString(const FileRequest&)>;
+QString openFileName(QWidget* parent, const QString& caption, const QString& directory, const QString& filter);
+QString saveFileName(QWidget* parent, const QString& caption, const QString& directory, const QString& filter);
+QString existingDirectory(QWidget* parent, const QString& caption, const QString& directory);
+void setFileDialogHandler(FileDialogHandler handler);
+
+// ---- modal display ----
+using ModalHandler = std::function<int(QDialog*)>;
+int showModal(QDialog* dialog);
+void setModalHandler(ModalHandler handler);
+
+// ---- the clock ----
+QDate today();
+QTime timeOfDay();
+QDateTime now();
+void setClock(std::function<QDateTime()> clock);    // empty: the system clock
+
+}  // namespace seams

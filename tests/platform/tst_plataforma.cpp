@@ -1,0 +1,235 @@
+// The platform layer: number readings, regional formats, the encrypted
+// database (keys, Null against "", transactions) and the data folder.
+#include "platform/appfolder.h"
+#include "platform/database.h"
+#include "platform/formats.h"
+#include "platform/passwords.h"
+#include "platform/vb.h"
+#include "platform/widgets.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_plataforma : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void val_data();
+    void val();
+    void esNumero_data();
+    void esNumero();
+    void formatos();
+    void baseCifradaYClave();
+    void nuloDistintoDeVacio();
+    void transaccionRevierteSinCommit();
+    void transaccionAnidada();
+    void valEnSql();
+    void patronLike();
+    void carpetaDeDatosSeInstalaUnaVez();
+    void claves();
+    void teclasVirtuales();
+};
+
+void tst_plataforma::val_data() {
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<double>("esperado");
+    QTest::newRow("vacío") << "" << 0.0;
+    QTest::newRow("blancos y ceros") << " 0012" << 12.0;
+    QTest::newRow("letras") << "abc" << 0.0;
+    QTest::newRow("número y letras") << "025A" << 25.0;
+    QTest::newRow("decimal") << "3.5x" << 3.5;
+    QTest::newRow("blancos dentro") << "1 2 3" << 123.0;
+    QTest::newRow("negativo") << "-7" << -7.0;
+    QTest::newRow("dos puntos") << "1.2.3" << 1.2;
+    QTest::newRow("exponente") << "2E3" << 2000.0;
+}
+
+void tst_plataforma::val() {
+    QFETCH(QString, texto);
+    QFETCH(double, esperado);
+    QCOMPARE(vb::Val(texto), esperado);
+}
+
+void tst_plataforma::esNumero_data() {
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<bool>("esperado");
+    QTest::newRow("dígitos") << "12" << true;
+    QTest::newRow("con blancos") << " 12 " << true;
+    QTest::newRow("decimal") << "1.5" << true;
+    QTest::newRow("vacío") << "" << false;
+    QTest::newRow("letra al final") << "12A" << false;
+    QTest::newRow("solo signo") << "-" << false;
+    QTest::newRow("negativo") << "-3" << true;
+}
+
+void tst_plataforma::esNumero() {
+    QFETCH(QString, texto);
+    QFETCH(bool, esperado);
+    QCOMPARE(vb::IsNumeric(texto), esperado);
+}
+
+void tst_plataforma::formatos() {
+    const QDate d(2010, 5, 3);
+    QCOMPARE(formats::shortDate(d), QString("03/05/2010"));
+    QCOMPARE(formats::parseShortDate("03/05/2010"), d);
+    QVERIFY(!formats::parseShortDate("31/02/2010").isValid());
+    QCOMPARE(formats::longDate(d), QString("lunes, 3 de mayo de 2010"));
+    QCOMPARE(formats::time(QTime(8, 5, 9)), QString("08:05:09"));
+    QCOMPARE(formats::number(1234567.5, 2), QString("1,234,567.50"));
+    QCOMPARE(formats::number(-999, 0), QString("-999"));
+    QCOMPARE(formats::currency(12.5), QString("$12.50"));
+    QCOMPARE(formats::dbDate(d), QString("2010-05-03"));
+    QCOMPARE(formats::dateFromDb(QString("2010-05-03")), d);
+    QCOMPARE(formats::hashDate(d), QString("#05/03/2010#"));
+}
+
+void tst_plataforma::baseCifradaYClave() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("x.db");
+    {
+        Database db;
+        db.create(path, "clave-correcta");
+        db.exec("CREATE TABLE t (a TEXT)");
+        db.exec("INSERT INTO t VALUES (?)", {"secreto"});
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(!bytes.startsWith("SQLite format 3"));
+    QVERIFY(!bytes.contains("secreto"));
+    f.close();
+
+    Database ok;
+    ok.open(path, "clave-correcta");
+    QCOMPARE(ok.scalar("SELECT a FROM t").toString(), QString("secreto"));
+
+    Database mal;
+    QVERIFY_THROWS_EXCEPTION(DbError, mal.open(path, "otra-clave"));
+    QVERIFY(!mal.isOpen());
+    // Opening never creates a file.
+    QVERIFY_THROWS_EXCEPTION(DbError, mal.open(dir.filePath("no-existe.db"), "clave-correcta"));
+    QVERIFY(!QFile::exists(dir.filePath("no-existe.db")));
+}
+
+void tst_plataforma::nuloDistintoDeVacio() {
+    Database db;
+    QTemporaryDir dir;
+    db.create(dir.filePath("n.db"), "k");
+    db.exec("CREATE TABLE t (a TEXT, n INTEGER)");
+    db.exec("INSERT INTO t VALUES (?, ?)", {QVariant(), 1});
+    db.exec("INSERT INTO t VALUES (?, ?)", {QString(""), 2});
+    QCOMPARE(db.scalar("SELECT count(*) FROM t WHERE a IS NULL").toInt(), 1);
+    QCOMPARE(db.scalar("SELECT count(*) FROM t WHERE a = ''").toInt(), 1);
+    auto r = db.queryOne("SELECT a, n FROM t WHERE n = 1");
+    QVERIFY(r && !(*r)["a"].isValid());
+    r = db.queryOne("SELECT a FROM t WHERE n = ?", {2});
+    QVERIFY(r && (*r)["A"].isValid() && (*r)["a"].toString().isEmpty());
+    QVERIFY(!db.scalar("SELECT a FROM t WHERE n = 99").isValid());
+}
+
+void tst_plataforma::transaccionRevierteSinCommit() {
+    Database db;
+    QTemporaryDir dir;
+    db.create(dir.filePath("t.db"), "k");
+    db.exec("CREATE TABLE t (a INTEGER)");
+    try {
+        Transaction t(db);
+        db.exec("INSERT INTO t VALUES (1)");
+        db.exec("INSERT INTO no_existe VALUES (1)");
+        t.commit();
+    } catch (const DbError& e) {
+        QVERIFY(e.message().contains("no_existe"));
+    }
+    QCOMPARE(db.scalar("SELECT count(*) FROM t").toInt(), 0);
+    {
+        Transaction t(db);
+        db.exec("INSERT INTO t VALUES (2)");
+        t.commit();
+    }
+    QCOMPARE(db.scalar("SELECT count(*) FROM t").toInt(), 1);
+}
+
+void tst_plataforma::transaccionAnidada() {
+    Database db;
+    QTemporaryDir dir;
+    db.create(dir.filePath("t.db"), "k");
+    db.exec("CREATE TABLE t (a INTEGER)");
+    {
+        Transaction exterior(db);
+        db.exec("INSERT INTO t VALUES (1)");
+        {
+            Transaction interior(db);
+            db.exec("INSERT INTO t VALUES (2)");
+        }   // the inner one rolls back alone
+        exterior.commit();
+    }
+    QCOMPARE(db.scalar("SELECT group_concat(a) FROM t").toString(), QString("1"));
+}
+
+void tst_plataforma::valEnSql() {
+    Database db;
+    QTemporaryDir dir;
+    db.create(dir.filePath("v.db"), "k");
+    QCOMPARE(db.scalar("SELECT val('000123')").toLongLong(), 123);
+    QCOMPARE(db.scalar("SELECT val(' 4.5 kg')").toDouble(), 4.5);
+    QCOMPARE(db.scalar("SELECT val('x')").toLongLong(), 0);
+    QVERIFY(!db.scalar("SELECT val(NULL)").isValid());
+}
+
+void tst_plataforma::patronLike() {
+    Database db;
+    QTemporaryDir dir;
+    db.create(dir.filePath("l.db"), "k");
+    db.exec("CREATE TABLE t (a TEXT)");
+    for (const char* v : {"50%", "500", "a_b", "axb"}) db.exec("INSERT INTO t VALUES (?)", {QString(v)});
+    QCOMPARE(db.scalar("SELECT count(*) FROM t WHERE a LIKE ? ESCAPE '\\'", {likeLiteral("50%") + "%"}).toInt(), 1);
+    QCOMPARE(db.scalar("SELECT count(*) FROM t WHERE a LIKE ? ESCAPE '\\'", {likeLiteral("a_b")}).toInt(), 1);
+}
+
+void tst_plataforma::carpetaDeDatosSeInstalaUnaVez() {
+    QTemporaryDir dir;
+    const QString assets = dir.filePath("assets");
+    QDir().mkpath(assets);
+    QFile f(assets + "/archivo.txt");
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("uno");
+    f.close();
+    appfolder::set(dir.filePath("datos"));
+    QVERIFY(appfolder::installIfMissing(assets));
+    QVERIFY(QFile::exists(appfolder::file("archivo.txt")));
+    QCOMPARE(QFile::permissions(appfolder::file("archivo.txt")) & (QFile::ReadOther | QFile::ReadGroup),
+             QFile::Permissions());
+    QFile::remove(appfolder::file("archivo.txt"));
+    QVERIFY(!appfolder::installIfMissing(assets));   // an existing folder is never filled again
+    QVERIFY(!QFile::exists(appfolder::file("archivo.txt")));
+}
+
+void tst_plataforma::claves() {
+    const QString h = passwords::hash("  MiClave ");
+    QVERIFY(!h.contains("miclave", Qt::CaseInsensitive));
+    QVERIFY(passwords::verify(h, "miclave"));
+    QVERIFY(passwords::verify(h, "MICLAVE  "));
+    QVERIFY(!passwords::verify(h, "otra"));
+    QVERIFY(!passwords::verify(QString(), "miclave"));
+    QVERIFY(!passwords::verify("miclave", "miclave"));   // a text that is not a hash never matches
+    QVERIFY(passwords::isEmpty(QVariant()));
+    QVERIFY(passwords::isEmpty(QString("  ")));
+}
+
+void tst_plataforma::teclasVirtuales() {
+    QKeyEvent uno(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");
+    QKeyEvent unoTeclado(QEvent::KeyPress, Qt::Key_1, Qt::KeypadModifier, "1");
+    QKeyEvent menos(QEvent::KeyPress, Qt::Key_Minus, Qt::KeypadModifier, "-");
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QKeyEvent ins(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+    QCOMPARE(ui::virtualKey(&uno), 49);
+    QCOMPARE(ui::virtualKey(&unoTeclado), 97);
+    QCOMPARE(ui::virtualKey(&menos), 109);
+    QCOMPARE(ui::virtualKey(&f2), 113);
+    QCOMPARE(ui::virtualKey(&ins), 45);
+    QCOMPARE(ui::vbColor(0x00FDFDE6), QColor(0xE6, 0xFD, 0xFD));
+}
+
+QTEST_MAIN(tst_plataforma)
+#include "tst_plataforma.moc"
