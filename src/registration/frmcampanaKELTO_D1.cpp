@@ -1,0 +1,721 @@
+// frmcampanaKELTO_D1.cpp — the deletion screen's controls, load, states,
+// header, and the finding, loading and deletion of a formulario.
+#include "registration/frmcampanaKELTO_D1.h"
+
+#include "core/globales.h"
+#include "core/modulo.h"
+#include "platform/formats.h"
+#include "platform/seams.h"
+#include "platform/vb.h"
+#include "platform/widgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFont>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QTableWidget>
+
+namespace {
+
+QRect lugar(int x, int y, int w, int h) { return QRect(ui::twips(x), ui::twips(y), ui::twips(w), ui::twips(h)); }
+
+QFont fuenteCaja() { return QFont("Arial Unicode MS", 8, QFont::Bold); }
+
+const char* const kSeleccioneInstitucion = "-- Seleccione un Tipo de Institución --";
+const char* const kNoExiste = " No existe datos para el Número de formulario y establecimiento , verifique...!!!";
+
+bool EsAdministrador() { return gUsuario.toString().toUpper() == QLatin1String("ADMIN"); }
+
+QColor colorVentana() { return QApplication::palette().color(QPalette::Base); }
+
+// The search contract: fills the search block, shows the dialog modally and
+// tells whether a row was chosen (element 0 of gResultado holds a value).
+bool AbreBusqueda(QWidget* parent, const QStringList& campos, const QString& tablas, const QStringList& anchos,
+                  const QStringList& titulos, const QString& mensaje, const QString& titulo,
+                  const QString& campoBusca, const QString& pantalla = QStringLiteral("frmbuscar")) {
+    const int n = int(campos.size());
+    gAnchos.clear();
+    gTitulos.clear();
+    gResultado.clear();
+    for (int i = 0; i < n; ++i) {
+        gAnchos << anchos.value(i);
+        gTitulos << titulos.value(i);
+        gResultado << QString();
+    }
+    gNroCampos = n;
+    QVariant* items[] = {&gCampo1, &gCampo2, &gCampo3, &gCampo4, &gCampo5, &gCampo6, &gCampo7, &gCampo8};
+    for (int i = 0; i < 8; ++i) *items[i] = i < n ? QVariant(campos[i]) : QVariant();
+    gMensaje = mensaje;
+    gTablas = tablas;
+    gTituloBusca = titulo;
+    gCampoBusca = campoBusca;
+    if (pantallas::muestra(pantalla, parent) < 0) return false;
+    return !gResultado.isEmpty() && !gResultado.value(0).toString().isEmpty();
+}
+
+QString resultado(int i) { return gResultado.value(i).toString(); }
+
+}  // namespace
+
+frmcampañaKELTO_D1::frmcampañaKELTO_D1(QWidget* parent) : QDialog(parent) {
+    setObjectName(QString::fromUtf8("frmcampañaKELTO_D1"));
+    ui::preparaPantalla(this, QString(), 14970, 9015);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    construyeCabecera();
+    construyeGrilla();
+    construyeBotones();
+    conecta();
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+// ---------------------------------------------------------------------------
+
+void frmcampañaKELTO_D1::construyeCabecera() {
+    auto etiqueta = [this](const char* name, const QString& text, QRect r) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(name);
+        l->setGeometry(r);
+        l->setFont(QFont("Arial", 8));
+        return l;
+    };
+    auto caja = [this](const char* name, QRect r, int largo, bool centrada = true) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(name);
+        e->setGeometry(r);
+        e->setFont(fuenteCaja());
+        if (largo > 0) e->setMaxLength(largo);
+        if (centrada) e->setAlignment(Qt::AlignCenter);
+        return e;
+    };
+    auto boton = [this](const char* name, const QString& text, QRect r) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setGeometry(r);
+        b->setAutoDefault(false);
+        return b;
+    };
+
+    Label4 = etiqueta("Label4", "Establecimiento de Salud :", lugar(120, 120, 2415, 255));
+    txtcodigo = caja("txtcodigo", lugar(2520, 120, 975, 330), 15);
+    txtestablecimiento = caja("txtestablecimiento", lugar(3480, 120, 3495, 330), 0, false);
+    txtestablecimiento->setReadOnly(true);
+    chameleonButton3 = boton("chameleonButton3", "&E", lugar(7080, 120, 615, 315));
+    Check1 = new QCheckBox("&DORVA", this);
+    Check1->setObjectName("Check1");
+    Check1->setGeometry(lugar(120, 120, 855, 255));
+    Check1->setChecked(true);
+    Check1->setEnabled(false);
+    Check1->hide();
+    Check2 = new QCheckBox(this);
+    Check2->setObjectName("Check2");
+    Check2->hide();
+    Label58 = etiqueta("Label58", QString::fromUtf8("Nº "), lugar(12480, 120, 375, 375));
+    Label58->setFont(QFont("Century Gothic", 14, QFont::Bold));
+    Text3 = caja("Text3", lugar(13080, 120, 1575, 405), 6);
+    Text3->setFont(QFont("Arial Unicode MS", 12, QFont::Bold));
+
+    Label1 = etiqueta("Label1", QString::fromUtf8("Tipo de Institución :"), lugar(120, 480, 1935, 255));
+    DataComboInst = new QComboBox(this);
+    DataComboInst->setObjectName("DataComboInst");
+    DataComboInst->setGeometry(lugar(2520, 480, 2415, 330));
+    DataComboInst->setPlaceholderText(QString::fromUtf8(kSeleccioneInstitucion));
+
+    Label5 = etiqueta("Label5", QString::fromUtf8("Fecha de Vacunación :"), lugar(120, 840, 1935, 255));
+    DTPicker1 = new QDateEdit(this);
+    DTPicker1->setObjectName("DTPicker1");
+    DTPicker1->setGeometry(lugar(2520, 840, 1815, 375));
+    DTPicker1->setCalendarPopup(true);
+    DTPicker1->setDisplayFormat(formats::kShortDate);
+    DTPicker1->setFont(QFont("Century Gothic", 11, QFont::Bold));
+
+    Label3 = etiqueta("Label3", "Ape. y Nomb. del Vacunador :", lugar(120, 1200, 3255, 255));
+    Text4 = caja("Text4", lugar(2520, 1200, 1095, 330), 8);
+    Text5 = caja("Text5", lugar(3600, 1200, 3375, 330), 0, false);
+    Text5->setReadOnly(true);
+    chameleonButton9 = boton("chameleonButton9", "&V", lugar(7080, 1200, 615, 330));
+    Label2 = etiqueta("Label2", "Ape. y Nom. Supervisor :", lugar(7800, 1200, 2415, 255));
+    TxtDni = caja("TxtDni", lugar(9960, 1200, 975, 330), 8);
+    txtsupervisor = caja("txtsupervisor", lugar(10920, 1200, 3255, 330), 0, false);
+    txtsupervisor->setReadOnly(true);
+    chameleonButton2 = boton("chameleonButton2", "&S", lugar(14280, 1200, 615, 330));
+
+    Label6 = etiqueta("Label6", QString(), lugar(0, 1680, 14775, 345));
+    Label6->setAlignment(Qt::AlignCenter);
+    Label6->setFont(QFont("Arial", 12, QFont::Bold));
+    Label6->setStyleSheet("background-color: #FFFFC0; color: #FF0000;");
+
+    ui::instalaCampo(Text3, {ui::Filtro::Digitos, false, [this] { return Text3_Enter(); }});
+    ui::instalaCampo(txtcodigo, {ui::Filtro::Digitos, false, [this] { return txtcodigo_Enter(); }});
+    ui::instalaCampo(Text4, {ui::Filtro::Digitos, false,
+                             [this] { return BuscaNombrePorDni(Text4, Text5, "T_Vacunador", false); }});
+    ui::instalaCampo(TxtDni, {ui::Filtro::Digitos, false,
+                              [this] { return BuscaNombrePorDni(TxtDni, txtsupervisor, "Integrante", true); }});
+
+    m_hints = {
+        {Text3, QString::fromUtf8("Escribir Nº de Formulario")},
+        {txtcodigo, "Presione [Enter] para buscar Establecimiento"},
+        {Text4, "Presione [Enter] para buscar Vacunador"},
+        {Text5, QString::fromUtf8("Dar [Click] en el Botón para buscar Vacunador")},
+        {TxtDni, "Presione [Enter] para buscar Supervisor"},
+        {txtestablecimiento, QString::fromUtf8("Dar [Click] en el Botón para buscar Establecimiento")},
+        {txtsupervisor, QString::fromUtf8("Dar [Click] en el Botón para buscar Supervisor")},
+        {chameleonButton2, "Presione [Enter] o [Click] para buscar Supervisor"},
+        {chameleonButton3, "Presione [Enter] o [Click] para buscar Establecimiento"},
+        {chameleonButton9, "Presione [Enter] o [Click] para buscar Vacunador"},
+    };
+    for (auto it = m_hints.cbegin(); it != m_hints.cend(); ++it) it.key()->installEventFilter(this);
+}
+
+void frmcampañaKELTO_D1::construyeGrilla() {
+    Grid1 = new QTableWidget(this);
+    Grid1->setObjectName("Grid1");
+    Grid1->setGeometry(lugar(0, 2040, 14775, 6375));
+    Grid1->setColumnCount(eliminacion::kColumnas);
+    Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid1->setSelectionMode(QAbstractItemView::NoSelection);
+    Grid1->verticalHeader()->hide();
+    Grid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    Grid1->horizontalHeader()->setFixedHeight(ui::twips(500));
+    Grid1->horizontalHeader()->setHighlightSections(false);
+    Grid1->verticalHeader()->setMinimumSectionSize(ui::twips(300));
+    Grid1->verticalHeader()->setDefaultSectionSize(ui::twips(300));
+    Grid1->installEventFilter(this);
+
+    Text7 = new QLineEdit(this);
+    Text7->setObjectName("Text7");
+    Text7->setFont(fuenteCaja());
+    ui::pinta(Text7, ui::vbColor(0x00C0E0FF));
+    Text7->setAttribute(Qt::WA_InputMethodEnabled, false);
+    Text7->setContextMenuPolicy(Qt::NoContextMenu);
+    Text7->installEventFilter(this);
+    Text7->hide();
+
+    DataGrid1 = new QTableView(this);
+    DataGrid1->setObjectName("DataGrid1");
+    DataGrid1->setGeometry(lugar(600, 4920, 4000, 1500));
+    DataGrid1->hide();
+}
+
+void frmcampañaKELTO_D1::construyeBotones() {
+    auto boton = [this](const char* name, const QString& text, int x, int w = 1215) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setGeometry(lugar(x, 8520, w, 375));
+        b->setAutoDefault(false);
+        return b;
+    };
+    chameleonButton1 = boton("chameleonButton1", "Sali&r", 120);
+    chameleonBGrabar = boton("chameleonBGrabar", "&Grabar", 1680);
+    chameleonButton7 = boton("chameleonButton7", "&Nuevo", 5160);
+    chameleonButton6 = boton("chameleonButton6", "M&odificar", 6720);
+    chameleonButton12 = boton("chameleonButton12", "&Buscar", 8160);
+    chameleonButton8 = boton("chameleonButton8", "&Cancelar", 9720);
+    chameleonButton5 = boton("chameleonButton5", "E&liminar Formulario", 12840, 1815);
+    chameleonButton5->setToolTip("Elimina Formulario");
+    chameleonButton11 = new QPushButton(this);
+    chameleonButton11->setObjectName("chameleonButton11");
+    chameleonButton11->setGeometry(lugar(2400, 8400, 495, 375));
+    chameleonButton11->setAutoDefault(false);
+    chameleonButton11->hide();
+    // Nothing is started or saved here: both buttons stay hidden, disabled and
+    // without an action, so nothing typed on the screen reaches the database.
+    chameleonBGrabar->hide();
+    chameleonBGrabar->setEnabled(false);
+    chameleonButton7->hide();
+    chameleonButton7->setEnabled(false);
+
+    QWidget* orden[] = {Text3, txtcodigo, chameleonButton3, DataComboInst, DTPicker1, Text4, Text5,
+                        chameleonButton9, TxtDni, txtsupervisor, chameleonButton2, Grid1, txtestablecimiento,
+                        chameleonButton1, Text7, chameleonButton6, chameleonButton12, chameleonButton8,
+                        chameleonButton5};
+    for (size_t i = 1; i < std::size(orden); ++i) setTabOrder(orden[i - 1], orden[i]);
+}
+
+void frmcampañaKELTO_D1::conecta() {
+    connect(chameleonButton3, &QPushButton::clicked, this, [this] { BuscaEstablecimiento(); });
+    connect(chameleonButton9, &QPushButton::clicked, this, [this] { chameleonButton9_Click(); });
+    connect(chameleonButton2, &QPushButton::clicked, this, [this] { chameleonButton2_Click(); });
+    connect(chameleonButton12, &QPushButton::clicked, this, [this] { chameleonButton12_Click(); });
+    connect(chameleonButton6, &QPushButton::clicked, this, [this] { chameleonButton6_Click(); });
+    connect(chameleonButton8, &QPushButton::clicked, this, [this] { chameleonButton8_Click(); });
+    connect(chameleonButton1, &QPushButton::clicked, this, [this] { chameleonButton1_Click(); });
+    connect(chameleonButton5, &QPushButton::clicked, this, [this] { chameleonButton5_Click(); });
+    connect(DTPicker1, &QDateEdit::dateChanged, this, [this] { DTPicker1_Change(); });
+}
+
+// ---------------------------------------------------------------------------
+// Load
+// ---------------------------------------------------------------------------
+
+void frmcampañaKELTO_D1::load() {
+    try {
+        MaxCoMorbilidad = gConexion.scalar("select max(CCod_CoMor) from T_CoMorbilidad").toInt();
+        MaxGrupoRiesgo = gConexion.scalar("select max(CCod_GRi) from T_GrpoRi").toInt();
+
+        DataComboInst->clear();
+        for (const Row& r : gConexion.query("SELECT * FROM T_Institucion order by CCod_INS"))
+            DataComboInst->addItem(r.text("CDes_INS"), r.text("CCod_INS"));
+        DataComboInst->setCurrentIndex(-1);
+
+        DataGrid1->hide();
+        Grid1->setEnabled(false);
+        ModoFormulario = 0;
+        NumColumnas = eliminacion::kUltimaColumna;
+        UbigeoElegido = 0;
+        NumFilas = int(DevuelveValor("CCodigo", "NFila", "T_Filas", "01", 1).toLongLong()) + 1;
+
+        Text7->clear();
+        Text7->hide();
+        ui::centra(this);
+        ponFecha(seams::today());
+        Text3->clear();
+        txtcodigo->setReadOnly(false);
+        txtestablecimiento->setReadOnly(true);
+        for (QLineEdit* b : {Text3, Text4, Text5, txtcodigo, txtestablecimiento, TxtDni, txtsupervisor})
+            ui::pinta(b, ui::vbColor(ui::kBloqueado));
+
+        for (QWidget* w : {static_cast<QWidget*>(chameleonButton2), static_cast<QWidget*>(chameleonButton3),
+                           static_cast<QWidget*>(chameleonButton8), static_cast<QWidget*>(chameleonButton9),
+                           static_cast<QWidget*>(Check1)})
+            w->setEnabled(false);
+        chameleonButton6->setEnabled(true);
+        chameleonButton12->setEnabled(true);
+        BLOQUEA();
+        Check2->hide();
+        ponCargado(std::nullopt);
+
+        if (EsAdministrador()) {
+            for (QPushButton* b : {chameleonButton6, chameleonButton7, chameleonButton11, chameleonButton12,
+                                   chameleonButton5})
+                b->setEnabled(false);
+            seams::sistema(this, QString::fromUtf8(
+                                     "El Registro del Formulario no pueder ser realizado por el Usuario "
+                                     "Administrador...!!!"));
+        }
+
+        setWindowTitle("FORMULARIO INFLUENZA KELTO - DIRECCION DE SALUD " +
+                       DevuelveValor("CCod_DISA", "CNom_DISA", "T_DISAS", gCodDisa.toString(), 2).toString());
+
+        if (gTipo.toString() == QLatin1String("4")) {
+            txtcodigo->setText(QString::number(gCodEst));
+            txtestablecimiento->setText(gPuntoDigitacion.toString());
+            if (auto e = gConexion.queryOne("SELECT CCod_Dpto, CCOD_PROV, CCOD_DIST FROM T_Establec WHERE CCod_Est = ?",
+                                            {gCodEst}))
+                UbigeoEstablecimiento = e->text("CCod_Dpto") + e->text("CCOD_PROV") + e->text("CCOD_DIST");
+        }
+        vaciaGrilla();
+        FormateaGrilla();
+        Label6->clear();
+    } catch (const DbError& e) {
+        seams::sistema(this, e.message(), QMessageBox::Critical);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// States
+// ---------------------------------------------------------------------------
+
+void frmcampañaKELTO_D1::BotonGraCan() {
+    chameleonButton2->setEnabled(false);
+    chameleonButton3->setEnabled(false);
+    chameleonButton6->setEnabled(true);
+    chameleonButton8->setEnabled(false);
+    chameleonButton9->setEnabled(false);
+    chameleonButton12->setEnabled(true);
+    // "&Nuevo" and "&Grabar" are hidden on this screen and stay disabled.
+}
+
+void frmcampañaKELTO_D1::BotonNueMod() {
+    chameleonButton2->setEnabled(true);
+    chameleonButton3->setEnabled(true);
+    chameleonButton6->setEnabled(false);
+    chameleonButton8->setEnabled(true);
+    chameleonButton9->setEnabled(true);
+    chameleonButton12->setEnabled(false);
+}
+
+void frmcampañaKELTO_D1::BLOQUEA() {
+    for (QLineEdit* b : {Text3, Text4, TxtDni, txtcodigo}) b->setEnabled(false);
+}
+
+void frmcampañaKELTO_D1::DESBLOQUEA() {
+    txtcodigo->setEnabled(true);
+    Text3->setEnabled(true);
+}
+
+// A formulario on the screen can be deleted, and its key can no longer be
+// edited: the header shows what the deletion will remove.
+void frmcampañaKELTO_D1::ponCargado(std::optional<eliminacion::Formulario> f) {
+    FormularioCargado = std::move(f);
+    chameleonButton5->setEnabled(FormularioCargado.has_value() && !EsAdministrador());
+    if (FormularioCargado) {
+        Text3->setEnabled(false);
+        txtcodigo->setEnabled(false);
+        chameleonButton3->setEnabled(false);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Header
+// ---------------------------------------------------------------------------
+
+bool frmcampañaKELTO_D1::Text3_Enter() {
+    if (Text3->text().trimmed().isEmpty()) return true;   // swallowed, without a beep
+    Text3->setText(eliminacion::FormateaNroFormulario(Text3->text()));
+    txtcodigo->setReadOnly(true);
+    txtestablecimiento->setReadOnly(true);
+    txtcodigo->setFocus();
+    return true;
+}
+
+bool frmcampañaKELTO_D1::txtcodigo_Enter() {
+    const QString codigo = txtcodigo->text().trimmed();
+    if (codigo.isEmpty()) {
+        BuscaEstablecimiento();
+        return true;
+    }
+    try {
+        const QVariant nombre = DevuelveValor("CCod_Est", "CNom_Est", "T_Establec", codigo, 2);
+        if (SinFila(nombre)) {
+            BuscaEstablecimiento();
+            return true;
+        }
+        txtestablecimiento->setText(nombre.toString());
+        ui::pinta(txtcodigo, colorVentana());
+        DTPicker1->setFocus();
+    } catch (const DbError& e) {
+        seams::sistema(this, e.message(), QMessageBox::Critical);
+    }
+    return true;
+}
+
+void frmcampañaKELTO_D1::txtcodigo_LostFocus() {
+    const QString codigo = txtcodigo->text().trimmed();
+    if (!Check1->isChecked() || codigo.isEmpty()) return;
+    try {
+        const QVariant nombre = DevuelveValor("CCod_Est", "CNom_Est", "T_Establec", codigo, 2);
+        if (SinFila(nombre)) {
+            txtcodigo->clear();
+            txtestablecimiento->clear();
+        } else {
+            txtestablecimiento->setText(nombre.toString());
+        }
+    } catch (const DbError& e) {
+        seams::sistema(this, e.message(), QMessageBox::Critical);
+    }
+}
+
+void frmcampañaKELTO_D1::BuscaEstablecimiento() {
+    txtcodigo->clear();
+    try {
+        const QString disa = QString::number(gCodDisa.toLongLong());
+        const QString titulo = "ESTABLECIMIENTOS DE LA DIRECCION DE SALUD " +
+                               DevuelveValor("CCod_DISA", "CNom_DISA", "T_DISAS", disa, 2).toString();
+        const bool elegido = AbreBusqueda(
+            this,
+            {"CCod_Est", "CDesTEst", "CNom_Est", "CDesUbi",
+             "T_Establec.CCod_Dpto||T_Establec.CCod_Prov||T_Establec.CCod_Dist as CCodUbi"},
+            "T_Establec INNER JOIN T_TipoEst ON T_Establec.CCodTEst = T_TipoEst.CCodTEst "
+            "INNER JOIN T_Ubigeo ON T_Establec.CCOD_DPTO = T_Ubigeo.CCod_Dpto AND T_Establec.CCOD_PROV = "
+            "T_Ubigeo.CCod_Prov AND T_Establec.CCOD_DIST = T_Ubigeo.CCod_Dist WHERE T_Establec.CCod_Disa = " +
+                disa + " ORDER BY T_Establec.CCod_Est",
+            {"1000", "1500", "3200", "2300", "0"},
+            {QString::fromUtf8("Código"), "Tipo", "Establecimiento", "Distrito", ""},
+            "Ingrese Establecimiento a Buscar:", titulo, "CNom_Est");
+        if (!elegido) return;
+        txtcodigo->setText(resultado(0));
+        txtestablecimiento->setText(resultado(2));
+        UbigeoEstablecimiento = resultado(4);
+        ui::pinta(txtcodigo, colorVentana());
+        DTPicker1->setFocus();
+    } catch (const DbError& e) {
+        seams::sistema(this, e.message(), QMessageBox::Critical);
+    }
+}
+
+bool frmcampañaKELTO_D1::buscaPersona(QLineEdit* d, QLineEdit* n, const QString& tabla, const QString& mensaje,
+                                      const QString& titulo) {
+    const bool elegido = AbreBusqueda(this, {"DNI", "CNombre"}, tabla, {"1500", "5000"},
+                                      {"D.N.I.", "APELLIDOS Y NOMBRES"}, mensaje, titulo, "CNombre");
+    if (!elegido) return false;
+    d->setText(resultado(0));
+    n->setText(resultado(1));
+    return true;
+}
+
+void frmcampañaKELTO_D1::siguienteDePersona(QLineEdit* d, bool supervisor) {
+    ui::pinta(d, colorVentana());
+    if (!supervisor) {
+        TxtDni->setFocus();
+        return;
+    }
+    irACelda(1, 2);
+    Grid1->setFocus();
+}
+
+bool frmcampañaKELTO_D1::BuscaNombrePorDni(QLineEdit* d, QLineEdit* n, const QString& tabla, bool supervisor) {
+    const bool esVacunador = tabla == QLatin1String("T_Vacunador");
+    const QString mensaje = esVacunador ? "Ingrese Vacunador a Buscar:" : "Ingrese Supervisor a Buscar:";
+    const QString titulo = esVacunador ? "VACUNADORES" : "SUPERVISORES";
+    try {
+        const QString dni = d->text().trimmed();
+        if (!dni.isEmpty()) {
+            const QVariant nombre = DevuelveValor("DNI", "CNombre", tabla, dni, 1);
+            if (!SinFila(nombre)) {
+                n->setText(nombre.toString());
+                siguienteDePersona(d, supervisor);
+                return true;
+            }
+            d->clear();
+        }
+        if (buscaPersona(d, n, tabla, mensaje, titulo)) siguienteDePersona(d, supervisor);
+    } catch (const DbError& e) {
+        seams::sistema(this, e.message(), QMessageBox::Critical);
+    }
+    return true;
+}
+
+void frmcampañaKELTO_D1::documento_LostFocus(QLineEdit* d, QLineEdit* n, const QString& tabla) {
+    const QString dni = d->text().trimmed();
+    if (dni.isEmpty()) return;
+    try {
+        const QVariant nombre = DevuelveValor("DNI", "CNombre", tabla, dni, 1);
+        if (SinFila(nombre)) {
+            d->clear();
+            n->clear();
+        } else {
+            n->setText(nombre.toString());
+        }
+    } catch (const DbError& e) {
+        seams::sistema(this, e.message(), QMessageBox::Critical);
+    }
+}
+
+void frmcampañaKELTO_D1::chameleonButton9_Click() {
+    try {
+        if (buscaPersona(Text4, Text5, "T_Vacunador", "Ingrese Vacunador a Buscar:", "VACUNADORES"))
+            siguienteDePersona(Text4, false);
+    } catch (const DbError& e) {
+        seams::sistema(this, e.message(), QMessageBox::Critical);
+    }
+}
+
+void frmcampañaKELTO_D1::chameleonButton2_Click() {
+    try {
+        if (buscaPersona(TxtDni, txtsupervisor, "Integrante", "Ingrese Supervisor a Buscar:", "SUPERVISORES"))
+            siguienteDePersona(TxtDni, true);
+    } catch (const DbError& e) {
+        seams::sistema(this, e.message(), QMessageBox::Critical);
+    }
+    const QString ins = codigoInstitucion();
+    if (ins.isEmpty() || ins == QLatin1String("00")) {
+        seams::sistema(this, QString::fromUtf8(" Debe seleccionar el tipo de institución, verifique...!!!"),
+                       QMessageBox::Critical);
+        DataComboInst->setFocus();
+    }
+}
+
+QString frmcampañaKELTO_D1::codigoInstitucion() const {
+    return DataComboInst->currentIndex() < 0 ? QString() : DataComboInst->currentData().toString();
+}
+
+void frmcampañaKELTO_D1::ponInstitucion(const QString& codigo) {
+    DataComboInst->setCurrentIndex(DataComboInst->findData(codigo));
+}
+
+void frmcampañaKELTO_D1::ponFecha(const QDate& d) {
+    QSignalBlocker b(DTPicker1);
+    DTPicker1->setDate(d);
+}
+
+// ---------------------------------------------------------------------------
+// The formulario: find, load, modify, cancel, leave, delete
+// ---------------------------------------------------------------------------
+
+void frmcampañaKELTO_D1::chameleonButton12_Click() {
+    BotonNueMod();
+    Check1->setEnabled(true);
+    DESBLOQUEA();
+    chameleonButton2->setEnabled(false);
+    chameleonButton9->setEnabled(false);
+    chameleonButton3->setEnabled(false);
+    ModoFormulario = 1;
+    try {
+        const bool elegido = AbreBusqueda(
+            this, {"Registro.CCod_Est", "CDesTEst", "CNom_Est", "NroFormula", "DFechaVac"},
+            "Registro,T_Establec,T_TipoEst WHERE Registro.CCod_Est = T_Establec.CCod_Est and T_Establec.CCodTEst = "
+            "T_TipoEst.CCodTEst GROUP BY Registro.CCod_Est , CDesTEst , CNom_Est , NroFormula , DFechaVac Order by "
+            "DFechaVac,NroFormula,CNom_Est ",
+            {"1100", "1500", "3200", "1100", "1200"},
+            {QString::fromUtf8("Código"), "Tipo", "Establecimiento", QString::fromUtf8("Nº Formulario"),
+             QString::fromUtf8("F. Vacunación")},
+            "Ingrese Establecimiento a Buscar:", "FORMULARIOS REGISTRADOS", "CNom_Est");
+        if (!elegido) return;
+        Text3->setText(resultado(3));
+        txtcodigo->setText(resultado(0));
+        txtestablecimiento->setText(resultado(2));
+        ponFecha(formats::dateFromDb(gResultado.value(4)));
+    } catch (const DbError& e) {
+        seams::sistema(this, e.message(), QMessageBox::Critical);
+        return;
+    }
+    CargaFormulario();
+}
+
+void frmcampañaKELTO_D1::CargaFormulario() {
+    try {
+        const QString numero = Text3->text().trimmed();
+        const QString codigo = txtcodigo->text().trimmed();
+        ResultSet filas;
+        if (eliminacion::EsNumero(numero) && eliminacion::EsNumero(codigo))
+            filas = gConexion.query("SELECT * FROM Registro WHERE val(NroFormula) = ? AND CCod_Est = ? "
+                                    "AND DFechaVac = ? ORDER BY NCod_Reg",
+                                    {eliminacion::Valor(numero), eliminacion::Valor(codigo),
+                                     formats::dbDate(DTPicker1->date())});
+        if (filas.isEmpty()) {
+            ponCargado(std::nullopt);
+            seams::sistema(this, QString::fromUtf8(kNoExiste));
+            vaciaGrilla();
+            FormateaGrilla();
+            return;
+        }
+        Text3->setText(eliminacion::FormateaNroFormulario(numero));
+        vaciaGrilla();
+        // A formulario whose rows outnumber the grid (its row count lowered
+        // since) is shown whole.
+        if (filas.size() > NumFilas - 1) NumFilas = filas.size() + 1;
+        FormateaGrilla();
+        int k = 0;
+        for (const Row& r : filas) {
+            ++k;
+            ponInstitucion(r.text("CCod_INS"));
+            Grid1->setEnabled(true);
+            ponFecha(formats::dateFromDb(r["DFechaVac"]));
+            TxtDni->setText(r.text("CSuperDNI"));
+            txtsupervisor->setText(
+                DevuelveValor("DNI", "CNombre", "Integrante", TxtDni->text().trimmed(), 1).toString());
+            Text4->setText(r.text("CVacuDNI"));
+            Text5->setText(DevuelveValor("DNI", "CNombre", "T_Vacunador", Text4->text().trimmed(), 1).toString());
+
+            ponCelda(k, 2, r.text("CNroDNI"));
+            ponCelda(k, 3, r.text("CNroDNIOrd"));
+            ponCelda(k, 4, r.text("CCod_Ubi"));
+            ponCelda(k, 5, DevuelveValor("CCodUbi", "CNomUbi", "T_Ubigeo", r.text("CCod_Ubi"), 1).toString());
+            const QString edad = (QStringLiteral("000") + r.text("Edad")).right(3) + r.text("TipoEdad");
+            const QString sexo = r.text("Sexo").toUpper();
+            if (sexo == QLatin1String("F")) {
+                ponCelda(k, 7, edad);
+                ponCelda(k, 6, QString());
+            } else if (sexo == QLatin1String("M")) {
+                ponCelda(k, 6, edad);
+                ponCelda(k, 7, QString());
+            }
+            ponCelda(k, 8, r.number("MesGes") == 0 ? QString() : r.text("MesGes"));
+            ponCelda(k, 9, r.text("NroDosis"));
+            ponCelda(k, 10, r.text("CCod_GRi"));
+            ponCelda(k, 11, r.text("CCod_CoMor"));
+        }
+        const Row& primera = filas[0];
+        ponCargado(eliminacion::Formulario{primera.number("CCod_Est"), primera.text("NroFormula"),
+                                           formats::dateFromDb(primera["DFechaVac"])});
+    } catch (const DbError& e) {
+        seams::sistema(this, e.message(), QMessageBox::Critical);
+    }
+}
+
+void frmcampañaKELTO_D1::chameleonButton6_Click() {
+    ModoFormulario = 1;
+    BotonNueMod();
+    Check1->setEnabled(true);
+    DTPicker1->setEnabled(true);
+    DESBLOQUEA();
+    txtcodigo->setReadOnly(false);
+    ui::pinta(txtcodigo, colorVentana());
+    chameleonButton2->setEnabled(false);
+    chameleonButton9->setEnabled(false);
+    for (QLineEdit* b : {txtsupervisor, TxtDni, Text3, txtcodigo, txtestablecimiento}) b->clear();
+    DataComboInst->setCurrentIndex(-1);
+    Text3->setFocus();
+}
+
+void frmcampañaKELTO_D1::chameleonButton8_Click() {
+    Text7->hide();
+    ModoFormulario = 0;
+    BotonGraCan();
+    vaciaGrilla();
+    FormateaGrilla();
+    Grid1->setEnabled(false);
+    Check1->setEnabled(false);
+    DTPicker1->setEnabled(true);
+    BLOQUEA();
+    for (QLineEdit* b : {TxtDni, txtsupervisor, Text3, Text4, Text5, txtcodigo, txtestablecimiento}) b->clear();
+    DataComboInst->setCurrentIndex(-1);
+    chameleonButton11->setEnabled(false);
+    for (QLineEdit* b : {TxtDni, txtcodigo, Text3, Text4}) ui::pinta(b, ui::vbColor(ui::kBloqueado));
+    ponCargado(std::nullopt);
+}
+
+void frmcampañaKELTO_D1::chameleonButton1_Click() {
+    FilaActual = 0;
+    ColActual = 0;
+    ModoFormulario = 0;
+    Text7->hide();
+    accept();
+}
+
+void frmcampañaKELTO_D1::closeEvent(QCloseEvent* e) {
+    FilaActual = 0;
+    ColActual = 0;
+    ModoFormulario = 0;
+    Text7->hide();
+    QDialog::closeEvent(e);
+}
+
+void frmcampañaKELTO_D1::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) return;   // Esc does nothing on this screen
+    QDialog::keyPressEvent(e);
+}
+
+// The deletion removes the formulario that was loaded and is shown, by the
+// key remembered at its load: the log entry and the removal of its rows go
+// together or not at all.
+void frmcampañaKELTO_D1::chameleonButton5_Click() {
+    if (!FormularioCargado || EsAdministrador()) return;
+    if (!seams::pregunta(this, "Seguro de Eliminar este Formulario y todos sus Registros...?")) return;
+    int filas = 0;
+    try {
+        filas = eliminacion::EliminaFormulario(gConexion, *FormularioCargado);
+    } catch (const DbError& e) {
+        seams::sistema(this, e.message(), QMessageBox::Critical);
+        return;
+    }
+    if (filas == 0) seams::sistema(this, QString::fromUtf8(kNoExiste));
+    reiniciaTrasEliminar();
+}
+
+void frmcampañaKELTO_D1::reiniciaTrasEliminar() {
+    Text7->hide();
+    Text7->clear();
+    vaciaGrilla();
+    FormateaGrilla();
+    Grid1->setEnabled(false);
+    BLOQUEA();
+    BotonGraCan();
+    for (QLineEdit* b : {TxtDni, txtsupervisor, txtcodigo, txtestablecimiento, Text3, Text4, Text5}) b->clear();
+    ponCargado(std::nullopt);
+    chameleonButton12->setFocus();
+}
+
+void frmcampañaKELTO_D1::DTPicker1_Change() {
+    if (ModoFormulario == 1) CargaFormulario();
+}
