@@ -3,9 +3,11 @@
 // the connection to our own database open again afterwards.
 #include "apoyo.h"
 #include "core/globales.h"
+#include "maintenance/archivos.h"
 #include "maintenance/backup.h"
 #include "maintenance/copias.h"
 #include "maintenance/frmcompactar.h"
+#include "maintenance/frmrestaurar.h"
 #include "maintenance/reparacion.h"
 #include "platform/appfolder.h"
 #include "platform/settings.h"
@@ -37,6 +39,7 @@ private Q_SLOTS:
     void reparacion_data();
     void reparacion();
     void reparaBaseDatosGuardaCopia();
+    void copiaOcultaDeLaRestauracion();
 
 private:
     QString hermana() const { return appfolder::file(kArchivoHermana); }
@@ -275,6 +278,31 @@ void tst_compactacion::reparaBaseDatosGuardaCopia() {
     QCOMPARE(e.ultimoTexto(), QString::fromUtf8("La base de datos se reparo con éxito"));
     QCOMPARE(contenido(appfolder::file(kArchivoHermanaAntesDeReparar), claveHermana()), filas);
     QCOMPARE(contenido(hermana(), claveHermana()), filas);
+    QVERIFY(gConexion.isOpen());
+}
+
+// The restore screen's hidden button copies the sibling's database, keyed
+// with its own password, and remembers where in the restore screen's ini.
+void tst_compactacion::copiaOcultaDeLaRestauracion() {
+    Entorno e;
+    creaBase(hermana(), claveHermana(), 200, false);
+    const QString filas = contenido(hermana(), claveHermana());
+    frmRestaurar r;
+    r.load();
+    e.rutas << QDir(e.temporal()).filePath("hermana");
+    r.CmdCopiaseguridad_Click();
+    QCOMPARE(e.ultimoTexto(), QString("Finished backup"));
+    QCOMPARE(e.mensajes.last().title, QString("BACKUP"));
+    QCOMPARE(contenido(QDir(e.temporal()).filePath("hermana.bak"), claveHermana()), filas);
+    QVERIFY(!QFileInfo::exists(appfolder::file("~bdatos.db")));
+
+    QVERIFY(QFile::remove(hermana()));
+    e.rutas << QDir(e.temporal()).filePath("otra.bak");
+    r.CmdCopiaseguridad_Click();
+    QVERIFY(e.ultimoTexto() != "Finished backup");
+    QVERIFY(!QFileInfo::exists(QDir(e.temporal()).filePath("otra.bak")));
+    r.close();
+    QCOMPARE(Archivos::LeeIni(appfolder::file("config.ini"), "CopiaBD", "NombreCopia"), QString("hermana.bak"));
     QVERIFY(gConexion.isOpen());
 }
 
