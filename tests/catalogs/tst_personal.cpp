@@ -283,7 +283,9 @@ void tst_personal::establecimientoNoDorvaYNuevoVuelveADorva() {
     e.alModal = b.elige(0, "11111111");
     f->chameleonButton3->click();
     QCOMPARE(f->Text2->text(), QString());
-    QCOMPARE(f->Label14->text(), QString("0"));       // no establishment has that code
+    // The name shown is the establishment's whose code is the text's numeric
+    // value: for an institution's code, the delivered "all" row 0.
+    QCOMPARE(f->Label14->text(), QString("TODOS LOS ESTABLECIMIENTOS"));
     QVERIFY(f->Check1->isChecked());
     f->chameleonButton2->click();
     f->chameleonButton4->click();
