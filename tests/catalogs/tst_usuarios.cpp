@@ -3,6 +3,7 @@
 #include "app/registro_pantallas.h"
 #include "busqueda.h"
 #include "catalogs/FrmUsuario.h"
+#include "catalogs/campos_catalogos.h"
 #include "core/globales.h"
 #include "core/pantallas.h"
 #include "platform/passwords.h"
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void documentoAlEnter();
     void loginLargoYClaveEnBlancoRechazados();
     void busquedaCanceladaNoCambiaNada();
+    void coloresDeLosCampos();
 };
 
 namespace {
@@ -392,6 +394,22 @@ void tst_usuarios::busquedaCanceladaNoCambiaNada() {
     QVERIFY(!f->Text5->isReadOnly());
     QVERIFY(f->chameleonButton1->isEnabled());
     QVERIFY(!f->chameleonButton3->isEnabled());
+}
+
+void tst_usuarios::coloresDeLosCampos() {
+    Entorno e;
+    FrmUsuario* f = abre(e);
+    QVERIFY(f);
+    auto fondo = [](QLineEdit* b) { return b->palette().color(QPalette::Base); };
+    QCOMPARE(fondo(f->Text7), catalogos::colorGris());
+    f->chameleonButton2->click();
+    QCOMPARE(QApplication::focusWidget(), f->Text7);
+    QCOMPARE(fondo(f->Text7), catalogos::colorFoco());
+    QCOMPARE(fondo(f->Text5), catalogos::colorBlanco());
+    f->Text2->setFocus();
+    QCOMPARE(fondo(f->Text7), catalogos::colorBlanco());      // the document box leaves white
+    f->Text3->setFocus();
+    QCOMPARE(fondo(f->Text2), catalogos::colorRealce());      // the names box takes the 3-D highlight
 }
 
 QTEST_MAIN(tst_usuarios)
