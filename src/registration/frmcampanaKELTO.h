@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QDialog>
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -56,11 +57,13 @@ private:
     bool Text3_Enter();
     bool txtcodigo_Enter();
     void txtcodigo_LostFocus();
-    QString nombreEstablecimiento(const QString& codigo) const;   // "" when not found
+    std::optional<QString> nombreEstablecimiento(const QString& codigo) const;
     void BuscaEstablecimiento();
     bool BuscaVacunador();
     bool BuscaSupervisor();
     bool buscaPersona(const QString& tabla, const QString& mensaje, const QString& titulo);
+    static bool busquedaCancelada();
+    bool protegido(const std::function<void()>& f);   // a database error stops the handler and is shown
     bool BuscaNombrePorDni(QLineEdit* d, QLineEdit* n, const QString& tabla, bool supervisor);
     void documento_LostFocus(QLineEdit* d, QLineEdit* n, const QString& tabla);
     void siguienteDePersona(QLineEdit* d, bool supervisor);
@@ -165,6 +168,9 @@ private:
     // The formulario on the screen while it is modified: every later step
     // works on this key, never on a header edited after the load.
     std::optional<registro::ClaveFormulario> FormularioCargado;
+    // Its number and establishment, kept (and their boxes locked) for the
+    // loads that a change of the date runs, also after one found nothing.
+    std::optional<registro::ClaveFormulario> ClaveFija;
 
     bool m_enFocoGrilla = false;       // a message of the grid's focus check is up
     bool m_moviendo = false;           // the grid's cell moves while it is laid out
