@@ -33,6 +33,21 @@ struct Grabado {
 // The age group of an age; empty when T_GrpoEdad has none.
 QString GrupoEdad(Database& db, const QString& tipoEdad, int edad);
 
+// The age of a row as it is written: the male age cell when it holds
+// anything, else the female one; Edad from its first three characters,
+// TipoEdad its fourth.
+struct EdadGrabada {
+    int columna = ColEdadM;
+    QString sexo;            // "M" or "F"
+    int edad = 0;
+    QString tipo;
+};
+EdadGrabada LeeEdadGrabada(const FilaGrid& f);
+// A row is written when its district and its dose are filled.
+inline bool SeGraba(const FilaGrid& f) { return !f[ColUbigeo].isEmpty() && !f[ColDosis].isEmpty(); }
+// The refusal of a row whose age has no group.
+QString SinGrupoEdad(int fila);
+
 // Writes the formulario: a new one (modificado empty) under the counter plus
 // one; a modified one under its remembered key, its rows replaced and its
 // creation stamps kept. All or nothing: on any failure the database and the
