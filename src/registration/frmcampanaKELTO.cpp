@@ -154,6 +154,7 @@ void frmcampañaKELTO::construyeGrilla() {
     Grid1->setTabKeyNavigation(true);
     Grid1->verticalHeader()->hide();
     Grid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    Grid1->horizontalHeader()->setMinimumSectionSize(0);
     Grid1->horizontalHeader()->setFixedHeight(ui::twips(500));
     Grid1->horizontalHeader()->setHighlightSections(false);
     Grid1->verticalHeader()->setDefaultSectionSize(ui::twips(285));
