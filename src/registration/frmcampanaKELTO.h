@@ -173,5 +173,4 @@ private:
     std::optional<registro::ClaveFormulario> ClaveFija;
 
     bool m_enFocoGrilla = false;       // a message of the grid's focus check is up
-    bool m_moviendo = false;           // the grid's cell moves while it is laid out
 };
