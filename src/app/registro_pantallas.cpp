@@ -6,6 +6,7 @@
 #include "maintenance/backup.h"
 #include "maintenance/frmcompactar.h"
 #include "maintenance/frmrestaurar.h"
+#include "registration/frmcampanaKELTO.h"
 #include "registration/frmcampanaKELTO_D1.h"
 
 // Each subsystem adds its screens here as they come.
@@ -13,6 +14,7 @@ void RegistraPantallas() {
     pantallas::registra("Backup", [](QWidget* p) { return new Backup(p); });
     pantallas::registra("frmRestaurar", [](QWidget* p) { return new frmRestaurar(p); });
     pantallas::registra("frmCompactar", [](QWidget* p) { return new frmCompactar(p); });
+    pantallas::registra(QString::fromUtf8("frmcampañaKELTO"), [](QWidget* p) { return new frmcampañaKELTO(p); });
     pantallas::registra("FrmUsuario", [](QWidget* p) { return new FrmUsuario(p); });
     pantallas::registra("frmSupervisor", [](QWidget* p) { return new frmSupervisor(p); });
     pantallas::registra("frmVacunador", [](QWidget* p) { return new frmVacunador(p); });

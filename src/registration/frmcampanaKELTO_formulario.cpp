@@ -1,0 +1,351 @@
+// frmcampanaKELTO_formulario.cpp — the formulario as a whole: finding and
+// loading a saved one, starting a new one, clearing the screen, removing a
+// row, and saving.
+#include "registration/frmcampanaKELTO.h"
+
+#include "core/globales.h"
+#include "core/modulo.h"
+#include "platform/formats.h"
+#include "platform/seams.h"
+#include "platform/vb.h"
+#include "platform/widgets.h"
+#include "registration/grabacion.h"
+
+#if __has_include("core/arranque.h")
+#include "core/arranque.h"
+#else
+static void EscribePanel(int, const QString&) {}
+#endif
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace registro;
+
+namespace {
+QColor colorVentana() { return QApplication::palette().color(QPalette::Base); }
+
+QString textoEdad(const Row& r) {
+    return QString("000" + r.text("Edad")).right(3) + r.text("TipoEdad");
+}
+}  // namespace
+
+void frmcampañaKELTO::ponFecha(const QDate& d) {
+    const QSignalBlocker bloqueo(DTPicker1);
+    DTPicker1->setDate(d);
+}
+
+// ---------------------------------------------------------------------------
+// &Buscar and the load of a saved formulario
+// ---------------------------------------------------------------------------
+
+void frmcampañaKELTO::chameleonButton12_Click() {
+    protegido([this] {
+        BotonNueMod();
+        Check1->setEnabled(true);
+        DESBLOQUEA();
+        for (QPushButton* b : {chameleonButton2, chameleonButton9, chameleonButton3, chameleonBGrabar,
+                               chameleonButton4})
+            b->setEnabled(false);
+        ModoFormulario = 1;
+        FormularioCargado.reset();
+    ClaveFija.reset();
+
+        gAnchos = {"1100", "1500", "3200", "1100", "1200"};
+        gTitulos = {QString::fromUtf8("Código"), "Tipo", "Establecimiento", QString::fromUtf8("Nº Formulario"),
+                    QString::fromUtf8("F. Vacunación")};
+        gResultado = {"", "", "", "", ""};
+        gNroCampos = 5;
+        gCampo1 = "Registro.CCod_Est";
+        gCampo2 = "CDesTEst";
+        gCampo3 = "CNom_Est";
+        gCampo4 = "NroFormula";
+        gCampo5 = "DFechaVac";
+        gMensaje = "Ingrese Establecimiento a Buscar:";
+        gTablas = "Registro,T_Establec,T_TipoEst WHERE Registro.CCod_Est = T_Establec.CCod_Est and "
+                  "T_Establec.CCodTEst = T_TipoEst.CCodTEst GROUP BY Registro.CCod_Est , CDesTEst , CNom_Est , "
+                  "NroFormula , DFechaVac Order by DFechaVac,NroFormula,CNom_Est ";
+        gTituloBusca = "FORMULARIOS REGISTRADOS";
+        gCampoBusca = "CNom_Est";
+        pantallas::muestra("frmbuscar", this);
+        if (busquedaCancelada()) return;
+        Text3->setText(gResultado.value(3).toString());
+        txtcodigo->setText(gResultado.value(0).toString());
+        txtestablecimiento->setText(gResultado.value(2).toString());
+        ponFecha(formats::dateFromDb(gResultado.value(4)));
+        CargaFormulario();
+    });
+}
+
+// Loads the formulario of the header's number and establishment at the
+// picker's date. Once loaded, its key is remembered and locked.
+void frmcampañaKELTO::CargaFormulario() {
+    const QString nro = ClaveFija ? ClaveFija->nroFormula : Text3->text().trimmed();
+    const QString est = ClaveFija ? QString::number(ClaveFija->codEst) : txtcodigo->text().trimmed();
+    const QDate fecha = DTPicker1->date();
+    ResultSet filas;
+    if (vb::IsNumeric(nro) && vb::IsNumeric(est))
+        filas = gConexion.query("SELECT * FROM Registro WHERE CCod_Est = ? AND DFechaVac = ? AND val(NroFormula) = ? "
+                                "ORDER BY NCod_Reg",
+                                {qlonglong(vb::Val(est)), formats::dbDate(fecha), vb::Val(nro)});
+    if (filas.isEmpty()) {
+        seams::sistema(this, QString::fromUtf8(" No existe datos para el Número de formulario y establecimiento "
+                                               ", verifique...!!!"));
+        vaciaGrilla();
+        FormateaGrilla();
+        // Nothing is on the screen to modify: no grid to edit, nothing to save.
+        FormularioCargado.reset();
+        Grid1->setEnabled(false);
+        chameleonBGrabar->setEnabled(false);
+        chameleonButton4->setEnabled(false);
+        return;
+    }
+    Text3->setText(FormateaNroFormulario(nro));
+    vaciaGrilla();
+    FormateaGrilla();
+    asegurFilas(filas.size());
+
+    const Row& cab = filas.rows.last();
+    ponInstitucion(cab.text("CCod_INS"));
+    Grid1->setEnabled(true);
+    ponFecha(formats::dateFromDb(cab["DFechaVac"]));
+    TxtDni->setText(cab.text("CSuperDNI"));
+    txtsupervisor->setText(DevuelveValor("DNI", "CNombre", "Integrante", TxtDni->text().trimmed(), 1).toString());
+    Text4->setText(cab.text("CVacuDNI"));
+    Text5->setText(DevuelveValor("DNI", "CNombre", "T_Vacunador", Text4->text().trimmed(), 1).toString());
+
+    int k = 0;
+    for (const Row& r : filas) {
+        ++k;
+        ponCelda(k, ColDni, r.text("CNroDNI"));
+        ponCelda(k, ColOrden, r.text("CNroDNIOrd"));
+        ponCelda(k, ColUbigeo, r.text("CCod_Ubi"));
+        ponCelda(k, ColDistrito, DevuelveValor("CCodUbi", "CNomUbi1", "T_Ubigeo", r.text("CCod_Ubi"), 1).toString());
+        const QString sexo = r.text("Sexo").toUpper();
+        if (sexo == QLatin1String("F") || sexo == QLatin1String("M")) {
+            ponCelda(k, sexo == QLatin1String("F") ? ColEdadF : ColEdadM, textoEdad(r));
+            ponCelda(k, sexo == QLatin1String("F") ? ColEdadM : ColEdadF, QString());
+        }
+        ponCelda(k, ColMesGes, r.number("MesGes") == 0 ? QString() : r.text("MesGes"));
+        ponCelda(k, ColDosis, r.text("NroDosis"));
+        ponCelda(k, ColRiesgo, r.text("CCod_GRi"));
+        ponCelda(k, ColCoMor, r.text("CCod_CoMor"));
+        ponCelda(k, ColMarca, "1");
+    }
+    FormularioCargado = ClaveFormulario{qint64(vb::Val(est)), Text3->text(), fecha};
+    ClaveFija = FormularioCargado;
+    bloqueaClave(true);
+    chameleonBGrabar->setEnabled(true);
+    chameleonButton4->setEnabled(true);
+}
+
+void frmcampañaKELTO::DTPicker1_Change() {
+    if (ModoFormulario != 1) return;
+    protegido([this] { CargaFormulario(); });
+}
+
+// ---------------------------------------------------------------------------
+// M&odificar, &Nuevo, &Cancelar, E&liminar, Sali&r
+// ---------------------------------------------------------------------------
+
+void frmcampañaKELTO::chameleonButton6_Click() {
+    ModoFormulario = 1;
+    FormularioCargado.reset();
+    ClaveFija.reset();
+    BotonNueMod();
+    Check1->setEnabled(true);
+    DTPicker1->setEnabled(true);
+    DESBLOQUEA();
+    chameleonButton3->setEnabled(true);
+    ui::pinta(txtcodigo, colorVentana());
+    for (QPushButton* b : {chameleonButton2, chameleonButton9, chameleonBGrabar, chameleonButton4})
+        b->setEnabled(false);
+    for (QLineEdit* e : {txtsupervisor, TxtDni, Text3, txtcodigo, txtestablecimiento}) e->clear();
+    Text3->setFocus();
+    DataComboInst->setCurrentIndex(-1);
+}
+
+void frmcampañaKELTO::chameleonButton7_Click() {
+    protegido([this] {
+        if (gConexion.scalar("SELECT count(*) FROM Integrante").toLongLong() == 0) {
+            seams::sistema(this, "No se puede registrar datos, porque falta registrar a los Supervisores, "
+                                 "registrelos...!!!");
+            return;
+        }
+        if (gConexion.scalar("SELECT count(*) FROM T_Vacunador").toLongLong() == 0) {
+            seams::sistema(this, "No se puede registrar datos, porque falta registrar a los Vacunadores, "
+                                 "registrelos...!!!");
+            return;
+        }
+        DTPicker1->setEnabled(true);
+        ModoFormulario = 0;
+        FormularioCargado.reset();
+    ClaveFija.reset();
+        Grid1->setEnabled(true);
+        BotonNueMod();
+        Check1->setEnabled(true);
+        for (QLineEdit* e : {txtsupervisor, TxtDni, Text3}) e->clear();
+        for (QLineEdit* e : {TxtDni, Text4, txtcodigo}) e->setEnabled(true);
+        txtcodigo->setFocus();
+    });
+}
+
+void frmcampañaKELTO::chameleonButton8_Click() {
+    Text7->hide();
+    ModoFormulario = 0;
+    FormularioCargado.reset();
+    ClaveFija.reset();
+    BotonGraCan();
+    vaciaGrilla();
+    FormateaGrilla();
+    Grid1->setEnabled(false);
+    Check1->setEnabled(false);
+    DTPicker1->setEnabled(true);
+    BLOQUEA();
+    for (QLineEdit* e : {TxtDni, txtsupervisor, Text3, Text4, Text5}) e->clear();
+    chameleonButton11->setEnabled(false);
+    chameleonButton7->setFocus();
+    txtcodigo->clear();
+    txtestablecimiento->clear();
+    DataComboInst->setCurrentIndex(-1);
+    ponHint(QString(), QString());
+}
+
+// Removes the grid row under the cursor; the rows below move up.
+void frmcampañaKELTO::chameleonButton4_Click() {
+    const int r = filaActual(), ultima = NumFilas - 1;
+    if (r < 1) return;
+    if (r == 1 && ultima >= 2) {
+        bool vacia = true;
+        for (int c : {ColUbigeo, ColEdadF, ColMesGes, ColDosis, ColRiesgo, ColCoMor})
+            vacia = vacia && celda(2, c).isEmpty();
+        if (vacia) {
+            seams::sistema(this, " No se puede borrar si solo existe un registro, debe ir a la opción Eliminar "
+                                 "Formularios, verifique...!!!",
+                           QMessageBox::Critical);
+            return;
+        }
+    }
+    if (!seams::pregunta(this, "Seguro de Eliminar este Registro ?")) return;
+    Text7->hide();
+    Text3->setText(FormateaNroFormulario(Text3->text()));
+    for (int c = ColDni; c <= NumColumnas; ++c) {
+        ponCelda(r, c, QString());
+        pintaCelda(r, c, colorFila(r));
+    }
+    for (int s = r + 1; s <= ultima && !celda(s, ColDni).isEmpty(); ++s) {
+        for (int c = ColDniOculto; c <= NumColumnas; ++c) ponCelda(s - 1, c, celda(s, c));
+        for (int c = ColDni; c <= NumColumnas; ++c) ponCelda(s, c, QString());
+    }
+    irACelda(r, ColDni);
+}
+
+void frmcampañaKELTO::chameleonButton1_Click() {
+    FilaActual = 0;
+    ColActual = 0;
+    ModoFormulario = 0;
+    FormularioCargado.reset();
+    ClaveFija.reset();
+    reject();
+}
+
+// ---------------------------------------------------------------------------
+// &Grabar
+// ---------------------------------------------------------------------------
+
+Cabecera frmcampañaKELTO::cabecera() const {
+    Cabecera c;
+    c.codEst = txtcodigo->text().trimmed();
+    c.nomEst = txtestablecimiento->text().trimmed();
+    c.nroFormula = Text3->text().trimmed();
+    c.fechaVac = DTPicker1->date();
+    c.codIns = codigoInstitucion();
+    c.vacunadorDni = Text4->text().trimmed();
+    c.supervisorDni = TxtDni->text().trimmed();
+    // A loaded formulario is saved under the key it was loaded with.
+    if (ModoFormulario == 1 && FormularioCargado) {
+        c.codEst = QString::number(FormularioCargado->codEst);
+        c.nroFormula = FormularioCargado->nroFormula;
+        c.fechaVac = FormularioCargado->fechaVac;
+    }
+    return c;
+}
+
+void frmcampañaKELTO::chameleonBGrabar_Click() {
+    protegido([this] {
+        if (!revisaAntesDeGrabar()) return;
+        const QString pregunta = PreguntaGrabar(cabecera(), ModoFormulario == 1);
+        const bool si = seams::pregunta(this, pregunta);
+        gRespuesta = si ? "6" : "7";
+        if (!si) return;
+        if (const auto r = RevisaReferencias(cabecera())) {
+            enfocaRechazo(*r);
+            return;
+        }
+        const auto modificado = ModoFormulario == 1 ? FormularioCargado : std::nullopt;
+        const Grabado g = GrabaFormularioA1(gConexion, cabecera(), grilla(), modificado, PuntoActual());
+        Text3->setText(g.nroFormula);
+        seams::sistema(this, g.mensaje);
+        reiniciaTrasGrabar();
+        muestraCuentaDelDia();
+        chameleonButton7->setFocus();
+    });
+}
+
+// The checks before the question. A value still open in the editor goes
+// through its Enter rules first; a modified formulario must be loaded.
+bool frmcampañaKELTO::revisaAntesDeGrabar() {
+    if (ModoFormulario == 1 && !FormularioCargado) return false;
+    if (Text7->isVisible() && !confirmaEditor()) return false;
+    Text7->hide();
+    const auto r = RevisaFormulario(gConexion, cabecera(), grilla(), contexto(), FechaInicioJornada, seams::today());
+    if (!r) return true;
+    enfocaRechazo(*r);
+    return false;
+}
+
+void frmcampañaKELTO::enfocaRechazo(const Rechazo& r) {
+    if (r.sinTitulo) seams::message(this, r.mensaje, QMessageBox::Ok, r.icono);
+    else seams::sistema(this, r.mensaje, r.icono);
+    switch (r.foco) {
+    case Rechazo::Celda:
+        irACelda(r.fila, r.columna);
+        Grid1->setFocus();
+        break;
+    case Rechazo::Institucion: DataComboInst->setFocus(); break;
+    case Rechazo::Fecha:
+        if (DTPicker1->isEnabled()) DTPicker1->setFocus();
+        break;
+    case Rechazo::Codigo: txtcodigo->setFocus(); break;
+    case Rechazo::Vacunador: Text4->setFocus(); break;
+    case Rechazo::Supervisor: TxtDni->setFocus(); break;
+    case Rechazo::Ninguno: break;
+    }
+}
+
+// After a save the screen waits for the next formulario: same establishment
+// and date, everything else empty.
+void frmcampañaKELTO::reiniciaTrasGrabar() {
+    vaciaGrilla();
+    FormateaGrilla();
+    Grid1->setEnabled(false);
+    FormularioCargado.reset();
+    ClaveFija.reset();
+    BotonGraCan();
+    BLOQUEA();
+    for (QLineEdit* e : {TxtDni, txtsupervisor, Text3, Text4, Text5}) e->clear();
+    DataComboInst->setCurrentIndex(-1);
+}
+
+void frmcampañaKELTO::muestraCuentaDelDia() {
+    const int n = RegistrosDelDia(gConexion, gDniUsuario.toString(), seams::today());
+    if (n < 1) return;
+    EscribePanel(3, gUsuario.toString() + " - " + gNomUsuario.toString() + " [ Registros ingresados: " +
+                        QString::number(n) + " ]");
+}

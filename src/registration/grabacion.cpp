@@ -1,0 +1,172 @@
+// grabacion.cpp — writing a formulario into Registro.
+#include "registration/grabacion.h"
+
+#include "core/globales.h"
+#include "platform/database.h"
+#include "platform/formats.h"
+#include "platform/seams.h"
+#include "platform/vb.h"
+
+namespace registro {
+
+namespace {
+
+// The columns written for every row, in their order; a modified formulario
+// adds the modification stamps before the age group.
+const char* const kColumnas =
+    "CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd, CCod_INS, CCod_Ubi, NroDosis, Edad, "
+    "TipoEdad, Sexo, MesGes, CCod_GRi, CCod_CoMor, CVacuDNI, CSuperDNI, FecReg, HoraReg, CUsuCreaDNI, "
+    "CTipo_Punto, CCod_DisaPunto, CCod_REDPunto, CCod_MREDPunto, CCod_EstPunto";
+
+QString Insercion(bool modifica) {
+    const QString columnas = QString::fromLatin1(kColumnas) +
+                             (modifica ? QStringLiteral(", CUsuModDNI, FecMod, HoraMod, CCod_GpoE")
+                                       : QStringLiteral(", CCod_GpoE"));
+    const int n = modifica ? 29 : 26;
+    QStringList marcas;
+    for (int i = 0; i < n; ++i) marcas << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO Registro (%1) VALUES (%2)").arg(columnas, marcas.join(QLatin1Char(',')));
+}
+
+// A code cell written as a 16-bit integer.
+qint16 Entero16(const QString& texto) { return qint16(vb::Val(texto.trimmed())); }
+
+// The condition of a stored formulario by its full key; its number is
+// compared by numeric value, as the screen loads it.
+const char* const kPorClave = "CCod_Est = ? AND val(NroFormula) = ? AND DFechaVac = ?";
+
+QVariantList ValoresClave(const ClaveFormulario& k) {
+    return {k.codEst, qint64(vb::Val(k.nroFormula)), formats::dbDate(k.fechaVac)};
+}
+
+}  // namespace
+
+Punto PuntoActual() {
+    Punto p;
+    p.tipo = gTipo.toString();
+    p.codDisa = qint64(vb::Val(gCodDisa.toString()));
+    p.codRed = gCodRed.toString();
+    p.codMRed = gCodMRed.toString();
+    p.codEst = gCodEst;
+    p.usuarioDni = gDniUsuario.toString();
+    return p;
+}
+
+QString GrupoEdad(Database& db, const QString& tipoEdad, int edad) {
+    return db.scalar("SELECT CCod_GpoE FROM T_GrpoEdad WHERE Tipo = ? AND Inicio <= ? AND fin >= ? LIMIT 1",
+                     {tipoEdad, edad, edad})
+        .toString();
+}
+
+EdadGrabada LeeEdadGrabada(const FilaGrid& f) {
+    EdadGrabada e;
+    const bool masculino = !f[ColEdadM].isEmpty();
+    e.columna = masculino ? ColEdadM : ColEdadF;
+    e.sexo = masculino ? QStringLiteral("M") : QStringLiteral("F");
+    const QString celda = f[e.columna].trimmed();
+    e.edad = int(vb::Val(celda.left(3)));
+    e.tipo = celda.mid(3, 1);
+    return e;
+}
+
+QString SinGrupoEdad(int fila) {
+    return QStringLiteral("No existe un grupo de edad para la edad de la fila %1, verifique...!!!").arg(fila);
+}
+
+Grabado GrabaFormularioA1(Database& db, const Cabecera& c, const Grilla& g,
+                          const std::optional<ClaveFormulario>& modificado, const Punto& p,
+                          std::optional<QDateTime> ahora) {
+    // One day and one time of day for every row of the write.
+    const QDate hoy = ahora ? ahora->date() : seams::today();
+    const QTime hora = ahora ? ahora->time() : seams::timeOfDay();
+    const QString dia = formats::dbDate(hoy);
+    const QString horaTexto = formats::time(hora);
+    const bool modifica = modificado.has_value();
+
+    // The delete, the inserts and the counter stand or fall together.
+    Transaction t(db);
+
+    Grabado out;
+    qint64 nuevo = 0;
+    QVariant codEst;
+    QDate fecha;
+    QVariant creaDni = p.usuarioDni, creaFec = dia, creaHora = horaTexto;
+    if (!modifica) {
+        nuevo = db.scalar("SELECT MAX(NNRO_FORMULARIO) AS Nro FROM T_SISTEMA").toLongLong() + 1;
+        out.nroFormula = FormateaNroFormulario(QString::number(nuevo));
+        codEst = qint64(vb::Val(c.codEst.trimmed()));
+        fecha = c.fechaVac;
+    } else {
+        // A modified formulario is the one that was loaded: its remembered
+        // key, never a header edited since, names the rows it replaces, and
+        // it keeps its creation stamps.
+        const ClaveFormulario& k = *modificado;
+        out.nroFormula = FormateaNroFormulario(k.nroFormula);
+        codEst = k.codEst;
+        fecha = k.fechaVac;
+        const auto sellos = db.queryOne(
+            QStringLiteral("SELECT DISTINCT CUsuCreaDNI, FecReg, HoraReg FROM Registro WHERE %1 LIMIT 1")
+                .arg(QLatin1String(kPorClave)),
+            ValoresClave(k));
+        creaDni = sellos ? sellos->value("CUsuCreaDNI") : QVariant();
+        creaFec = sellos ? sellos->value("FecReg") : QVariant();
+        creaHora = sellos ? sellos->value("HoraReg") : QVariant();
+        db.exec(QStringLiteral("DELETE FROM Registro WHERE %1").arg(QLatin1String(kPorClave)), ValoresClave(k));
+    }
+
+    Statement insercion = db.prepare(Insercion(modifica));
+    Statement grupo =
+        db.prepare("SELECT CCod_GpoE FROM T_GrpoEdad WHERE Tipo = ? AND Inicio <= ? AND fin >= ? LIMIT 1");
+    for (int r = 1; r <= g.size(); ++r) {
+        const FilaGrid& f = g[r - 1];
+        if (!SeGraba(f)) continue;
+        const EdadGrabada e = LeeEdadGrabada(f);
+        const ResultSet gr = grupo.query({e.tipo, e.edad, e.edad});
+        const QString codGrupo = gr.isEmpty() ? QString() : gr[0].text("CCod_GpoE");
+        // Never the group of another row: a row without one stops the write.
+        if (codGrupo.isEmpty()) throw DbError(SinGrupoEdad(r));
+        const QString orden = f[ColOrden].trimmed();
+        QVariantList v{codEst,
+                       out.nroFormula,
+                       formats::dbDate(fecha),
+                       r,
+                       f[ColDni].trimmed(),
+                       orden.isEmpty() ? QStringLiteral("00") : orden,
+                       c.codIns,
+                       f[ColUbigeo].trimmed(),
+                       qint64(vb::Val(f[ColDosis].trimmed())),
+                       e.edad,
+                       e.tipo,
+                       e.sexo,
+                       qint64(vb::Val(f[ColMesGes].trimmed())),
+                       Entero16(f[ColRiesgo]),
+                       Entero16(f[ColCoMor]),
+                       c.vacunadorDni,
+                       c.supervisorDni,
+                       creaFec,
+                       creaHora,
+                       creaDni,
+                       p.tipo,
+                       p.codDisa,
+                       p.codRed,
+                       p.codMRed,
+                       p.codEst};
+        if (modifica) v << p.usuarioDni << dia << horaTexto;
+        v << codGrupo;
+        insercion.run(v);
+        ++out.filas;
+    }
+
+    if (!modifica) db.exec("UPDATE T_SISTEMA SET NNro_Formulario = ?", {nuevo});
+    t.commit();
+
+    const QString nombre = c.nomEst.trimmed();
+    out.mensaje = modifica ? QStringLiteral("El Formulario del Establecimiento ") + nombre +
+                                 QStringLiteral(" con Nº :::>   ") + out.nroFormula + QStringLiteral(" fue grabado... ")
+                           : QStringLiteral("El Formulario del Establecimiento ") + nombre +
+                                 QStringLiteral(" fue Grabado con el Nº :::>   ") + out.nroFormula +
+                                 QStringLiteral(" , anótelo... ");
+    return out;
+}
+
+}  // namespace registro
