@@ -6,8 +6,8 @@
 #include "core/modulo.h"
 #include "platform/formats.h"
 #include "platform/seams.h"
-#include "platform/vb.h"
 #include "platform/widgets.h"
+#include "registration/reglas.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -371,7 +371,7 @@ void frmcampañaKELTO_D1::ponCargado(std::optional<eliminacion::Formulario> f) {
 
 bool frmcampañaKELTO_D1::Text3_Enter() {
     if (Text3->text().trimmed().isEmpty()) return true;   // swallowed, without a beep
-    Text3->setText(eliminacion::FormateaNroFormulario(Text3->text()));
+    Text3->setText(registro::FormateaNroFormulario(Text3->text()));
     txtcodigo->setReadOnly(true);
     txtestablecimiento->setReadOnly(true);
     txtcodigo->setFocus();
@@ -589,7 +589,7 @@ void frmcampañaKELTO_D1::CargaFormulario() {
             FormateaGrilla();
             return;
         }
-        Text3->setText(eliminacion::FormateaNroFormulario(numero));
+        Text3->setText(registro::FormateaNroFormulario(numero));
         vaciaGrilla();
         // A formulario whose rows outnumber the grid (its row count lowered
         // since) is shown whole.

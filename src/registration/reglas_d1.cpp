@@ -116,8 +116,6 @@ bool EsNumero(const QString& texto) {
 
 QString ClavePersona(const Fila& f) { return f[2] + f[3].trimmed(); }
 
-QString FormateaNroFormulario(const QString& texto) { return (QStringLiteral("000000") + texto.trimmed()).right(6); }
-
 int LargoEditor(int columna) {
     switch (columna) {
     case 2: return 8;

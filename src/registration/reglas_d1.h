@@ -29,8 +29,6 @@ qint64 Valor(const QString& texto);
 bool EsNumero(const QString& texto);
 // Column 2 followed by the trimmed column 3.
 QString ClavePersona(const Fila& f);
-// "000000" followed by the trimmed text, cut to its last six characters.
-QString FormateaNroFormulario(const QString& texto);
 
 // ---- the grid's first key and the editor's keys ----
 // The editor's maximum length on a column; 0 when the column opens no editor.

@@ -170,8 +170,6 @@ void tst_eliminacion_reglas::lecturas() {
     QCOMPARE(Valor("  12ab"), 12);
     QCOMPARE(Valor("a12"), 0);
     QVERIFY(EsNumero(" 12 ") && !EsNumero("1 2") && !EsNumero(""));
-    QCOMPARE(FormateaNroFormulario("7"), QString("000007"));
-    QCOMPARE(FormateaNroFormulario("1234567"), QString("234567"));
 }
 
 QTEST_MAIN(tst_eliminacion_reglas)
