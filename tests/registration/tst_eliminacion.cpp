@@ -110,6 +110,7 @@ private Q_SLOTS:
     void administradorRechazado();
     void grabarOcultoYNadaLlegaALaBase();
     void teclasDeLaGrilla();
+    void puntoDeEstablecimiento();
 
 private:
     frmcampañaKELTO_D1* abre();
@@ -400,6 +401,9 @@ void tst_eliminacion::grabarOcultoYNadaLlegaALaBase() {
     QCOMPARE(volcado(), antes);
     QCOMPARE(gConexion.scalar("SELECT NNro_Formulario FROM T_Sistema"), sistema);
     QVERIFY(!hijo<QPushButton>("chameleonButton5")->isEnabled());
+    QCOMPARE(g->item(0, 2)->text(), QString());
+    QCOMPARE(g->item(0, 3)->text(), QString("00"));
+    QVERIFY(!g->isEnabled());
 }
 
 void tst_eliminacion::teclasDeLaGrilla() {
@@ -461,6 +465,19 @@ void tst_eliminacion::teclasDeLaGrilla() {
     g->setCurrentCell(g->rowCount() - 1, 11);
     QTest::keyClick(g, Qt::Key_Return);
     QCOMPARE(m_pantalla->focusWidget(), hijo<QPushButton>("chameleonButton5"));
+}
+
+void tst_eliminacion::puntoDeEstablecimiento() {
+    e->configuraPunto(4, 11, "01", "01", 1102);
+    abre();
+    QCOMPARE(hijo<QLineEdit>("txtcodigo")->text(), QString("1102"));
+    QCOMPARE(hijo<QLineEdit>("txtestablecimiento")->text(), QString("VALLEVERDE CENTRO"));
+    QVERIFY(!hijo<QLineEdit>("txtcodigo")->isEnabled());
+    buscaFormulario(1102, "000006", "2010-05-03");
+    hijo<QPushButton>("chameleonButton5")->click();
+    QCOMPARE(filas(1102, "000006", "2010-05-03"), 0);
+    QCOMPARE(hijo<QLineEdit>("txtcodigo")->text(), QString());
+    QCOMPARE(hijo<QLineEdit>("txtestablecimiento")->text(), QString());
 }
 
 QTEST_MAIN(tst_eliminacion)
