@@ -1,7 +1,18 @@
 #include "app/registro_pantallas.h"
 
+#include "catalogs/FrmUsuario.h"
+#include "catalogs/frmPersonal.h"
 #include "core/pantallas.h"
+#include "maintenance/backup.h"
+#include "maintenance/frmcompactar.h"
+#include "maintenance/frmrestaurar.h"
 
 // Each subsystem adds its screens here as they come.
 void RegistraPantallas() {
+    pantallas::registra("Backup", [](QWidget* p) { return new Backup(p); });
+    pantallas::registra("frmRestaurar", [](QWidget* p) { return new frmRestaurar(p); });
+    pantallas::registra("frmCompactar", [](QWidget* p) { return new frmCompactar(p); });
+    pantallas::registra("FrmUsuario", [](QWidget* p) { return new FrmUsuario(p); });
+    pantallas::registra("frmSupervisor", [](QWidget* p) { return new frmSupervisor(p); });
+    pantallas::registra("frmVacunador", [](QWidget* p) { return new frmVacunador(p); });
 }
