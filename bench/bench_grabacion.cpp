@@ -4,7 +4,8 @@
 // same rows inserted plainly in one transaction. Also the cell-by-cell
 // confirmation of a whole grid, and the replacement of a modified formulario.
 //
-// Usage: bench_grabacion [rows already stored, default 1000000] [saves, default 200]
+// Usage: bench_grabacion [rows already stored, default 1000000] [saves, default 200] [extra SQL run
+//        after the schema, e.g. a proposed index]
 #include "platform/database.h"
 #include "platform/formats.h"
 #include "registration/grabacion.h"
@@ -152,6 +153,11 @@ int main(int argc, char* argv[]) {
         db.create(dir.filePath("RUZOZUV.db"), "bench-clave-14");
         db.execScript(leeArchivo(QStringLiteral(KELTO_SOURCE_DIR "/data/schema.sql")));
         db.execScript(leeArchivo(QStringLiteral(KELTO_SOURCE_DIR "/data/datos.sql")));
+        if (argc > 3) {
+            const QString extra = QString::fromLocal8Bit(argv[3]);
+            std::printf("extra SQL: %s\n", qPrintable(extra));
+            db.execScript(extra);
+        }
         Generador gen(db, 20100510);
 
         // ---- the database as a campaign leaves it ----

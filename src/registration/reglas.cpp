@@ -82,9 +82,9 @@ class Consultas {
 public:
     Consultas(Database& db, const Contexto& ctx) : m_db(db), m_ctx(ctx) {}
 
-    // Q1 / E2: the person's first dose as a child, old enough, without a second dose.
+    // The person's first dose as a child, old enough, without a second dose (the prefill).
     std::optional<Row> primeraDosisNino(const Persona& p) {
-        return primera(m_q1,
+        return primera(m_prefill,
                        "SELECT Sexo, CCod_Ubi, NroDosis, CCod_GRi, CCod_CoMor, MesGes, Edad, TipoEdad "
                        "FROM Registro r WHERE r.CNroDNI = ? AND r.CNroDNIOrd = ? AND r.NroDosis = 1 "
                        "AND ((r.TipoEdad = 'A' AND r.Edad <= 9) OR r.TipoEdad = 'M') "
@@ -93,24 +93,24 @@ public:
                        "AND s.CNroDNIOrd = r.CNroDNIOrd AND s.NroDosis = 2) LIMIT 1",
                        {p.dni, p.orden, m_ctx.fechaVac, m_ctx.diasEntreDosis}, false);
     }
-    // Q2 / E3: a first dose given to the person above 9 years of age.
+    // A first dose given to the person above 9 years of age.
     std::optional<Row> primeraDosisAdulto(const Persona& p) {
-        return primera(m_q2,
+        return primera(m_adulto,
                        kSelect + "r.NroDosis = 1 AND r.TipoEdad = 'A' AND r.Edad > 9",
                        {p.dni, p.orden}, true);
     }
-    // Q3: another age on record for the person, in any formulario.
+    // Another age on record for the person, in any formulario.
     std::optional<Row> otraEdad(const Persona& p, int edad, const QString& tipo) {
-        return primera(m_q3, kSelect + "(r.Edad <> ? OR r.TipoEdad <> ?)", {p.dni, p.orden, edad, tipo}, false);
+        return primera(m_edad, kSelect + "(r.Edad <> ? OR r.TipoEdad <> ?)", {p.dni, p.orden, edad, tipo}, false);
     }
-    // Q4 / E4: the same dose on record.
+    // The same dose on record.
     std::optional<Row> mismaDosis(const Persona& p, qint64 dosis) {
-        return primera(m_q4, kSelect + "r.NroDosis = ?", {p.dni, p.orden, dosis}, true);
+        return primera(m_mismaDosis, kSelect + "r.NroDosis = ?", {p.dni, p.orden, dosis}, true);
     }
-    // Q5 / E5: a first dose as a child fewer than diasEntreDosis days before
+    // A first dose as a child fewer than diasEntreDosis days before
     // the vaccination date (or after it).
     std::optional<Row> primeraDosisReciente(const Persona& p) {
-        return primera(m_q5,
+        return primera(m_reciente,
                        kSelect + "r.NroDosis = 1 AND ((r.TipoEdad = 'A' AND r.Edad <= 9) OR r.TipoEdad = 'M') "
                                  "AND julianday(?) - julianday(r.DFechaVac) < ?",
                        {p.dni, p.orden, m_ctx.fechaVac, m_ctx.diasEntreDosis}, true);
@@ -166,7 +166,7 @@ private:
 
     Database& m_db;
     const Contexto& m_ctx;
-    std::unique_ptr<Statement> m_q1, m_q2, m_q3, m_q4, m_q5, m_dosis, m_distrito, m_grupo;
+    std::unique_ptr<Statement> m_prefill, m_adulto, m_edad, m_mismaDosis, m_reciente, m_dosis, m_distrito, m_grupo;
 };
 
 // The second-dose prefill of a row from the person's first dose.

@@ -115,10 +115,11 @@ Veredicto ConfirmaCelda(Database& db, const Grilla& g, int fila, int columna, co
                         const Contexto& ctx);
 
 // ---- the grid's Enter ----
-// E1 (the same person twice in the grid), E2 (second-dose prefill, in
-// prefill), E3 (first dose as an adult on record; only for an unmarked row).
+// Enter on the child order: the same person twice in the grid, the
+// second-dose prefill (in prefill), and a first dose as an adult on record
+// (only for an unmarked row).
 Veredicto RevisaPersona(Database& db, const Grilla& g, int fila, const Contexto& ctx);
-// E4 (the same dose on record) and, for dose 2, E5 (first dose too recent).
+// Enter on the dose: the same dose on record and, for dose 2, a first dose too recent.
 Veredicto RevisaDosis(Database& db, const Grilla& g, int fila, const Contexto& ctx);
 
 // ---- the save ----

@@ -398,11 +398,11 @@ void tst_reglas::formularioCargadoSeExcluyePorSuClaveCompleta() {
 }
 
 void tst_reglas::enterDeLaGrilla() {
-    // E1: the same person twice in the grid (an empty order reads "00").
+    // The same person twice in the grid (an empty order reads "00").
     Veredicto v = RevisaPersona(gConexion, GrillaDe("2=12345678;3=00|2=12345678;3="), 1, ContextoBase());
     QVERIFY(!v.aceptado);
     QCOMPARE(v.mensaje, QStringLiteral("Este DNI y el Orden (Hijo) ya fueron ingresados,verifique...!!!"));
-    // E2: the prefill of a child's second dose, with order 00.
+    // The prefill of a child's second dose, with order 00.
     Registra("12345678", "00", 1, 8, "M", "M", kFecha.addDays(-30), 1101, "000007", 0, 6, 1, "020101");
     v = RevisaPersona(gConexion, GrillaDe("2=12345678;3=00"), 1, ContextoBase());
     QVERIFY(v.aceptado);
@@ -410,7 +410,7 @@ void tst_reglas::enterDeLaGrilla() {
     QCOMPARE((*v.prefill)[ColEdadM], QStringLiteral("008M"));
     QCOMPARE((*v.prefill)[ColDistrito], QStringLiteral("SIERRAZUL - SIERRAZUL - SIERRAZUL"));
     QCOMPARE((*v.prefill)[ColDosis], QStringLiteral("2"));
-    // E3: a first dose as an adult; the prefill of the row found before stands.
+    // A first dose as an adult; the prefill of the row found before stands.
     Registra("87654321", "00", 1, 40, "A", "F", kFecha.addDays(-30), 2401, "000003");
     v = RevisaPersona(gConexion, GrillaDe("2=87654321;3=00"), 1, ContextoBase());
     QVERIFY(!v.aceptado);
