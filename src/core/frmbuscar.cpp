@@ -93,7 +93,7 @@ BusquedaBase::BusquedaBase(QWidget* parent, const char* name, int altoTwips, int
     DataGrid1->installEventFilter(this);
     connect(DataGrid1, &QTableView::doubleClicked, this, [this] { Acepta(); });
 
-    auto boton = [this](const char* n, const QString& texto, int x) {
+    auto boton = [this, altoTwips](const char* n, const QString& texto, int x) {
         auto* b = new QPushButton(texto, this);
         b->setObjectName(n);
         b->setAutoDefault(false);
