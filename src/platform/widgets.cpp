@@ -87,7 +87,7 @@ public:
     bool eventFilter(QObject* obj, QEvent* ev) override {
         switch (ev->type()) {
         case QEvent::FocusIn:
-            if (!m_box->isReadOnly()) pinta(m_box, focusColor());
+            if (!m_box->isReadOnly()) pinta(m_box, m_campo.colorFoco.isValid() ? m_campo.colorFoco : focusColor());
             QMetaObject::invokeMethod(m_box, [b = QPointer<QLineEdit>(m_box)] { if (b) b->selectAll(); },
                                       Qt::QueuedConnection);
             break;
@@ -95,11 +95,13 @@ public:
         case QEvent::ReadOnlyChange:
         case QEvent::EnabledChange:
             if (ev->type() != QEvent::FocusOut && m_box->hasFocus() && !m_box->isReadOnly()) break;
-            pinta(m_box, (m_box->isReadOnly() || !m_box->isEnabled()) ? vbColor(kBloqueado)
-                                                                       : QApplication::palette().color(QPalette::Base));
+            if (m_box->isReadOnly() || !m_box->isEnabled()) pinta(m_box, vbColor(kBloqueado));
+            else if (ev->type() == QEvent::FocusOut && m_campo.colorSalida.isValid()) pinta(m_box, m_campo.colorSalida);
+            else pinta(m_box, QApplication::palette().color(QPalette::Base));
             break;
         case QEvent::MouseButtonRelease:
-            if (m_campo.filtro != Filtro::Ninguno && static_cast<QMouseEvent*>(ev)->button() == Qt::MiddleButton)
+            if ((m_campo.filtro != Filtro::Ninguno || m_campo.aceptaTecla) &&
+                static_cast<QMouseEvent*>(ev)->button() == Qt::MiddleButton)
                 return true;
             break;
         case QEvent::KeyPress: {
@@ -110,13 +112,14 @@ public:
                 if (!m_campo.alEnter) siguienteCampo(m_box);
                 return true;
             }
-            if (ke->matches(QKeySequence::Paste) && m_campo.filtro != Filtro::Ninguno) {
+            if (ke->matches(QKeySequence::Paste) && (m_campo.filtro != Filtro::Ninguno || m_campo.aceptaTecla)) {
                 QApplication::beep();
                 return true;
             }
             const QString t = ke->text();
             const bool control = t.isEmpty() || t.at(0).unicode() < 32 || t.at(0).unicode() == 127;
-            if (!control && !accepted(m_campo.filtro, t)) {
+            const bool pasa = m_campo.aceptaTecla ? m_campo.aceptaTecla(t.at(0)) : accepted(m_campo.filtro, t);
+            if (!control && !pasa) {
                 QApplication::beep();
                 return true;
             }
@@ -135,7 +138,7 @@ private:
 }  // namespace
 
 void instalaCampo(QLineEdit* box, const Campo& campo) {
-    if (campo.filtro != Filtro::Ninguno) {
+    if (campo.filtro != Filtro::Ninguno || campo.aceptaTecla) {
         box->setAttribute(Qt::WA_InputMethodEnabled, false);
         box->setContextMenuPolicy(Qt::NoContextMenu);
     }

@@ -40,6 +40,12 @@ struct Campo {
     // Called on Enter after the upper-casing; return true when it handled the
     // key (moved the focus itself). Without it, Enter moves to the next field.
     std::function<bool()> alEnter;
+    // A box's own key rule in place of the filter (true: the character passes).
+    std::function<bool(QChar)> aceptaTecla;
+    // Screens whose boxes take other colours on getting and losing the focus;
+    // invalid colours keep the shared ones.
+    QColor colorFoco;
+    QColor colorSalida;
 };
 
 // Installs the shared behaviour on a box: focus colour and selection, the

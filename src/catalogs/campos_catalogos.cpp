@@ -1,0 +1,98 @@
+#include "catalogs/campos_catalogos.h"
+
+#include "catalogs/reglas_catalogos.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+
+namespace catalogos {
+
+QColor colorFoco() { return QApplication::palette().color(QPalette::ToolTipBase); }
+QColor colorRealce() { return QApplication::palette().color(QPalette::Light); }
+QColor colorBlanco() { return QColor(Qt::white); }
+QColor colorGris() { return ui::vbColor(ui::kBloqueado); }
+QColor colorVentana() { return QApplication::palette().color(QPalette::Base); }
+
+QGroupBox* marco(QWidget* parent, const char* name, int x, int y, int w, int h) {
+    auto* g = new QGroupBox(parent);
+    g->setObjectName(name);
+    g->setGeometry(ui::twips(x), ui::twips(y), ui::twips(w), ui::twips(h));
+    ui::pinta(g, ui::vbColor(ui::kFondoPantalla));
+    return g;
+}
+
+QLabel* etiqueta(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h,
+                 const QFont& font) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setGeometry(ui::twips(x), ui::twips(y), ui::twips(w), ui::twips(h));
+    l->setFont(font);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::Highlight));
+    l->setPalette(p);
+    return l;
+}
+
+QLineEdit* caja(QWidget* parent, const char* name, int x, int y, int w, int h, int largo, const QFont& font) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setGeometry(ui::twips(x), ui::twips(y), ui::twips(w), ui::twips(h));
+    e->setFont(font);
+    if (largo > 0) e->setMaxLength(largo);
+    return e;
+}
+
+QPushButton* boton(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h,
+                   const QFont& font, const QString& tooltip) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setGeometry(ui::twips(x), ui::twips(y), ui::twips(w), ui::twips(h));
+    b->setFont(font);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    if (!tooltip.isEmpty()) b->setToolTip(tooltip);
+    return b;
+}
+
+void instalaNombre(QLineEdit* box, QWidget* siguiente, const QColor& salida) {
+    ui::Campo c;
+    c.aceptaTecla = FiltraTeclaLetra;
+    c.mayusculasAlEnter = true;
+    c.colorFoco = colorFoco();
+    c.colorSalida = salida;
+    c.alEnter = [box, siguiente] {
+        if (FiltraTeclaLetraAvanza(box->text()) && siguiente) siguiente->setFocus(Qt::OtherFocusReason);
+        return true;
+    };
+    ui::instalaCampo(box, c);
+}
+
+void instalaDocumento(QLineEdit* box, std::function<void()> alEnter, const QColor& salida) {
+    ui::Campo c;
+    c.filtro = ui::Filtro::Digitos;
+    c.colorFoco = colorFoco();
+    c.colorSalida = salida;
+    c.alEnter = [alEnter] {
+        alEnter();
+        return true;
+    };
+    ui::instalaCampo(box, c);
+}
+
+void instalaLibre(QLineEdit* box, std::function<void()> alEnter, const QColor& salida) {
+    ui::Campo c;
+    c.colorFoco = colorFoco();
+    c.colorSalida = salida;
+    c.alEnter = [alEnter] {
+        if (alEnter) alEnter();
+        return true;
+    };
+    ui::instalaCampo(box, c);
+}
+
+}  // namespace catalogos

@@ -1,0 +1,41 @@
+// campos_catalogos.h — the look and field behaviour shared by the user,
+// supervisor and vaccinator screens: their boxes take the tooltip colour
+// with the focus and the 3-D highlight (or white) when they lose it.
+#pragma once
+#include "platform/widgets.h"
+
+#include <QColor>
+#include <QString>
+#include <functional>
+
+class QFont;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace catalogos {
+
+QColor colorFoco();          // the system's tooltip background
+QColor colorRealce();        // the system's 3-D highlight
+QColor colorBlanco();
+QColor colorGris();          // read-only boxes &H00E0E0E0&
+QColor colorVentana();       // the system's window background
+
+QGroupBox* marco(QWidget* parent, const char* name, int x, int y, int w, int h);
+QLabel* etiqueta(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h,
+                 const QFont& font);
+QLineEdit* caja(QWidget* parent, const char* name, int x, int y, int w, int h, int largo, const QFont& font);
+QPushButton* boton(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h,
+                   const QFont& font, const QString& tooltip = QString());
+
+// A name box: FiltraTeclaLetra for keys; Enter upper-cases the text and moves
+// on to `siguiente` unless the box holds only blanks.
+void instalaNombre(QLineEdit* box, QWidget* siguiente, const QColor& salida);
+// A document box: digits only; Enter runs `alEnter` (the document rule).
+void instalaDocumento(QLineEdit* box, std::function<void()> alEnter, const QColor& salida);
+// A box that takes any key; Enter runs `alEnter`.
+void instalaLibre(QLineEdit* box, std::function<void()> alEnter, const QColor& salida);
+
+}  // namespace catalogos
