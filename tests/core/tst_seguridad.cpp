@@ -1,5 +1,7 @@
 // The login and the first-run chain of a new installation, driven through the
 // screens' object names, the registry of screens and the seams.
+#include "app/registro_pantallas.h"
+#include "catalogs/FrmUsuario.h"
 #include "core/arranque.h"
 #include "core/frmbuscar.h"
 #include "core/frmconfigura.h"
@@ -75,6 +77,8 @@ private Q_SLOTS:
     void primerArranqueNivel1HastaLaVentanaPrincipal();
     void primerArranqueNivel4HastaLaVentanaPrincipal();
     void salirDeLaConfiguracionTerminaElPrograma();
+    void cadenaCompletaConLaPantallaDeUsuarios();
+    void salirDeLaPantallaDeUsuariosTerminaElPrograma();
     void tipoVacioMandaAConfigurar();
 };
 
@@ -420,6 +424,73 @@ void tst_seguridad::tipoVacioMandaAConfigurar() {
     QCOMPARE(fila->text("CTipo"), QString("1"));
     QCOMPARE(fila->number("CCod_Disa"), 24);
     QCOMPARE(fila->number("NNro_Formulario"), 7);
+}
+
+// The whole chain with every screen of the program: the first password, the
+// administrator's own data on the user screen, the configuration, the main window.
+void tst_seguridad::cadenaCompletaConLaPantallaDeUsuarios() {
+    Instalacion e;
+    RegistraPantallas();
+    QStringList clavesMostradas;
+    e.alModal = [&](QDialog* d) {
+        if (auto* u = qobject_cast<FrmUsuario*>(d)) {
+            clavesMostradas << u->Text1->text() << u->Text7->text() << u->Text3->text();
+            u->show();
+            u->Text7->setText("40506070");
+            u->Text5->setText("QUISPE");
+            u->Text6->setText("MAMANI");
+            u->Text2->setText("ROSA");
+            u->chameleonButton1->click();
+            return 0;
+        }
+        return configuraDisa(d, 24);
+    };
+    frmseguridad login;
+    QVERIFY(login.load());
+    login.show();
+    ingresa(login, "admin", "Primera");
+    QCOMPARE(e.modales, (QStringList{"FrmUsuario", "frmconfigura"}));
+    QCOMPARE(clavesMostradas, (QStringList{"ADMIN", "99999999", "primera"}));
+    QVERIFY(!ProgramaTerminado());
+    QVERIFY(PrincipalVisible());
+    QVERIFY(!pantallas::instancia("FrmUsuario")->isVisible());
+    QVERIFY(!pantallas::instancia("frmconfigura")->isVisible());
+    QCOMPARE(Principal()->windowTitle(), kTituloConfigura + "DIRECCION REGIONAL DE SALUD SIERRAZUL");
+    auto admin = gConexion.queryOne("SELECT * FROM T_Usuario WHERE CUsuario = 'ADMIN'");
+    QCOMPARE(admin->text("DNI"), QString("40506070"));
+    QVERIFY(passwords::verify(admin->text("CCla_Usu"), "primera"));
+    QCOMPARE(gConexion.scalar("SELECT CTipo FROM T_Sistema").toString(), QString("1"));
+
+    // The next start logs straight in.
+    OlvidaPrincipal();
+    LimpiaGlobales();
+    e.modales.clear();
+    e.limpiaMensajes();
+    frmseguridad otro;
+    QVERIFY(otro.load());
+    ingresa(otro, "admin", "PRIMERA");
+    QVERIFY(e.modales.isEmpty());
+    QVERIFY(e.mensajes.isEmpty());
+    QCOMPARE(Principal()->windowTitle(), kTitulo + "DIRECCION REGIONAL DE SALUD SIERRAZUL");
+    QCOMPARE(Principal()->Panel(3), QString("ADMIN - ROSA QUISPE"));
+}
+
+void tst_seguridad::salirDeLaPantallaDeUsuariosTerminaElPrograma() {
+    Instalacion e;
+    RegistraPantallas();
+    e.alModal = [](QDialog* d) {
+        auto* u = qobject_cast<FrmUsuario*>(d);
+        if (!u) return -1;
+        u->show();
+        u->lvButtons_H1->click();
+        return 0;
+    };
+    frmseguridad login;
+    QVERIFY(login.load());
+    ingresa(login, "admin", "primera");
+    QCOMPARE(e.modales, QStringList{"FrmUsuario"});
+    QVERIFY(ProgramaTerminado());
+    QCOMPARE(gConexion.scalar("SELECT count(*) FROM T_Sistema").toInt(), 0);
 }
 
 QTEST_MAIN(tst_seguridad)
