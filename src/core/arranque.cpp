@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QScreen>
 
 namespace {
 QPointer<frmPrincipal> gPrincipal;
@@ -17,6 +18,8 @@ void MuestraPrincipal(const QString& titulo) {
         gPrincipal = new frmPrincipal();
         gPrincipal->setAttribute(Qt::WA_DeleteOnClose, false);
         gPrincipal->load();
+        // Where no window manager maximises it, it takes the screen itself.
+        if (QScreen* s = gPrincipal->screen()) gPrincipal->setGeometry(s->availableGeometry());
     }
     gPrincipal->setWindowTitle(titulo + " - " + gPuntoDigitacion.toString());
     gPrincipal->EscribePanel(4, gPuntoDigitacion.toString());
