@@ -6,6 +6,9 @@
 #include "core/frmbuscar.h"
 #include "core/frmconfigura.h"
 #include "core/pantallas.h"
+#include "maintenance/backup.h"
+#include "maintenance/frmcompactar.h"
+#include "maintenance/frmrestaurar.h"
 
 // Each subsystem adds its screens here as they come.
 void RegistraPantallas() {
@@ -13,6 +16,9 @@ void RegistraPantallas() {
     pantallas::registra("frmbuscar", [](QWidget* p) { return new frmbuscar(p); });
     pantallas::registra("frmbuscarF", [](QWidget* p) { return new frmbuscarF(p); });
     pantallas::registra("frmAcerca", [](QWidget* p) { return new frmAcerca(p); });
+    pantallas::registra("Backup", [](QWidget* p) { return new Backup(p); });
+    pantallas::registra("frmRestaurar", [](QWidget* p) { return new frmRestaurar(p); });
+    pantallas::registra("frmCompactar", [](QWidget* p) { return new frmCompactar(p); });
     pantallas::registra("FrmUsuario", [](QWidget* p) { return new FrmUsuario(p); });
     pantallas::registra("frmSupervisor", [](QWidget* p) { return new frmSupervisor(p); });
     pantallas::registra("frmVacunador", [](QWidget* p) { return new frmVacunador(p); });

@@ -1,0 +1,94 @@
+#include "maintenance/frmcompactar.h"
+
+#include "maintenance/copias.h"
+#include "maintenance/reparacion.h"
+#include "platform/appfolder.h"
+#include "platform/seams.h"
+#include "platform/settings.h"
+#include "platform/widgets.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+frmCompactar::frmCompactar(QWidget* parent) : QDialog(parent) {
+    setObjectName("frmCompactar");
+    ui::preparaPantalla(this, "EJECUTAR", 3585, 1125);
+    // No control box: the screen's only way out is its action.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    m_panel = creaPanel(this, QRect(4, 4, 230, 36), QString::fromUtf8("Procesando .... espere un momento"));
+    Mensaje = m_panel.Mensaje;
+    Label14 = m_panel.Label14;
+
+    Command1 = new QPushButton("&Ejecutar", this);
+    Command1->setObjectName("Command1");
+    Command1->setGeometry(70, 44, 100, 26);
+    CmdSalir = new QPushButton("&Salir", this);
+    CmdSalir->setObjectName("CmdSalir");
+    CmdSalir->setGeometry(130, 44, 100, 26);
+    CmdSalir->setVisible(false);
+    for (QPushButton* b : {Command1, CmdSalir}) b->setAutoDefault(false);
+
+    connect(Command1, &QPushButton::clicked, this, &frmCompactar::Command1_Click);
+    connect(CmdSalir, &QPushButton::clicked, this, &frmCompactar::CmdSalir_Click);
+}
+
+void frmCompactar::load() {
+    ui::centra(this);
+    Mensaje->hide();
+}
+
+void frmCompactar::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) return;
+    QDialog::keyPressEvent(e);
+}
+
+void frmCompactar::CmdSalir_Click() { close(); }
+
+void frmCompactar::Command1_Click() {
+    Mensaje->show();
+    mantenimiento::CursorEspera reloj;
+    bool fallo = false;
+    try {
+        mantenimiento::CompactaArchivo(appfolder::file(kArchivoHermana),
+                                       InstallationSettings::current().siblingPassword,
+                                       appfolder::file(kArchivoHermanaCompactada));
+    } catch (const std::exception&) {
+        fallo = true;    // the sibling's file is as it was
+    }
+    if (fallo)
+        seams::sistema(this, "Error recuperando la base de datos...!!!", QMessageBox::Critical);
+    else
+        seams::sistema(this,
+                       QString::fromUtf8("Se Ejecutó correctamente, el Sistema se va cerrar, vuelva a ingresar...!!!"),
+                       QMessageBox::Information);
+    Mensaje->hide();
+    reloj.suelta();
+    hide();
+    mantenimiento::TerminaPrograma();
+}
+
+void frmCompactar::CompactaConClave() {
+    Mensaje->show();
+    QString falla;
+    {
+        ConexionCerrada cerrada(this);
+        try {
+            mantenimiento::CompactaArchivo(appfolder::file(kArchivoHermana),
+                                           InstallationSettings::current().siblingPassword,
+                                           appfolder::file(kArchivoHermanaCompactada));
+        } catch (const std::exception& e) {
+            falla = QString::fromUtf8(e.what());
+        }
+    }
+    Mensaje->hide();
+    if (!falla.isEmpty()) {
+        seams::sistema(this, falla, QMessageBox::Critical);
+        return;
+    }
+    seams::message(this, QString::fromUtf8("Se compactó la base de datos correctamente"), QMessageBox::Ok,
+                   QMessageBox::Information, NombreEjecutable() + " :Compactar base de datos");
+}

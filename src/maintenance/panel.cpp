@@ -1,0 +1,34 @@
+#include "maintenance/panel.h"
+
+#include "platform/widgets.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QVBoxLayout>
+
+PanelProgreso creaPanel(QWidget* parent, const QRect& lugar, const QString& texto) {
+    PanelProgreso p;
+    p.Mensaje = new QFrame(parent);
+    p.Mensaje->setObjectName("Mensaje");
+    p.Mensaje->setFrameShape(QFrame::Panel);
+    p.Mensaje->setFrameShadow(QFrame::Raised);
+    p.Mensaje->setGeometry(lugar);
+    ui::pinta(p.Mensaje, ui::vbColor(0x0080FF80));
+    p.Label14 = new QLabel(texto, p.Mensaje);
+    p.Label14->setObjectName("Label14");
+    p.Label14->setAlignment(Qt::AlignCenter);
+    QFont f = p.Label14->font();
+    f.setBold(true);
+    f.setItalic(true);
+    p.Label14->setFont(f);
+    auto* caja = new QVBoxLayout(p.Mensaje);
+    caja->addWidget(p.Label14);
+    p.Mensaje->hide();
+    return p;
+}
+
+void muestraTexto(const PanelProgreso& panel, const QString& texto) {
+    panel.Label14->setText(texto);
+    QCoreApplication::processEvents();
+}
