@@ -2,6 +2,9 @@
 
 #include "catalogs/FrmUsuario.h"
 #include "catalogs/frmPersonal.h"
+#include "core/frmacerca.h"
+#include "core/frmbuscar.h"
+#include "core/frmconfigura.h"
 #include "core/pantallas.h"
 #include "maintenance/backup.h"
 #include "maintenance/frmcompactar.h"
@@ -11,6 +14,10 @@
 
 // Each subsystem adds its screens here as they come.
 void RegistraPantallas() {
+    pantallas::registra("frmconfigura", [](QWidget* p) { return new frmconfigura(p); });
+    pantallas::registra("frmbuscar", [](QWidget* p) { return new frmbuscar(p); });
+    pantallas::registra("frmbuscarF", [](QWidget* p) { return new frmbuscarF(p); });
+    pantallas::registra("frmAcerca", [](QWidget* p) { return new frmAcerca(p); });
     pantallas::registra("Backup", [](QWidget* p) { return new Backup(p); });
     pantallas::registra("frmRestaurar", [](QWidget* p) { return new frmRestaurar(p); });
     pantallas::registra("frmCompactar", [](QWidget* p) { return new frmCompactar(p); });

@@ -1,12 +1,16 @@
 #include "core/frmseguridad.h"
 
+#include "core/arranque.h"
 #include "core/globales.h"
 #include "core/modulo.h"
+#include "platform/passwords.h"
 #include "platform/seams.h"
+#include "platform/vb.h"
 #include "platform/widgets.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,7 +71,11 @@ frmseguridad::frmseguridad(QWidget* parent) : QDialog(parent) {
     chameleonButton2->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     chameleonButton2->setText("Salir");
 
+    connect(chameleonButton1, &QPushButton::clicked, this, &frmseguridad::inicio);
     connect(chameleonButton2, &QPushButton::clicked, this, &frmseguridad::chameleonButton2_Click);
+    for (QWidget* w : {static_cast<QWidget*>(txtusuario), static_cast<QWidget*>(txtclave),
+                       static_cast<QWidget*>(chameleonButton1), static_cast<QWidget*>(chameleonButton2)})
+        w->installEventFilter(this);
 }
 
 bool frmseguridad::load() {
@@ -88,6 +96,183 @@ bool frmseguridad::load() {
 }
 
 void frmseguridad::chameleonButton2_Click() {
-    close();
-    QApplication::quit();
+    hide();
+    TerminaPrograma();
+}
+
+void frmseguridad::reject() { chameleonButton2_Click(); }
+
+void frmseguridad::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) return;    // Esc does nothing here
+    QDialog::keyPressEvent(event);
+}
+
+bool frmseguridad::eventFilter(QObject* obj, QEvent* ev) {
+    if (ev->type() == QEvent::FocusIn && (obj == txtusuario || obj == txtclave)) {
+        auto* box = static_cast<QLineEdit*>(obj);
+        QMetaObject::invokeMethod(box, [box] { box->selectAll(); }, Qt::QueuedConnection);
+    } else if (ev->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(ev);
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            if (obj == txtusuario) {
+                txtclave->selectAll();
+                txtclave->setFocus();
+                return true;
+            }
+            if (obj == txtclave) {
+                // The login runs only when the accept button is then activated.
+                chameleonButton1->setFocus();
+                return true;
+            }
+            if (obj == chameleonButton1 || obj == chameleonButton2) {
+                static_cast<QPushButton*>(obj)->click();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(obj, ev);
+}
+
+namespace {
+
+// A value of the configuration row: "" when Null or blank, else as stored.
+QVariant valorPunto(const Row& fila, const QString& columna) {
+    const QVariant v = fila[columna];
+    if (!v.isValid() || v.isNull() || v.toString().trimmed().isEmpty()) return QString("");
+    return v;
+}
+
+void accesoDenegado(QWidget* parent, const QString& texto) {
+    seams::message(parent, texto, QMessageBox::Ok, QMessageBox::Critical, "Acceso denegado");
+}
+
+void aviso(QWidget* parent, const QString& texto) { seams::sistema(parent, texto, QMessageBox::Warning); }
+
+const QString kFaltaAdmin = QStringLiteral("Falta actualizar los datos de: DNI,  Nombres, Apellidos del ADMIN");
+
+}  // namespace
+
+void frmseguridad::inicio() {
+    txtclave->setText(txtclave->text().toLower());
+    const QString clave = txtclave->text();
+    try {
+        const auto usuario = gConexion.queryOne(
+            "SELECT * FROM T_Usuario WHERE CUsuario = ? COLLATE NOCASE", {txtusuario->text().trimmed()});
+        if (!usuario) {
+            accesoDenegado(this, QString::fromUtf8("Usuario Incorrecto, verifique...."));
+            txtusuario->setFocus();
+            return;
+        }
+        const Row& u = *usuario;
+        const auto sistema = gConexion.queryOne("SELECT * FROM T_Sistema ORDER BY rowid LIMIT 1");
+
+        if (sistema) {
+            // A configured installation.
+            if (!passwords::verify(u.text("CCla_Usu"), clave)) {
+                accesoDenegado(this, "Clave Incorrecta, verifique....");
+                txtclave->setFocus();
+                return;
+            }
+            gUsuario = u["CUsuario"];
+            gDniUsuario = u["DNI"];
+            gNomUsuario = u.text("CNombre") + " " + u.text("CApP_Usu");
+            const Row& s = *sistema;
+            if (s.text("CTipo").trimmed().isEmpty()) {
+                FaltaConfigurar();
+                return;
+            }
+            gPuntoDigitacion = QString("");
+            gCodDisa = valorPunto(s, "CCod_DISA");
+            gAcroDisa = valorPunto(s, "CAcro_DISA");
+            gCodRed = valorPunto(s, "CCod_Red");
+            gCodMRed = valorPunto(s, "CCod_MREC");
+            gTipo = valorPunto(s, "CTipo");
+            gCodEst = qint64(vb::Val(valorPunto(s, "CCod_Est").toString()));
+            gTipoCopia = valorPunto(s, "CTipo");
+            switch (int(vb::Val(gTipo.toString()))) {
+            case 1:
+                gPuntoDigitacion = DevuelveValor("CCod_DISA", "CNom_DISA", "T_DISAS", gCodDisa.toString(), 2);
+                break;
+            case 2: {
+                const ResultSet r = gConexion.query("SELECT CDes_Red FROM T_Red WHERE CCod_DISA = ? AND CCod_RED = ?",
+                                                    {gCodDisa, gCodRed});
+                if (r.size() == 1) gPuntoDigitacion = "Red " + r[0].text("CDes_Red");
+                break;
+            }
+            case 3: {
+                const ResultSet r = gConexion.query(
+                    "SELECT CDes_MRed FROM T_MicroRed WHERE CCod_DISA = ? AND CCod_RED = ? AND CCod_MREC = ?",
+                    {gCodDisa, gCodRed, gCodMRed});
+                if (r.size() == 1) gPuntoDigitacion = "MicroRed " + r[0].text("CDes_MRed");
+                break;
+            }
+            case 4:
+                gPuntoDigitacion = DevuelveValor("CCod_Est", "CNom_EST", "T_Establec", QString::number(gCodEst), 2);
+                break;
+            default: break;
+            }
+            hide();
+            MuestraPrincipal();
+            return;
+        }
+
+        // The first run of a new installation.
+        if (passwords::isEmpty(u["CCla_Usu"])) {
+            if (clave.trimmed().isEmpty()) {
+                aviso(this, QString::fromUtf8("Asigne una contraseña para el Usuario [admin]...!!!"));
+                txtclave->setFocus();
+                return;
+            }
+            aviso(this, QString::fromUtf8("Recuerde su contraseña...!!!"));
+            gConexion.exec("UPDATE T_Usuario SET CCla_Usu = ? WHERE CUsuario = ?",
+                           {passwords::hash(clave), u["CUsuario"]});
+            gUsuario = u["CUsuario"];
+            gNomUsuario = u.text("CNombre") + " " + u.text("CApP_Usu");
+            gPrimeraVez = "1";
+            if (gUsuario.toString() == "ADMIN") {
+                gApePaterno = gApeMaterno = gNombres = QString("ADMIN");
+                gDniUsuario = QString("99999999");
+                gClave = passwords::normalise(clave);
+                aviso(this, kFaltaAdmin);
+                hide();
+                MuestraPasoCadena("FrmUsuario");
+                return;
+            }
+            FaltaConfigurar();
+            return;
+        }
+        if (clave.trimmed().isEmpty()) {
+            aviso(this, QString::fromUtf8("Ingrese su contraseña...!!!"));
+            txtclave->setFocus();
+            return;
+        }
+        if (!passwords::verify(u.text("CCla_Usu"), clave)) {
+            accesoDenegado(this, "Clave Incorrecta, verifique....");
+            txtclave->setFocus();
+            return;
+        }
+        gClave = passwords::normalise(clave);
+        gUsuario = u["CUsuario"];
+        gApePaterno = u["CApP_Usu"];
+        gApeMaterno = u["CApM_Usu"];
+        gNombres = u["CNom_Usu"];
+        gDniUsuario = u["DNI"];
+        gNomUsuario = u["CNombre"];
+        hide();
+        if (gApePaterno.toString() == "ADMIN" && gApeMaterno.toString() == "ADMIN") {
+            gPrimeraVez = "1";
+            aviso(this, kFaltaAdmin);
+            MuestraPasoCadena("FrmUsuario");
+            return;
+        }
+        FaltaConfigurar();
+    } catch (const DbError& e) {
+        seams::sistema(this, e.message(), QMessageBox::Critical);
+    }
+}
+
+void frmseguridad::FaltaConfigurar() {
+    aviso(this, QString::fromUtf8("Falta Configurar Punto de Digitación...."));
+    hide();
+    MuestraPasoCadena("frmconfigura");
 }

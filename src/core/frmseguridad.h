@@ -19,8 +19,18 @@ public:
     QPushButton* chameleonButton1;    // accept
     QPushButton* chameleonButton2;    // exit
 
-private:
+    // The login check of the accept button: a configured installation opens
+    // the main window; a new one goes on with the first-run chain.
+    void inicio();
     void chameleonButton2_Click();
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void reject() override;          // the window's close acts as the exit button
+
+private:
+    void FaltaConfigurar();
     QLabel* Label1;
     QLabel* Label2;
     QLabel* Label3;

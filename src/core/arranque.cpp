@@ -1,0 +1,56 @@
+#include "core/arranque.h"
+
+#include "core/frmprincipal.h"
+#include "core/globales.h"
+#include "core/pantallas.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QScreen>
+
+namespace {
+QPointer<frmPrincipal> gPrincipal;
+bool gTerminado = false;
+}  // namespace
+
+void MuestraPrincipal(const QString& titulo) {
+    if (!gPrincipal) {
+        gPrincipal = new frmPrincipal();
+        gPrincipal->setAttribute(Qt::WA_DeleteOnClose, false);
+        gPrincipal->load();
+        // Where no window manager maximises it, it takes the screen itself.
+        if (QScreen* s = gPrincipal->screen()) gPrincipal->setGeometry(s->availableGeometry());
+    }
+    gPrincipal->setWindowTitle(titulo + " - " + gPuntoDigitacion.toString());
+    gPrincipal->EscribePanel(4, gPuntoDigitacion.toString());
+    gPrincipal->showMaximized();
+}
+
+frmPrincipal* Principal() { return gPrincipal; }
+
+bool PrincipalVisible() { return gPrincipal && gPrincipal->isVisible(); }
+
+void EscribePanel(int panel, const QString& texto) {
+    if (gPrincipal) gPrincipal->EscribePanel(panel, texto);
+}
+
+void MuestraPasoCadena(const QString& pantalla) {
+    if (pantallas::existe(pantalla)) pantallas::muestra(pantalla);
+    if (!PrincipalVisible()) TerminaPrograma();
+}
+
+void TerminaPrograma() {
+    gTerminado = true;
+    if (gPrincipal) gPrincipal->Cierra();
+    QCoreApplication::exit(0);
+}
+
+bool ProgramaTerminado() { return gTerminado; }
+
+void OlvidaPrincipal() {
+    delete gPrincipal.data();
+    gPrincipal = nullptr;
+    gTerminado = false;
+}
+
+bool EsAdministrador() { return gUsuario.toString().toUpper() == "ADMIN"; }

@@ -1,0 +1,35 @@
+// arranque.h — the run of the program from the login to its end: the
+// first-run chain of screens, the one main window, and the end of the program.
+// The chain's screens are shown one after the other through the registry of
+// screens; when a step returns and the main window is not up, the user left
+// the chain and the program ends.
+#pragma once
+#include <QString>
+
+class frmPrincipal;
+
+// The text that every caption of the main window begins with.
+inline constexpr const char* kTituloPrincipal = "VACUNACION CONTRA LA INFLUENZA KELTO 2010";
+
+// Creates the single main window on first use, runs its load, captions it
+// titulo + " - " + gPuntoDigitacion, writes status panel 4 and shows it maximised.
+void MuestraPrincipal(const QString& titulo = QString::fromLatin1(kTituloPrincipal));
+// The main window, or nullptr before MuestraPrincipal.
+frmPrincipal* Principal();
+bool PrincipalVisible();
+// Writes a status panel of the main window (1 to 4), when it exists.
+void EscribePanel(int panel, const QString& texto);
+
+// Shows one screen of the first-run chain modally. A screen that the program
+// lacks is taken as the user leaving. Returns once the step is over; when
+// the main window is not up afterwards, the program ends.
+void MuestraPasoCadena(const QString& pantalla);
+
+// Ends the program: the main window goes, every event loop is left.
+void TerminaPrograma();
+bool ProgramaTerminado();
+// Tests: drops the main window and forgets that the program ended.
+void OlvidaPrincipal();
+
+// The administrator is the user whose login code, upper-cased, is "ADMIN".
+bool EsAdministrador();

@@ -1,0 +1,67 @@
+#include "core/frmacerca.h"
+
+#include "platform/widgets.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+const QString kTituloAplicacion = QStringLiteral("KELTO");
+// The delivered program's major, minor and revision numbers.
+const QString kVersion = QStringLiteral("1.0.0");
+}  // namespace
+
+frmAcerca::frmAcerca(QWidget* parent) : QDialog(parent) {
+    setObjectName("frmAcerca");
+    ui::preparaPantalla(this, QString(), 5730, 3555);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    auto* picture = new QLabel(this);
+    picture->setObjectName("picIcon");
+    picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(48, 48));
+    picture->setGeometry(ui::twips(240), ui::twips(240), ui::twips(720), ui::twips(720));
+
+    lblDescription = new QLabel(
+        QString::fromUtf8("Sistema de Vacunación contra la Influenza \"KELTO\" - 2010"), this);
+    lblDescription->setObjectName("lblDescription");
+    lblDescription->setWordWrap(true);
+    lblDescription->setGeometry(ui::twips(1200), ui::twips(240), ui::twips(4300), ui::twips(480));
+
+    lblTitle = new QLabel(this);
+    lblTitle->setObjectName("lblTitle");
+    lblTitle->setFont(QFont("Arial", 16, QFont::Bold));
+    lblTitle->setGeometry(ui::twips(1200), ui::twips(900), ui::twips(4300), ui::twips(480));
+
+    lblVersion = new QLabel(this);
+    lblVersion->setObjectName("lblVersion");
+    lblVersion->setGeometry(ui::twips(1200), ui::twips(1440), ui::twips(4300), ui::twips(300));
+
+    for (int i = 0; i < 2; ++i) {
+        auto* linea = new QFrame(this);
+        linea->setObjectName(QString("Line%1").arg(i + 1));
+        linea->setFrameShape(QFrame::HLine);
+        linea->setFrameShadow(i == 0 ? QFrame::Sunken : QFrame::Plain);
+        linea->setGeometry(ui::twips(120), ui::twips(2040 + i * 15), ui::twips(5460), 2);
+    }
+
+    Command1 = new QPushButton("&Salir", this);
+    Command1->setObjectName("Command1");
+    Command1->setAutoDefault(false);
+    Command1->setGeometry(ui::twips(4200), ui::twips(2520), ui::twips(1260), ui::twips(495));
+    connect(Command1, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+}
+
+void frmAcerca::load() {
+    ui::centra(this);
+    setWindowTitle("Acerca de " + kTituloAplicacion);
+    lblVersion->setText(QString::fromUtf8("Versión ") + kVersion);
+    lblTitle->setText(kTituloAplicacion);
+}
+
+void frmAcerca::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) return;   // only "&Salir" closes it
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,352 @@
+#include "core/frmconfigura.h"
+
+#include "core/arranque.h"
+#include "core/globales.h"
+#include "core/modulo.h"
+#include "platform/formats.h"
+#include "platform/seams.h"
+#include "platform/widgets.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+
+namespace {
+
+QRect en(int x, int y, int w, int h) { return QRect(ui::twips(x), ui::twips(y), ui::twips(w), ui::twips(h)); }
+
+QLabel* etiqueta(QWidget* parent, const QString& texto, int y) {
+    auto* l = new QLabel(texto, parent);
+    l->setGeometry(en(240, y, 2000, 285));
+    return l;
+}
+
+QComboBox* lista(QWidget* parent, const char* name, int y) {
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setGeometry(en(2280, y, 4300, 315));
+    c->setEditable(false);
+    return c;
+}
+
+// Fills a list with code (data) and name (text), leaving nothing chosen.
+void llena(QComboBox* c, const ResultSet& filas) {
+    const QSignalBlocker b(c);
+    c->clear();
+    for (const Row& f : filas) c->addItem(f[1].toString(), f[0]);
+    c->setCurrentIndex(-1);
+}
+
+void vacia(QComboBox* c) {
+    const QSignalBlocker b(c);
+    c->clear();
+    c->setCurrentIndex(-1);
+}
+
+QVariant codigo(const QComboBox* c) { return c->currentIndex() >= 0 ? c->currentData() : QVariant(); }
+
+const QString kTituloConfigura = QString::fromUtf8("CAMPAÑA DE VACUNACION CONTRA LA INFLUENZA 'KELTO' 2010");
+
+}  // namespace
+
+frmconfigura::frmconfigura(QWidget* parent) : QDialog(parent) {
+    setObjectName("frmconfigura");
+    ui::preparaPantalla(this, "CONFIGURACION DEL SISTEMA", 7200, 4320);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    auto* Label1 = new QLabel("Elegir una de las opciones ", this);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(en(120, 120, 5000, 285));
+    Label1->setFont(QFont("Arial", 9, QFont::Bold));
+
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName("SSTab1");
+    SSTab1->setGeometry(en(120, 480, 6960, 2700));
+
+    auto* tab0 = new QWidget;
+    etiqueta(tab0, "Seleccione DISA:", 520);
+    DataCombo1 = lista(tab0, "DataCombo1", 480);
+    SSTab1->addTab(tab0, "DISA/DIRESA");
+
+    auto* tab1 = new QWidget;
+    etiqueta(tab1, "Seleccione DISA :", 520);
+    DataCombo2 = lista(tab1, "DataCombo2", 480);
+    etiqueta(tab1, "Seleccione RED :", 1000);
+    DataCombo3 = lista(tab1, "DataCombo3", 960);
+    SSTab1->addTab(tab1, "RED");
+
+    auto* tab2 = new QWidget;
+    etiqueta(tab2, "Seleccione DISA :", 520);
+    DataCombo4 = lista(tab2, "DataCombo4", 480);
+    etiqueta(tab2, "Seleccione RED :", 1000);
+    DataCombo5 = lista(tab2, "DataCombo5", 960);
+    etiqueta(tab2, "Seleccione MICRORED :", 1480);
+    DataCombo6 = lista(tab2, "DataCombo6", 1440);
+    SSTab1->addTab(tab2, "MICRORED");
+
+    auto* tab3 = new QWidget;
+    etiqueta(tab3, "Seleccione DISA :", 520);
+    DataCombo7 = lista(tab3, "DataCombo7", 480);
+    etiqueta(tab3, "Establecimiento :", 1080);
+    Text1 = new QLineEdit(tab3);
+    Text1->setObjectName("Text1");
+    Text1->setGeometry(en(2280, 1040, 1400, 315));
+    Text1->setAlignment(Qt::AlignCenter);
+    Text1->setReadOnly(true);
+    ui::instalaCampo(Text1, {});
+    chameleonButton1 = new QPushButton(tab3);
+    chameleonButton1->setObjectName("chameleonButton1");
+    chameleonButton1->setGeometry(en(3780, 1000, 600, 400));
+    chameleonButton1->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    chameleonButton1->setToolTip("Buscar Establecimiento");
+    chameleonButton1->setAutoDefault(false);
+    Text2 = new QLineEdit(tab3);
+    Text2->setObjectName("Text2");
+    Text2->setGeometry(en(2280, 1520, 4300, 315));
+    Text2->setReadOnly(true);
+    Text2->setFrame(false);
+    ui::pinta(Text2, palette().color(QPalette::Button));
+    SSTab1->addTab(tab3, "ESTABLECIMIENTO/HOSPITAL");
+
+    auto boton = [this](const char* name, const QString& texto, QStyle::StandardPixmap icono, int x) {
+        auto* b = new QPushButton(texto, this);
+        b->setObjectName(name);
+        b->setIcon(style()->standardIcon(icono));
+        b->setAutoDefault(false);
+        b->setGeometry(en(x, 3420, 1455, 615));
+        return b;
+    };
+    chameleonButton2 = boton("chameleonButton2", "Salir", QStyle::SP_DialogCloseButton, 240);
+    chameleonButton3 = boton("chameleonButton3", "Grabar", QStyle::SP_DialogSaveButton, 5505);
+
+    connect(DataCombo2, &QComboBox::currentIndexChanged, this, &frmconfigura::DataCombo2_Change);
+    connect(DataCombo4, &QComboBox::currentIndexChanged, this, &frmconfigura::DataCombo4_Change);
+    connect(DataCombo5, &QComboBox::currentIndexChanged, this, &frmconfigura::DataCombo5_Change);
+    connect(DataCombo7, &QComboBox::currentIndexChanged, this, &frmconfigura::DataCombo7_Change);
+    connect(chameleonButton1, &QPushButton::clicked, this, &frmconfigura::chameleonButton1_Click);
+    connect(chameleonButton2, &QPushButton::clicked, this, &frmconfigura::chameleonButton2_Click);
+    connect(chameleonButton3, &QPushButton::clicked, this, &frmconfigura::chameleonButton3_Click);
+}
+
+void frmconfigura::load() {
+    ui::centra(this);
+    SSTab1->setCurrentIndex(0);
+    try {
+        const ResultSet disas = gConexion.query(
+            "SELECT CCod_DISA, CNom_DISA FROM T_DISAS WHERE DISCEST = '1' ORDER BY CNom_DISA");
+        for (QComboBox* c : {DataCombo1, DataCombo2, DataCombo4, DataCombo7}) llena(c, disas);
+    } catch (const DbError& e) {
+        seams::sistema(this, e.message(), QMessageBox::Critical);
+    }
+    for (QComboBox* c : {DataCombo3, DataCombo5, DataCombo6}) vacia(c);
+    Text1->clear();
+    Text2->clear();
+    m_codEstElegido.clear();
+    gCodEstElegido = QVariant();
+}
+
+// The directorate's active networks; nothing chosen.
+void frmconfigura::LlenaRedes(QComboBox* disa, QComboBox* redes) {
+    if (disa->currentIndex() < 0) {
+        vacia(redes);
+        return;
+    }
+    try {
+        llena(redes, gConexion.query("SELECT CCod_RED, CDes_RED FROM T_Red WHERE CCod_DISA = ? AND REDCEST = '1' "
+                                     "ORDER BY CCod_RED",
+                                     {codigo(disa)}));
+    } catch (const DbError& e) {
+        vacia(redes);
+        seams::sistema(this, e.message(), QMessageBox::Critical);
+    }
+}
+
+void frmconfigura::DataCombo2_Change() {
+    LlenaRedes(DataCombo2, DataCombo3);
+    // The list's bound value is set to "00": chosen only when the directorate has such a network.
+    const QSignalBlocker b(DataCombo3);
+    DataCombo3->setCurrentIndex(DataCombo3->findData(QString("00")));
+}
+
+void frmconfigura::DataCombo4_Change() {
+    LlenaRedes(DataCombo4, DataCombo5);
+    vacia(DataCombo6);
+}
+
+void frmconfigura::DataCombo5_Change() {
+    if (DataCombo4->currentIndex() < 0 || DataCombo5->currentIndex() < 0) {
+        vacia(DataCombo6);
+        return;
+    }
+    try {
+        llena(DataCombo6, gConexion.query("SELECT CCod_MREC, CDes_MRED FROM T_MicroRed WHERE CCod_DISA = ? "
+                                          "AND CCod_RED = ? AND MRECEST = '1' ORDER BY CCod_MREC",
+                                          {codigo(DataCombo4), codigo(DataCombo5)}));
+    } catch (const DbError& e) {
+        vacia(DataCombo6);
+        seams::sistema(this, e.message(), QMessageBox::Critical);
+    }
+}
+
+void frmconfigura::DataCombo7_Change() {
+    Text1->clear();
+    Text2->clear();
+    m_codEstElegido.clear();
+    gCodEstElegido = QVariant();
+}
+
+// The establishment search over the chosen directorate's active establishments.
+void frmconfigura::chameleonButton1_Click() {
+    if (DataCombo7->currentIndex() < 0) {
+        seams::sistema(this, "No ha elegido la DISA/DIRESA, verifique...!!!");
+        DataCombo7->setFocus();
+        return;
+    }
+    const qlonglong disa = codigo(DataCombo7).toLongLong();
+    gNroCampos = 6;
+    gAnchos = {1000, 1500, 3000, 2500, 1500, 1500};
+    gTitulos = {QString::fromUtf8("Código"), "Tipo", QString::fromUtf8("Descripción"), "Red", "Microred", "Distrito"};
+    gResultado = {QString(), QString(), QString(), QString(), QString(), QString()};
+    gCampo1 = "CCOD_EST";
+    gCampo2 = "CDesTEST";
+    gCampo3 = "CNOM_EST";
+    gCampo4 = "CDes_RED";
+    gCampo5 = "CDes_MRed";
+    gCampo6 = "CDesUbi";
+    gMensaje = "Ingrese Establecimiento a Buscar:";
+    // Outer joins: an establishment whose network or micro-network row is
+    // missing is still offered.
+    gTablas = "TEstablec LEFT JOIN T_Red ON (TEstablec.CCod_DISA = T_Red.CCod_DISA AND "
+              "TEstablec.CCod_Red = T_Red.CCod_RED) "
+              "LEFT JOIN T_Microred ON (TEstablec.CCod_DISA = T_Microred.CCod_DISA AND "
+              "TEstablec.CCod_Red = T_Microred.CCod_RED AND TEstablec.CCod_MRed = T_Microred.CCod_MRec) "
+              "WHERE TEstablec.ESTCEST = '1' AND TEstablec.CCod_DISA = " +
+              QString::number(disa) + " ORDER BY TEstablec.CNOM_EST";
+    gCampoBusca = "CNOM_EST";
+    pantallas::muestra("frmbuscar", this);
+
+    const QString elegido = gResultado.value(0).toString();
+    if (elegido.isEmpty()) return;
+    Text1->setText(elegido);
+    gCodEstElegido = gResultado.value(0);
+    m_codEstElegido = elegido;
+    Text2->setText(gResultado.value(1).toString() + " " + gResultado.value(2).toString());
+    chameleonButton3->setFocus();
+}
+
+void frmconfigura::chameleonButton2_Click() { done(QDialog::Rejected); }
+
+void frmconfigura::reject() { chameleonButton2_Click(); }
+
+void frmconfigura::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) return;
+    QDialog::keyPressEvent(event);
+}
+
+// The checks of the tab shown; the first that fails is told and focused.
+bool frmconfigura::Verifica() {
+    auto falta = [this](QWidget* foco, const QString& texto) {
+        seams::sistema(this, texto);
+        foco->setFocus();
+        return false;
+    };
+    const QString disa = "No ha elegido la DISA/DIRESA, verifique...!!!";
+    const QString red = "No ha elegido la RED, verifique...!!!";
+    switch (SSTab1->currentIndex()) {
+    case 0:
+        if (DataCombo1->currentText().isEmpty()) return falta(DataCombo1, disa);
+        break;
+    case 1:
+        if (DataCombo2->currentText().isEmpty()) return falta(DataCombo2, disa);
+        if (DataCombo3->currentText().isEmpty()) return falta(DataCombo3, red);
+        break;
+    case 2:
+        if (DataCombo4->currentText().isEmpty()) return falta(DataCombo4, disa);
+        if (DataCombo5->currentText().isEmpty()) return falta(DataCombo5, red);
+        if (DataCombo6->currentText().isEmpty())
+            return falta(DataCombo6, "No ha elegido la MICRORED, verifique...!!!");
+        break;
+    case 3:
+        if (m_codEstElegido.isEmpty()) {
+            seams::message(this, "Debe Seleccionar un Establecimiento...!", QMessageBox::Ok,
+                           QMessageBox::Warning, "Mensaje");
+            chameleonButton1->setFocus();
+            return false;
+        }
+        break;
+    }
+    return true;
+}
+
+void frmconfigura::chameleonButton3_Click() {
+    if (!Verifica()) return;
+    QString tipo;
+    QVariant disa, red = QString("00"), mred = QString("00");
+    qint64 est = 0;
+    QString punto;
+    try {
+        switch (SSTab1->currentIndex()) {
+        case 0:
+            tipo = "1";
+            disa = codigo(DataCombo1);
+            punto = DataCombo1->currentText();
+            break;
+        case 1:
+            tipo = "2";
+            disa = codigo(DataCombo2);
+            red = codigo(DataCombo3);
+            punto = "Red  " + DataCombo3->currentText();
+            break;
+        case 2:
+            tipo = "3";
+            disa = codigo(DataCombo4);
+            red = codigo(DataCombo5);
+            mred = codigo(DataCombo6);
+            punto = "Microred  " + DataCombo6->currentText();
+            break;
+        default:
+            tipo = "4";
+            disa = codigo(DataCombo7);
+            red = DevuelveValor("CCod_Est", "CCod_RED", "T_Establec", m_codEstElegido, 2);
+            mred = DevuelveValor("CCod_Est", "CCOD_MRED", "T_Establec", m_codEstElegido, 2);
+            est = qint64(m_codEstElegido.toLongLong());
+            punto = Text2->text().trimmed();
+            break;
+        }
+        const QVariant acro = DevuelveValor("CCod_DISA", "CAcro_DISA", "T_DISAS", disa.toString(), 2);
+        const QVariantList valores{disa, acro, red, mred, tipo, est, m_codEstElegido,
+                                   formats::shortDate(seams::today())};
+        Transaction t(gConexion);
+        // The installation has one configuration row: a row left without a
+        // level is completed rather than followed by a second one that the
+        // login would never read.
+        if (gConexion.scalar("SELECT count(*) FROM T_Sistema").toInt() > 0)
+            gConexion.exec("UPDATE T_Sistema SET CCod_Disa = ?, CAcro_DISA = ?, CCod_RED = ?, CCod_MREC = ?, "
+                           "CTipo = ?, CCOD_EST = ?, CCOD_EST1 = ?, Fecha = ?, Activo = '1'",
+                           valores);
+        else
+            gConexion.exec("INSERT INTO T_Sistema (CCod_Disa, CAcro_DISA, CCod_RED, CCod_MREC, CTipo, CCOD_EST, "
+                           "CCOD_EST1, Fecha, Activo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '1')",
+                           valores);
+        t.commit();
+    } catch (const DbError& e) {
+        seams::sistema(this, e.message(), QMessageBox::Critical);
+        return;
+    }
+    gTipo = tipo;
+    gCodDisa = disa;
+    gCodRed = red;
+    gCodMRed = mred;
+    gCodEst = est;
+    gPuntoDigitacion = punto;
+
+    seams::message(this, QString::fromUtf8("Información fue Grabada correctamente..."), QMessageBox::Ok,
+                   QMessageBox::Information, "Mensaje");
+    done(QDialog::Accepted);
+    MuestraPrincipal(kTituloConfigura);
+    EscribePanel(3, gUsuario.toString() + " - " + gNomUsuario.toString());
+}
