@@ -88,8 +88,9 @@ CREATE TABLE Registro (
 
 -- Every cell of the grid looks the person's earlier doses up.
 CREATE INDEX IX_Registro_Persona ON Registro (CNroDNI, CNroDNIOrd, NroDosis);
--- Loading, replacing and deleting a formulario.
-CREATE INDEX IX_Registro_Formulario ON Registro (CCod_Est, NroFormula, DFechaVac);
+-- Loading, replacing and deleting a formulario. The number is compared by
+-- its value, so the establishment and the date lead and the number follows.
+CREATE INDEX IX_Registro_Formulario ON Registro (CCod_Est, DFechaVac, NroFormula);
 -- The user's count of rows registered today.
 CREATE INDEX IX_Registro_Usuario ON Registro (CUsuCreaDNI, FecReg);
 -- Sends, reports and listings by range of vaccination days.
