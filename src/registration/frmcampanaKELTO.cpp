@@ -1,10 +1,8 @@
 // frmcampanaKELTO.cpp — the screen's controls, its load and its states.
 #include "registration/frmcampanaKELTO.h"
 
-#include "core/globales.h"
-#if __has_include("core/arranque.h")
 #include "core/arranque.h"
-#endif
+#include "core/globales.h"
 #include "core/modulo.h"
 #include "platform/formats.h"
 #include "platform/seams.h"
@@ -33,11 +31,6 @@ QFont fuenteCaja() { return QFont("Arial Unicode MS", 8, QFont::Bold); }
 
 const QString kSeleccioneInstitucion = QString::fromUtf8("-- Seleccione un Tipo de Institución --");
 
-#if __has_include("core/arranque.h")
-bool esAdministrador() { return EsAdministrador(); }
-#else
-bool esAdministrador() { return gUsuario.toString().toUpper() == QLatin1String("ADMIN"); }
-#endif
 
 }  // namespace
 
@@ -270,7 +263,7 @@ void frmcampañaKELTO::load() {
         chameleonButton6->setEnabled(true);
         chameleonButton7->setEnabled(true);
         chameleonButton12->setEnabled(true);
-        if (esAdministrador()) {
+        if (EsAdministrador()) {
             chameleonButton6->setEnabled(false);
             chameleonButton7->setEnabled(false);
             chameleonButton11->setEnabled(false);
@@ -299,7 +292,7 @@ void frmcampañaKELTO::BotonGraCan() {
     for (QPushButton* b : {chameleonButton2, chameleonButton3, chameleonButton4, chameleonBGrabar, chameleonButton8,
                            chameleonButton9})
         b->setEnabled(false);
-    for (QPushButton* b : {chameleonButton6, chameleonButton7, chameleonButton12}) b->setEnabled(!esAdministrador());
+    for (QPushButton* b : {chameleonButton6, chameleonButton7, chameleonButton12}) b->setEnabled(!EsAdministrador());
 }
 
 void frmcampañaKELTO::BotonNueMod() {

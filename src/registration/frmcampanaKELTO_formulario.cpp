@@ -3,6 +3,7 @@
 // row, and saving.
 #include "registration/frmcampanaKELTO.h"
 
+#include "core/arranque.h"
 #include "core/globales.h"
 #include "core/modulo.h"
 #include "platform/formats.h"
@@ -11,11 +12,6 @@
 #include "platform/widgets.h"
 #include "registration/grabacion.h"
 
-#if __has_include("core/arranque.h")
-#include "core/arranque.h"
-#else
-static void EscribePanel(int, const QString&) {}
-#endif
 
 #include <QApplication>
 #include <QCheckBox>

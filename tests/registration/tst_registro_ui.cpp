@@ -1,6 +1,8 @@
 // The formulario entry screen driven as a user drives it: object names and
 // real key events, over the delivered database in a temporary folder. Only
 // the search dialogs are answered at the modal seam.
+#include "core/arranque.h"
+#include "core/frmprincipal.h"
 #include "core/globales.h"
 #include "core/modulo.h"
 #include "core/pantallas.h"
@@ -53,6 +55,7 @@ private Q_SLOTS:
     void editorAbiertoPasaPorSusReglasAlGrabar();
     void valorSinReglasNoLlegaALaBase();
     void sinJornadaActivaNoHayLimiteInferior();
+    void cuentaDelDiaEnElPanel();
 
 private:
     // The screen, opened as the main window opens it.
@@ -773,6 +776,29 @@ void tst_registro_ui::sinJornadaActivaNoHayLimiteInferior() {
     const QStringList t = intenta();
     QCOMPARE(t.size(), 1);
     QVERIFY(t[0].startsWith("Va a ser registrado el Formulario"));
+}
+
+// After a save the main window's user panel counts the user's rows of today.
+void tst_registro_ui::cuentaDelDiaEnElPanel() {
+    MuestraPrincipal();
+    const QString antes = Principal()->Panel(3);
+    abre();
+    nuevoConCabecera();
+    escribe(1, 2, "10000001");
+    grid()->setCurrentCell(0, 4);
+    QTest::keyClick(grid(), Qt::Key_F2);
+    escribe(1, 6, "40a");
+    escribe(1, 9, "1");
+    escribe(1, 10, "6");
+    escribe(1, 11, "1");
+    e->respuestas = {QMessageBox::No};
+    QTest::mouseClick(boton("chameleonBGrabar"), Qt::LeftButton);
+    QCOMPARE(Principal()->Panel(3), antes);
+    e->respuestas = {QMessageBox::Yes};
+    QTest::mouseClick(boton("chameleonBGrabar"), Qt::LeftButton);
+    QVERIFY2(e->textos().join("|").contains("fue Grabado"), qPrintable(e->textos().join("|")));
+    QCOMPARE(Principal()->Panel(3), QString("ana - ANA PEREZ [ Registros ingresados: 1 ]"));
+    OlvidaPrincipal();
 }
 
 QTEST_MAIN(tst_registro_ui)
