@@ -1,5 +1,6 @@
 #include "maintenance/copias.h"
 
+#include "core/arranque.h"
 #include "core/globales.h"
 #include "core/modulo.h"
 #include "maintenance/archivos.h"
@@ -7,7 +8,6 @@
 #include "platform/database.h"
 #include "platform/settings.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -285,7 +285,7 @@ bool TieneDiario(const QString& path) {
 
 void TerminaPrograma() {
     if (gTerminador) gTerminador();
-    else QCoreApplication::exit(0);
+    else ::TerminaPrograma();    // the program's own end: the main window goes too
 }
 
 void fijaTerminador(std::function<void()> terminador) { gTerminador = std::move(terminador); }

@@ -75,7 +75,8 @@ bool TieneDiario(const QString& path);
 void Restaura(const QString& elegido);
 
 // Ends the program (a restore's and a compaction's last step). Tests put a
-// handler of their own; the default leaves every event loop.
+// handler of their own; the default is the program's own end, which closes
+// the main window and leaves every event loop.
 void TerminaPrograma();
 void fijaTerminador(std::function<void()> terminador);   // empty: the default
 

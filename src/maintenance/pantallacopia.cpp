@@ -1,0 +1,104 @@
+#include "maintenance/pantallacopia.h"
+
+#include "maintenance/copias.h"
+#include "platform/seams.h"
+#include "platform/widgets.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+PantallaCopia::PantallaCopia(QWidget* parent, const QString& nombre, const QString& titulo,
+                             const QString& etiqueta)
+    : QDialog(parent) {
+    setObjectName(nombre);
+    ui::preparaPantalla(this, titulo, 7200, 2700);
+
+    Label1 = new QLabel(etiqueta, this);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(12, 18, 90, 20);
+
+    Text2 = new QLineEdit(this);
+    Text2->setObjectName("Text2");
+    Text2->setGeometry(104, 16, 360, 22);
+    Text2->setReadOnly(true);
+    ui::instalaCampo(Text2, {});
+
+    m_panel = creaPanel(this, QRect(12, 50, 452, 56), QString::fromUtf8("en proceso ...."));
+    Mensaje = m_panel.Mensaje;
+    Label14 = m_panel.Label14;
+}
+
+void PantallaCopia::cargaComun(const QString& texto) {
+    ui::centra(this);
+    Text2->setText(texto);
+    Mensaje->hide();
+    m_ubicacion.lee(DameDirectorioAplicacion());
+    m_cargada = true;
+}
+
+void PantallaCopia::Unload() {
+    if (!m_cargada) return;
+    m_cargada = false;
+    m_ubicacion.escribe(DameDirectorioAplicacion());
+}
+
+void PantallaCopia::done(int r) {
+    Unload();
+    QDialog::done(r);
+}
+
+void PantallaCopia::closeEvent(QCloseEvent* e) {
+    Unload();
+    QDialog::closeEvent(e);
+}
+
+void PantallaCopia::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) return;    // Esc does nothing here
+    QDialog::keyPressEvent(e);
+}
+
+void PantallaCopia::CmdSalir_Click() { close(); }
+
+void PantallaCopia::CompactaBaseDatos() {
+    mantenimiento::CursorEspera reloj;
+    Mensaje->show();
+    try {
+        mantenimiento::CompactaHermana(DameDirectorioAplicacion(),
+                                       [this](const QString& t) { muestraTexto(m_panel, t); });
+    } catch (const std::exception& e) {
+        // The sibling's file stays as it was; the copy goes on.
+        reloj.suelta();
+        seams::message(this, QString::fromUtf8(e.what()), QMessageBox::Ok, QMessageBox::NoIcon);
+        return;
+    }
+    reloj.suelta();
+    muestraTexto(m_panel, QString::fromUtf8("Base de datos compactada"));
+}
+
+bool PantallaCopia::EligeYCopia(const std::function<void(const QString& ruta)>& copia) {
+    CompactaBaseDatos();
+    const QString carpeta = m_ubicacion.carpeta.isEmpty() ? DameDirectorioAplicacion() : m_ubicacion.carpeta;
+    QString ruta = seams::saveFileName(this, QString(), QDir(carpeta).filePath(m_ubicacion.propuesto),
+                                       "Ficheros de proyecto (*.bak)");
+    if (ruta.isEmpty()) {    // cancelled: nothing is copied or remembered
+        Mensaje->hide();
+        return false;
+    }
+    if (QFileInfo(ruta).suffix().isEmpty()) ruta += ".bak";
+    try {
+        muestraTexto(m_panel, "Copiando copia de seguridad");
+        copia(ruta);
+    } catch (const std::exception& e) {
+        Mensaje->hide();
+        seams::message(this, QString::fromUtf8(e.what()), QMessageBox::Ok, QMessageBox::NoIcon);
+        return false;
+    }
+    m_ubicacion.recuerda(ruta);
+    Mensaje->hide();
+    return true;
+}
