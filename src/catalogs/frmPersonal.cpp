@@ -11,10 +11,12 @@
 #include <QEvent>
 #include <QFont>
 #include <QGroupBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 using namespace catalogos;
 
@@ -40,13 +42,14 @@ QString nombreEstablecimiento(const QString& tipo, const QString& nombre) {
 
 frmPersonal::frmPersonal(const DisenoPersonal& diseno, QWidget* parent) : QDialog(parent), m_diseno(diseno) {
     ui::preparaPantalla(this, diseno.caption, 9615, 3015);
+    sinCajaDeControl(this);
 
     Frame1 = marco(this, "Frame1", 0, 0, 9615, 2175);
     Frame2 = marco(this, "Frame2", 0, 2160, 9615, 855);
 
-    const QFont fEtiqueta("Century Gothic", 8, QFont::Bold);
-    const QFont fCaja("Century Gothic", 10, QFont::Bold);
-    const QFont fCodigo("Century Gothic", 9, QFont::Bold);
+    const QFont fEtiqueta = fuenteGothic(8.25, true);
+    const QFont fCaja = fuenteGothic(9.75, true);
+    const QFont fCodigo = fuenteGothic(9, true);
     Label5 = etiqueta(Frame1, "Label5", "DNI :", 120, 240, 1575, 255, fEtiqueta);
     Label2 = etiqueta(Frame1, "Label2", "Apellido Paterno :", 120, 720, 1575, 255, fEtiqueta);
     Label6 = etiqueta(Frame1, "Label6", "Apellido Materno :", diseno.label6X, 720, diseno.label6W, 255, fEtiqueta);
@@ -60,7 +63,7 @@ frmPersonal::frmPersonal(const DisenoPersonal& diseno, QWidget* parent) : QDialo
     Check1 = new QCheckBox("DORVA", Frame1);
     Check1->setObjectName("Check1");
     Check1->setGeometry(ui::twips(2400), ui::twips(1680), ui::twips(1095), ui::twips(255));
-    Check1->setFont(QFont("Arial", 8));
+    Check1->setFont(fuenteArial(8.25));
     Check1->setChecked(true);
     Check1->setEnabled(false);
     Text4 = caja(Frame1, "Text4", 3600, 1680, 1455, 315, 15, fCodigo);
@@ -69,9 +72,9 @@ frmPersonal::frmPersonal(const DisenoPersonal& diseno, QWidget* parent) : QDialo
     Label14->setReadOnly(true);
     Label14->setFocusPolicy(Qt::NoFocus);
     cmdBuscar = boton(Frame1, "cmdBuscar", "", 9120, 1680, 375, 315, fCodigo, "Busca Establecimiento");
-    cmdBuscar->setText("...");
+    cmdBuscar->setIcon(QIcon::fromTheme("edit-find", style()->standardIcon(QStyle::SP_FileDialogContentsView)));
 
-    const QFont fBoton("Century Gothic", 8, QFont::Bold);
+    const QFont fBoton = fuenteGothic(8.25, true);
     chameleonButton5 = boton(Frame2, "chameleonButton5", "&Salir", 120, 240, 1575, 495, fBoton, "Salir del Sistema");
     chameleonButton1 = boton(Frame2, "chameleonButton1", "&Nuevo", 2160, 240, 1575, 495, fBoton, "Nuevo Supervisor");
     chameleonButton2 =
@@ -142,9 +145,10 @@ void frmPersonal::chameleonButton1_Click() {
         b->setEnabled(true);
         ui::pinta(b, colorVentana());
     }
-    // A new person is given one of the directorate's establishments unless
-    // its code is marked otherwise while modifying.
+    // A new person is given one of the directorate's establishments: only a
+    // person being modified can be marked as outside the ministry.
     Check1->setChecked(true);
+    Check1->setEnabled(false);
     TxtDni->setFocus();
     cmdBuscar->setEnabled(true);
     chameleonButton2->setEnabled(false);
