@@ -1,4 +1,4 @@
-// campana_comun.cpp — the pieces shared by the formulario entry and deletion screens.
+// campana_comun.cpp — what the formulario entry and deletion screens share.
 #include "registration/campana_comun.h"
 
 #include "core/busqueda.h"
