@@ -2,6 +2,7 @@
 
 #include "catalogs/campos_catalogos.h"
 #include "catalogs/reglas_catalogos.h"
+#include "core/busqueda.h"
 #include "core/globales.h"
 #include "platform/formats.h"
 #include "platform/passwords.h"
@@ -194,25 +195,12 @@ void FrmUsuario::chameleonButton3_Click() {
 void FrmUsuario::lvButtons_H2_Click() { BuscaUsuario(); }
 
 void FrmUsuario::BuscaUsuario() {
-    gNroCampos = 7;
-    gCampo1 = "CUsuario";
-    gCampo2 = "CNom_Usu";
-    gCampo3 = "'' as CCla_Usu";     // the password is never read into a list
-    gCampo4 = "CApP_Usu";
-    gCampo5 = "CApM_Usu";
-    gCampo6 = "CNombre";
-    gCampo7 = "DNI";
-    gCampo8 = QVariant();
-    gTitulos = {"Usuario", QString::fromUtf8("Descripción"), QString::fromUtf8("Contraseña"), "", "", "", ""};
-    gAnchos = {"1500", "6000", "0", "0", "0", "0", "0"};
-    gTablas = "T_Usuario";
-    gMensaje = "Ingrese Usuario a Buscar:";
-    gTituloBusca = "USUARIO";
-    gCampoBusca = "CNom_Usu";
-    gResultado = QVariantList(7, QString());
-    pantallas::muestra("frmbuscar", this);
-
-    if (gResultado.isEmpty() || gResultado.value(0).toString().isEmpty()) return;
+    // The password is never read into a list.
+    if (!AbreBusqueda(this, {"CUsuario", "CNom_Usu", "'' as CCla_Usu", "CApP_Usu", "CApM_Usu", "CNombre", "DNI"},
+                      "T_Usuario", {"1500", "6000", "0", "0", "0", "0", "0"},
+                      {"Usuario", QString::fromUtf8("Descripción"), QString::fromUtf8("Contraseña"), "", "", "", ""},
+                      "Ingrese Usuario a Buscar:", "USUARIO", "CNom_Usu"))
+        return;
     const QVariantList r = gResultado;
     Text1->setMaxLength(kLargoLogin);
     Text1->setText(r.value(0).toString());

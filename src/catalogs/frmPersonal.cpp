@@ -2,6 +2,7 @@
 
 #include "catalogs/campos_catalogos.h"
 #include "catalogs/reglas_catalogos.h"
+#include "core/busqueda.h"
 #include "core/globales.h"
 #include "core/modulo.h"
 #include "platform/seams.h"
@@ -172,19 +173,10 @@ void frmPersonal::chameleonButton2_Click() {
 }
 
 void frmPersonal::chameleonButton3_Click() {
-    gNroCampos = 2;
-    gCampo1 = "DNI";
-    gCampo2 = "CNombre";
-    gCampo3 = gCampo4 = gCampo5 = gCampo6 = gCampo7 = gCampo8 = QVariant();
-    gTitulos = {QString::fromUtf8("Nº Documento"), "Apellidos y Nombres"};
-    gAnchos = {2000, 6000};
-    gTablas = m_diseno.tabla;
-    gMensaje = m_diseno.mensajeBusca;
-    gTituloBusca = m_diseno.caption;
-    gCampoBusca = "CNombre";
-    gResultado = QVariantList(2, QString());
-    pantallas::muestra("frmbuscar", this);
-    if (gResultado.isEmpty() || gResultado.value(0).toString().isEmpty()) return;
+    if (!AbreBusqueda(this, {"DNI", "CNombre"}, m_diseno.tabla, {2000, 6000},
+                      {QString::fromUtf8("Nº Documento"), "Apellidos y Nombres"}, m_diseno.mensajeBusca,
+                      m_diseno.caption, "CNombre"))
+        return;
 
     try {
         Check1->setEnabled(false);
@@ -208,27 +200,20 @@ void frmPersonal::chameleonButton3_Click() {
 }
 
 void frmPersonal::Establec() {
-    gNroCampos = 5;
-    gCampo1 = "T_Establec.CCod_Est";
-    gCampo2 = "T_TipoEst.CDesTEst";
-    gCampo3 = "T_Establec.CNom_Est";
-    gCampo4 = "T_Ubigeo.CDesUbi";
-    gCampo5 = "T_Establec.CCod_Dpto || T_Establec.CCod_Prov || T_Establec.CCod_Dist as CCodUbi";
-    gCampo6 = gCampo7 = gCampo8 = QVariant();
-    gTitulos = {QString::fromUtf8("Código"), "Tipo", "Establecimiento", "Distrito", ""};
-    gAnchos = {"1000", "1500", "3200", "2300", "0"};
     // Only program codes enter the statement: the directorate is a number.
-    gTablas = "T_Establec INNER JOIN T_TipoEst ON T_Establec.CCodTEst = T_TipoEst.CCodTEst "
-              "INNER JOIN T_Ubigeo ON T_Establec.CCOD_DIST = T_Ubigeo.CCod_Dist "
-              "AND T_Establec.CCOD_PROV = T_Ubigeo.CCod_Prov AND T_Establec.CCOD_DPTO = T_Ubigeo.CCod_Dpto "
-              "WHERE T_Establec.CCod_Disa = " +
-              QString::number(gCodDisa.toLongLong()) + " ORDER BY T_Establec.CCod_Est";
-    gMensaje = "Ingrese Establecimiento a Buscar:";
-    gTituloBusca = "ESTABLECIMIENTOS";
-    gCampoBusca = "CNom_Est";
-    gResultado = QVariantList(5, QString());
-    pantallas::muestra("frmbuscar", this);
-    if (gResultado.isEmpty() || gResultado.value(0).toString().isEmpty()) return;
+    const QString tablas =
+        "T_Establec INNER JOIN T_TipoEst ON T_Establec.CCodTEst = T_TipoEst.CCodTEst "
+        "INNER JOIN T_Ubigeo ON T_Establec.CCOD_DIST = T_Ubigeo.CCod_Dist "
+        "AND T_Establec.CCOD_PROV = T_Ubigeo.CCod_Prov AND T_Establec.CCOD_DPTO = T_Ubigeo.CCod_Dpto "
+        "WHERE T_Establec.CCod_Disa = " +
+        QString::number(gCodDisa.toLongLong()) + " ORDER BY T_Establec.CCod_Est";
+    if (!AbreBusqueda(this,
+                      {"T_Establec.CCod_Est", "T_TipoEst.CDesTEst", "T_Establec.CNom_Est", "T_Ubigeo.CDesUbi",
+                       "T_Establec.CCod_Dpto || T_Establec.CCod_Prov || T_Establec.CCod_Dist as CCodUbi"},
+                      tablas, {"1000", "1500", "3200", "2300", "0"},
+                      {QString::fromUtf8("Código"), "Tipo", "Establecimiento", "Distrito", ""},
+                      "Ingrese Establecimiento a Buscar:", "ESTABLECIMIENTOS", "CNom_Est"))
+        return;
     Text4->setText(gResultado.value(0).toString());
     Label14->setText(nombreEstablecimiento(gResultado.value(1).toString(), gResultado.value(2).toString()));
     chameleonButton4->setFocus();
