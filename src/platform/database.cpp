@@ -53,6 +53,29 @@ void sqlVal(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     else sqlite3_result_double(ctx, d);
 }
 
+// Text comparison that ignores letter case for every letter, as the forms'
+// database did ("Ñ" equals "ñ"); the engine's own NOCASE folds only ASCII.
+// Pure ASCII texts take the engine's own order, so both agree there.
+int compareNoCase(void*, int n1, const void* p1, int n2, const void* p2) {
+    const auto* a = static_cast<const unsigned char*>(p1);
+    const auto* b = static_cast<const unsigned char*>(p2);
+    bool ascii = true;
+    for (int i = 0; i < n1 && ascii; ++i) ascii = a[i] < 0x80;
+    for (int i = 0; i < n2 && ascii; ++i) ascii = b[i] < 0x80;
+    if (ascii) {
+        const int n = qMin(n1, n2);
+        for (int i = 0; i < n; ++i) {
+            const int ca = (a[i] >= 'A' && a[i] <= 'Z') ? a[i] + 32 : a[i];
+            const int cb = (b[i] >= 'A' && b[i] <= 'Z') ? b[i] + 32 : b[i];
+            if (ca != cb) return ca - cb;
+        }
+        return n1 - n2;
+    }
+    const QString sa = QString::fromUtf8(reinterpret_cast<const char*>(a), n1);
+    const QString sb = QString::fromUtf8(reinterpret_cast<const char*>(b), n2);
+    return QString::compare(sa, sb, Qt::CaseInsensitive);
+}
+
 QVariant columnValue(sqlite3_stmt* st, int i) {
     switch (sqlite3_column_type(st, i)) {
     case SQLITE_NULL: return QVariant();
@@ -99,6 +122,7 @@ void Database::openWithFlags(const QString& path, const QByteArray& key, int fla
         throw DbError(msg + ": " + path);
     }
     sqlite3_busy_timeout(db, 5000);
+    sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, compareNoCase);
     sqlite3_create_function(db, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlVal, nullptr, nullptr);
     m_db = db;
     m_path = path;

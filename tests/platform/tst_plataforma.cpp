@@ -26,6 +26,7 @@ private Q_SLOTS:
     void transaccionAnidada();
     void valEnSql();
     void patronLike();
+    void mayusculasDeTodaLetra();
     void carpetaDeDatosSeInstalaUnaVez();
     void claves();
     void teclasVirtuales();
@@ -185,6 +186,23 @@ void tst_plataforma::patronLike() {
     for (const char* v : {"50%", "500", "a_b", "axb"}) db.exec("INSERT INTO t VALUES (?)", {QString(v)});
     QCOMPARE(db.scalar("SELECT count(*) FROM t WHERE a LIKE ? ESCAPE '\\'", {likeLiteral("50%") + "%"}).toInt(), 1);
     QCOMPARE(db.scalar("SELECT count(*) FROM t WHERE a LIKE ? ESCAPE '\\'", {likeLiteral("a_b")}).toInt(), 1);
+}
+
+void tst_plataforma::mayusculasDeTodaLetra() {
+    Database db;
+    QTemporaryDir dir;
+    db.create(dir.filePath("c.db"), "k");
+    db.exec("CREATE TABLE u (login TEXT COLLATE NOCASE)");
+    db.exec("CREATE UNIQUE INDEX ux ON u (login)");
+    db.exec("INSERT INTO u VALUES (?)", {QString::fromUtf8("jpeñag")});
+    QCOMPARE(db.scalar("SELECT count(*) FROM u WHERE login = ?", {QString::fromUtf8("JPEÑAG")}).toInt(), 1);
+    QCOMPARE(db.scalar("SELECT count(*) FROM u WHERE login = ?", {"JPENAG"}).toInt(), 0);
+    QVERIFY_THROWS_EXCEPTION(DbError, db.exec("INSERT INTO u VALUES (?)", {QString::fromUtf8("JPEÑAG")}));
+    db.exec("INSERT INTO u VALUES (?)", {"Zeta"});
+    db.exec("INSERT INTO u VALUES (?)", {"alfa"});
+    QCOMPARE(db.scalar("SELECT group_concat(login, ',') FROM (SELECT login FROM u ORDER BY login)").toString(),
+             QString::fromUtf8("alfa,jpeñag,Zeta"));
+    QCOMPARE(db.scalar("PRAGMA integrity_check").toString(), QString("ok"));
 }
 
 void tst_plataforma::carpetaDeDatosSeInstalaUnaVez() {
