@@ -154,6 +154,8 @@ QAction* frmPrincipal::boton(const char* key, const QString& tip, int icono) {
     QAction* a = Toolbar1->addAction(style()->standardIcon(QStyle::StandardPixmap(icono)), tip);
     a->setObjectName(key);
     a->setToolTip(tip);
+    // Toolbar buttons act on a click and never hold the keyboard focus.
+    if (QWidget* w = Toolbar1->widgetForAction(a)) w->setFocusPolicy(Qt::NoFocus);
     const QString k = QString::fromLatin1(key);
     connect(a, &QAction::triggered, this, [this, k] { Toolbar1_ButtonClick(k); });
     static const QHash<QString, QString> pantallasDe = {
