@@ -108,7 +108,7 @@ frmPrincipal::frmPrincipal(QWidget* parent) : QMainWindow(parent) {
     Toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     boton("B1", "Usuario", QStyle::SP_DirHomeIcon);
     boton("B2", "Establecimiento DORVA", QStyle::SP_DriveNetIcon);
-    boton("B3", "Formulario", QStyle::SP_FileDialogDetailedView);
+    boton("B3", "Formulario", QStyle::SP_FileIcon);
     boton("B4", QString::fromUtf8("Generar Archivo de Envío"), QStyle::SP_ArrowUp);
     boton("B5", QString::fromUtf8("Recepcionar Información"), QStyle::SP_ArrowDown);
     boton("B6", "Salir", QStyle::SP_DialogCloseButton);

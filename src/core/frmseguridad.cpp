@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -39,8 +40,17 @@ frmseguridad::frmseguridad(QWidget* parent) : QDialog(parent) {
     setObjectName("frmseguridad");
     ui::preparaPantalla(this, QString::fromUtf8("Acceso al Sistema Local"), 5235, 2940);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setStyleSheet("frmseguridad { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #0b2e6b, "
-                  "stop:0.25 #0b2e6b, stop:0.26 #1f5fbf, stop:1 #1f5fbf); }");
+    // The background picture: a title band over a blue field, drawn through the
+    // palette (a style sheet here would override the password box's "*").
+    QLinearGradient fondo(0, 0, 0, height());
+    fondo.setColorAt(0, QColor(0x0b, 0x2e, 0x6b));
+    fondo.setColorAt(0.25, QColor(0x0b, 0x2e, 0x6b));
+    fondo.setColorAt(0.26, QColor(0x1f, 0x5f, 0xbf));
+    fondo.setColorAt(1, QColor(0x1f, 0x5f, 0xbf));
+    QPalette paleta = palette();
+    paleta.setBrush(QPalette::Window, fondo);
+    paleta.setColor(QPalette::Base, Qt::white);
+    setPalette(paleta);
 
     Label3 = etiqueta(this, "Label3", QString::fromUtf8("Fecha de Actualización: 04/06/2010"), 360, 960, 4575, 255);
     QFont arial("Arial");
@@ -63,8 +73,8 @@ frmseguridad::frmseguridad(QWidget* parent) : QDialog(parent) {
     };
     txtusuario = caja("txtusuario", 1320);
     txtclave = caja("txtclave", 1800);
+    txtclave->setStyleSheet("QLineEdit { lineedit-password-character: 42; }");     // shown as "*"
     txtclave->setEchoMode(QLineEdit::Password);
-    txtclave->setStyleSheet("lineedit-password-character: 42;");     // shown as "*"
 
     auto boton = [this](const char* name, const QString& tip, int x) {
         auto* b = new QPushButton(this);
