@@ -2,6 +2,7 @@
 
 #include "catalogs/campos_catalogos.h"
 #include "catalogs/reglas_catalogos.h"
+#include "core/busqueda.h"
 #include "core/globales.h"
 #include "platform/formats.h"
 #include "platform/passwords.h"
@@ -16,30 +17,42 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <optional>
+
 using namespace catalogos;
 
 namespace {
 constexpr auto kExclamacion = QMessageBox::Warning;
 
 QVariant textoONulo(const QString& t) { return t.trimmed().isEmpty() ? QVariant() : QVariant(t); }
+
+// The account whose login is `login` ignoring case, "Ñ" and "ñ" included
+// (the engine folds only the unaccented letters): its row, or none.
+std::optional<Row> cuentaDeLogin(const QString& login) {
+    for (const Row& r : gConexion.query("SELECT rowid AS fila, CUsuario, CCla_Usu FROM T_Usuario"))
+        if (r.text("CUsuario").compare(login, Qt::CaseInsensitive) == 0) return r;
+    return std::nullopt;
+}
 }  // namespace
 
 FrmUsuario::FrmUsuario(QWidget* parent) : QDialog(parent) {
     setObjectName("FrmUsuario");
     ui::preparaPantalla(this, "USUARIOS", 8955, 3165);
+    sinCajaDeControl(this);
 
     Frame1 = marco(this, "Frame1", 0, 0, 8895, 2295);
     Frame2 = marco(this, "Frame2", 0, 2280, 8895, 855);
 
-    const QFont fEtiqueta("Berlin Sans FB", 10);
-    const QFont fCaja("Arial", 10);
-    Label1 = etiqueta(Frame1, "Label1", "D.N.I.", 120, 240, 1215, 255, fEtiqueta);
-    Label2 = etiqueta(Frame1, "Label2", "Ap. Paterno :", 120, 720, 1215, 255, fEtiqueta);
-    Label3 = etiqueta(Frame1, "Label3", "Ape. Materno :", 120, 1200, 1215, 255, fEtiqueta);
-    Label4 = etiqueta(Frame1, "Label4", "Nombre :", 120, 1680, 1215, 255, fEtiqueta);
-    Label5 = etiqueta(Frame1, "Label5", "Login :", 4560, 720, 2055, 255, fEtiqueta);
-    Label6 = etiqueta(Frame1, "Label6", QString::fromUtf8("Contraseña :"), 4560, 1200, 2055, 255, fEtiqueta);
-    Label7 = etiqueta(Frame1, "Label7", QString::fromUtf8("Reingresar Contraseña :"), 4560, 1680, 2055, 255,
+    // Each label takes its line's room up to its box.
+    const QFont fEtiqueta = fuenteBerlin(9.75);
+    const QFont fCaja = fuenteArial(9.75);
+    Label1 = etiqueta(Frame1, "Label1", "D.N.I.", 120, 240, 1320, 255, fEtiqueta);
+    Label2 = etiqueta(Frame1, "Label2", "Ap. Paterno :", 120, 720, 1320, 255, fEtiqueta);
+    Label3 = etiqueta(Frame1, "Label3", "Ape. Materno :", 120, 1200, 1320, 255, fEtiqueta);
+    Label4 = etiqueta(Frame1, "Label4", "Nombre :", 120, 1680, 1320, 255, fEtiqueta);
+    Label5 = etiqueta(Frame1, "Label5", "Login :", 4560, 720, 2160, 255, fEtiqueta);
+    Label6 = etiqueta(Frame1, "Label6", QString::fromUtf8("Contraseña :"), 4560, 1200, 2160, 255, fEtiqueta);
+    Label7 = etiqueta(Frame1, "Label7", QString::fromUtf8("Reingresar Contraseña :"), 4560, 1680, 2160, 255,
                       fEtiqueta);
 
     Text7 = caja(Frame1, "Text7", 1440, 240, 1695, 375, 8, fCaja);
@@ -49,10 +62,10 @@ FrmUsuario::FrmUsuario(QWidget* parent) : QDialog(parent) {
     Text1 = caja(Frame1, "Text1", 6720, 720, 2055, 375, kLargoLogin, fCaja);
     Text3 = caja(Frame1, "Text3", 6720, 1200, 2055, 375, 15, fCaja);
     Text4 = caja(Frame1, "Text4", 6720, 1680, 2055, 375, 15, fCaja);
-    Text3->setEchoMode(QLineEdit::Password);
-    Text4->setEchoMode(QLineEdit::Password);
+    cajaClave(Text3);
+    cajaClave(Text4);
 
-    const QFont fBoton("Century Gothic", 8, QFont::Bold);
+    const QFont fBoton = fuenteGothic(8.25, true);
     lvButtons_H1 = boton(Frame2, "lvButtons_H1", "&Salir", 120, 240, 1335, 495, fBoton);
     chameleonButton2 = boton(Frame2, "chameleonButton2", "&Nuevo", 1800, 240, 1335, 495, fBoton);
     chameleonButton3 = boton(Frame2, "chameleonButton3", "&Modificar", 3480, 240, 1335, 495, fBoton);
@@ -182,25 +195,12 @@ void FrmUsuario::chameleonButton3_Click() {
 void FrmUsuario::lvButtons_H2_Click() { BuscaUsuario(); }
 
 void FrmUsuario::BuscaUsuario() {
-    gNroCampos = 7;
-    gCampo1 = "CUsuario";
-    gCampo2 = "CNom_Usu";
-    gCampo3 = "'' as CCla_Usu";     // the password is never read into a list
-    gCampo4 = "CApP_Usu";
-    gCampo5 = "CApM_Usu";
-    gCampo6 = "CNombre";
-    gCampo7 = "DNI";
-    gCampo8 = QVariant();
-    gTitulos = {"Usuario", QString::fromUtf8("Descripción"), QString::fromUtf8("Contraseña"), "", "", "", ""};
-    gAnchos = {"1500", "6000", "0", "0", "0", "0", "0"};
-    gTablas = "T_Usuario";
-    gMensaje = "Ingrese Usuario a Buscar:";
-    gTituloBusca = "USUARIO";
-    gCampoBusca = "CNom_Usu";
-    gResultado = QVariantList(7, QString());
-    pantallas::muestra("frmbuscar", this);
-
-    if (gResultado.isEmpty() || gResultado.value(0).toString().isEmpty()) return;
+    // The password is never read into a list.
+    if (!AbreBusqueda(this, {"CUsuario", "CNom_Usu", "'' as CCla_Usu", "CApP_Usu", "CApM_Usu", "CNombre", "DNI"},
+                      "T_Usuario", {"1500", "6000", "0", "0", "0", "0", "0"},
+                      {"Usuario", QString::fromUtf8("Descripción"), QString::fromUtf8("Contraseña"), "", "", "", ""},
+                      "Ingrese Usuario a Buscar:", "USUARIO", "CNom_Usu"))
+        return;
     const QVariantList r = gResultado;
     Text1->setMaxLength(kLargoLogin);
     Text1->setText(r.value(0).toString());
@@ -230,9 +230,8 @@ void FrmUsuario::Text7_Enter() {
 }
 
 bool FrmUsuario::tieneClave(const QString& login) const {
-    const QVariant c = gConexion.scalar("SELECT CCla_Usu FROM T_Usuario WHERE CUsuario = ? COLLATE NOCASE LIMIT 1",
-                                        {login.trimmed()});
-    return !passwords::isEmpty(c);
+    const auto cuenta = cuentaDeLogin(login.trimmed());
+    return cuenta && !passwords::isEmpty((*cuenta)["CCla_Usu"]);
 }
 
 void FrmUsuario::Text4_Enter() {
@@ -284,9 +283,7 @@ void FrmUsuario::GrabaUsuario() {
     d.claveGuardada = !d.nuevo && tieneClave(d.login);
 
     ConsultasUsuario q;
-    q.loginExiste = [](const QString& login) {
-        return gConexion.queryOne("SELECT 1 FROM T_Usuario WHERE CUsuario = ? COLLATE NOCASE", {login}).has_value();
-    };
+    q.loginExiste = [](const QString& login) { return cuentaDeLogin(login).has_value(); };
     q.dniExiste = [](const QString& dni) {
         return gConexion.queryOne("SELECT 1 FROM T_Usuario WHERE DNI = ?", {dni}).has_value();
     };
@@ -330,8 +327,8 @@ void FrmUsuario::GrabaUsuario() {
             columnas << "DNI";
             valores << d.dni;
         }
-        const QVariant fila = gConexion.scalar(
-            "SELECT rowid FROM T_Usuario WHERE CUsuario = ? COLLATE NOCASE LIMIT 1", {d.login.trimmed()});
+        const auto cuenta = cuentaDeLogin(d.login.trimmed());
+        const QVariant fila = cuenta ? (*cuenta)["fila"] : QVariant();
         QStringList asignaciones;
         for (const QString& c : columnas) asignaciones << c + " = ?";
         valores << fila;

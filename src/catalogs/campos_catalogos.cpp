@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QPushButton>
 
 namespace catalogos {
@@ -57,6 +58,53 @@ QPushButton* boton(QWidget* parent, const char* name, const QString& caption, in
     b->setDefault(false);
     if (!tooltip.isEmpty()) b->setToolTip(tooltip);
     return b;
+}
+
+QFont fuenteGothic(qreal puntos, bool negrita) {
+    QFont f;
+    // URW Gothic has Century Gothic's widths.
+    f.setFamilies({"Century Gothic", "URW Gothic", "DejaVu Sans Condensed"});
+    f.setPointSizeF(puntos);
+    f.setBold(negrita);
+    return f;
+}
+
+QFont fuenteBerlin(qreal puntos) {
+    QFont f;
+    f.setFamilies({"Berlin Sans FB", "DejaVu Sans Condensed", "Nimbus Sans Narrow"});
+    f.setPointSizeF(puntos);
+    return f;
+}
+
+QFont fuenteArial(qreal puntos) {
+    QFont f;
+    f.setFamilies({"Arial", "Liberation Sans", "Nimbus Sans"});
+    f.setPointSizeF(puntos);
+    return f;
+}
+
+namespace {
+class EstiloClave : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return '*';
+        if (hint == SH_LineEdit_PasswordMaskDelay) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+}  // namespace
+
+void cajaClave(QLineEdit* box) {
+    auto* estilo = new EstiloClave;
+    estilo->setParent(box);
+    box->setStyle(estilo);
+    box->setEchoMode(QLineEdit::Password);
+}
+
+void sinCajaDeControl(QWidget* screen) {
+    screen->setWindowFlag(Qt::WindowCloseButtonHint, false);
+    screen->setWindowFlag(Qt::WindowSystemMenuHint, false);
 }
 
 void instalaNombre(QLineEdit* box, QWidget* siguiente, const QColor& salida) {

@@ -30,6 +30,18 @@ QLineEdit* caja(QWidget* parent, const char* name, int x, int y, int w, int h, i
 QPushButton* boton(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h,
                    const QFont& font, const QString& tooltip = QString());
 
+// The screens' type faces, each followed by installed faces of nearly the
+// same widths, so that captions sized for them are not cut where they are
+// missing. Sizes in points, fractions included.
+QFont fuenteGothic(qreal puntos, bool negrita);    // "Century Gothic"
+QFont fuenteBerlin(qreal puntos);                  // "Berlin Sans FB"
+QFont fuenteArial(qreal puntos);
+
+// A password box shows each character as "*".
+void cajaClave(QLineEdit* box);
+// The window without a control box: no close button in its title bar.
+void sinCajaDeControl(QWidget* screen);
+
 // A name box: FiltraTeclaLetra for keys; Enter upper-cases the text and moves
 // on to `siguiente` unless the box holds only blanks.
 void instalaNombre(QLineEdit* box, QWidget* siguiente, const QColor& salida);

@@ -2,6 +2,7 @@
 
 #include "catalogs/campos_catalogos.h"
 #include "catalogs/reglas_catalogos.h"
+#include "core/busqueda.h"
 #include "core/globales.h"
 #include "core/modulo.h"
 #include "platform/seams.h"
@@ -11,10 +12,12 @@
 #include <QEvent>
 #include <QFont>
 #include <QGroupBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 using namespace catalogos;
 
@@ -40,13 +43,14 @@ QString nombreEstablecimiento(const QString& tipo, const QString& nombre) {
 
 frmPersonal::frmPersonal(const DisenoPersonal& diseno, QWidget* parent) : QDialog(parent), m_diseno(diseno) {
     ui::preparaPantalla(this, diseno.caption, 9615, 3015);
+    sinCajaDeControl(this);
 
     Frame1 = marco(this, "Frame1", 0, 0, 9615, 2175);
     Frame2 = marco(this, "Frame2", 0, 2160, 9615, 855);
 
-    const QFont fEtiqueta("Century Gothic", 8, QFont::Bold);
-    const QFont fCaja("Century Gothic", 10, QFont::Bold);
-    const QFont fCodigo("Century Gothic", 9, QFont::Bold);
+    const QFont fEtiqueta = fuenteGothic(8.25, true);
+    const QFont fCaja = fuenteGothic(9.75, true);
+    const QFont fCodigo = fuenteGothic(9, true);
     Label5 = etiqueta(Frame1, "Label5", "DNI :", 120, 240, 1575, 255, fEtiqueta);
     Label2 = etiqueta(Frame1, "Label2", "Apellido Paterno :", 120, 720, 1575, 255, fEtiqueta);
     Label6 = etiqueta(Frame1, "Label6", "Apellido Materno :", diseno.label6X, 720, diseno.label6W, 255, fEtiqueta);
@@ -60,7 +64,7 @@ frmPersonal::frmPersonal(const DisenoPersonal& diseno, QWidget* parent) : QDialo
     Check1 = new QCheckBox("DORVA", Frame1);
     Check1->setObjectName("Check1");
     Check1->setGeometry(ui::twips(2400), ui::twips(1680), ui::twips(1095), ui::twips(255));
-    Check1->setFont(QFont("Arial", 8));
+    Check1->setFont(fuenteArial(8.25));
     Check1->setChecked(true);
     Check1->setEnabled(false);
     Text4 = caja(Frame1, "Text4", 3600, 1680, 1455, 315, 15, fCodigo);
@@ -69,9 +73,9 @@ frmPersonal::frmPersonal(const DisenoPersonal& diseno, QWidget* parent) : QDialo
     Label14->setReadOnly(true);
     Label14->setFocusPolicy(Qt::NoFocus);
     cmdBuscar = boton(Frame1, "cmdBuscar", "", 9120, 1680, 375, 315, fCodigo, "Busca Establecimiento");
-    cmdBuscar->setText("...");
+    cmdBuscar->setIcon(QIcon::fromTheme("edit-find", style()->standardIcon(QStyle::SP_FileDialogContentsView)));
 
-    const QFont fBoton("Century Gothic", 8, QFont::Bold);
+    const QFont fBoton = fuenteGothic(8.25, true);
     chameleonButton5 = boton(Frame2, "chameleonButton5", "&Salir", 120, 240, 1575, 495, fBoton, "Salir del Sistema");
     chameleonButton1 = boton(Frame2, "chameleonButton1", "&Nuevo", 2160, 240, 1575, 495, fBoton, "Nuevo Supervisor");
     chameleonButton2 =
@@ -142,9 +146,10 @@ void frmPersonal::chameleonButton1_Click() {
         b->setEnabled(true);
         ui::pinta(b, colorVentana());
     }
-    // A new person is given one of the directorate's establishments unless
-    // its code is marked otherwise while modifying.
+    // A new person is given one of the directorate's establishments: only a
+    // person being modified can be marked as outside the ministry.
     Check1->setChecked(true);
+    Check1->setEnabled(false);
     TxtDni->setFocus();
     cmdBuscar->setEnabled(true);
     chameleonButton2->setEnabled(false);
@@ -168,19 +173,10 @@ void frmPersonal::chameleonButton2_Click() {
 }
 
 void frmPersonal::chameleonButton3_Click() {
-    gNroCampos = 2;
-    gCampo1 = "DNI";
-    gCampo2 = "CNombre";
-    gCampo3 = gCampo4 = gCampo5 = gCampo6 = gCampo7 = gCampo8 = QVariant();
-    gTitulos = {QString::fromUtf8("Nº Documento"), "Apellidos y Nombres"};
-    gAnchos = {2000, 6000};
-    gTablas = m_diseno.tabla;
-    gMensaje = m_diseno.mensajeBusca;
-    gTituloBusca = m_diseno.caption;
-    gCampoBusca = "CNombre";
-    gResultado = QVariantList(2, QString());
-    pantallas::muestra("frmbuscar", this);
-    if (gResultado.isEmpty() || gResultado.value(0).toString().isEmpty()) return;
+    if (!AbreBusqueda(this, {"DNI", "CNombre"}, m_diseno.tabla, {2000, 6000},
+                      {QString::fromUtf8("Nº Documento"), "Apellidos y Nombres"}, m_diseno.mensajeBusca,
+                      m_diseno.caption, "CNombre"))
+        return;
 
     try {
         Check1->setEnabled(false);
@@ -204,27 +200,20 @@ void frmPersonal::chameleonButton3_Click() {
 }
 
 void frmPersonal::Establec() {
-    gNroCampos = 5;
-    gCampo1 = "T_Establec.CCod_Est";
-    gCampo2 = "T_TipoEst.CDesTEst";
-    gCampo3 = "T_Establec.CNom_Est";
-    gCampo4 = "T_Ubigeo.CDesUbi";
-    gCampo5 = "T_Establec.CCod_Dpto || T_Establec.CCod_Prov || T_Establec.CCod_Dist as CCodUbi";
-    gCampo6 = gCampo7 = gCampo8 = QVariant();
-    gTitulos = {QString::fromUtf8("Código"), "Tipo", "Establecimiento", "Distrito", ""};
-    gAnchos = {"1000", "1500", "3200", "2300", "0"};
     // Only program codes enter the statement: the directorate is a number.
-    gTablas = "T_Establec INNER JOIN T_TipoEst ON T_Establec.CCodTEst = T_TipoEst.CCodTEst "
-              "INNER JOIN T_Ubigeo ON T_Establec.CCOD_DIST = T_Ubigeo.CCod_Dist "
-              "AND T_Establec.CCOD_PROV = T_Ubigeo.CCod_Prov AND T_Establec.CCOD_DPTO = T_Ubigeo.CCod_Dpto "
-              "WHERE T_Establec.CCod_Disa = " +
-              QString::number(gCodDisa.toLongLong()) + " ORDER BY T_Establec.CCod_Est";
-    gMensaje = "Ingrese Establecimiento a Buscar:";
-    gTituloBusca = "ESTABLECIMIENTOS";
-    gCampoBusca = "CNom_Est";
-    gResultado = QVariantList(5, QString());
-    pantallas::muestra("frmbuscar", this);
-    if (gResultado.isEmpty() || gResultado.value(0).toString().isEmpty()) return;
+    const QString tablas =
+        "T_Establec INNER JOIN T_TipoEst ON T_Establec.CCodTEst = T_TipoEst.CCodTEst "
+        "INNER JOIN T_Ubigeo ON T_Establec.CCOD_DIST = T_Ubigeo.CCod_Dist "
+        "AND T_Establec.CCOD_PROV = T_Ubigeo.CCod_Prov AND T_Establec.CCOD_DPTO = T_Ubigeo.CCod_Dpto "
+        "WHERE T_Establec.CCod_Disa = " +
+        QString::number(gCodDisa.toLongLong()) + " ORDER BY T_Establec.CCod_Est";
+    if (!AbreBusqueda(this,
+                      {"T_Establec.CCod_Est", "T_TipoEst.CDesTEst", "T_Establec.CNom_Est", "T_Ubigeo.CDesUbi",
+                       "T_Establec.CCod_Dpto || T_Establec.CCod_Prov || T_Establec.CCod_Dist as CCodUbi"},
+                      tablas, {"1000", "1500", "3200", "2300", "0"},
+                      {QString::fromUtf8("Código"), "Tipo", "Establecimiento", "Distrito", ""},
+                      "Ingrese Establecimiento a Buscar:", "ESTABLECIMIENTOS", "CNom_Est"))
+        return;
     Text4->setText(gResultado.value(0).toString());
     Label14->setText(nombreEstablecimiento(gResultado.value(1).toString(), gResultado.value(2).toString()));
     chameleonButton4->setFocus();

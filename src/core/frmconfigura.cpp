@@ -1,6 +1,7 @@
 #include "core/frmconfigura.h"
 
 #include "core/arranque.h"
+#include "core/busqueda.h"
 #include "core/globales.h"
 #include "core/modulo.h"
 #include "platform/formats.h"
@@ -207,30 +208,22 @@ void frmconfigura::chameleonButton1_Click() {
         return;
     }
     const qlonglong disa = codigo(DataCombo7).toLongLong();
-    gNroCampos = 6;
-    gAnchos = {1000, 1500, 3000, 2500, 1500, 1500};
-    gTitulos = {QString::fromUtf8("Código"), "Tipo", QString::fromUtf8("Descripción"), "Red", "Microred", "Distrito"};
-    gResultado = {QString(), QString(), QString(), QString(), QString(), QString()};
-    gCampo1 = "CCOD_EST";
-    gCampo2 = "CDesTEST";
-    gCampo3 = "CNOM_EST";
-    gCampo4 = "CDes_RED";
-    gCampo5 = "CDes_MRed";
-    gCampo6 = "CDesUbi";
-    gMensaje = "Ingrese Establecimiento a Buscar:";
     // Outer joins: an establishment whose network or micro-network row is
     // missing is still offered.
-    gTablas = "TEstablec LEFT JOIN T_Red ON (TEstablec.CCod_DISA = T_Red.CCod_DISA AND "
-              "TEstablec.CCod_Red = T_Red.CCod_RED) "
-              "LEFT JOIN T_Microred ON (TEstablec.CCod_DISA = T_Microred.CCod_DISA AND "
-              "TEstablec.CCod_Red = T_Microred.CCod_RED AND TEstablec.CCod_MRed = T_Microred.CCod_MRec) "
-              "WHERE TEstablec.ESTCEST = '1' AND TEstablec.CCod_DISA = " +
-              QString::number(disa) + " ORDER BY TEstablec.CNOM_EST";
-    gCampoBusca = "CNOM_EST";
-    pantallas::muestra("frmbuscar", this);
-
+    const QString tablas = "TEstablec LEFT JOIN T_Red ON (TEstablec.CCod_DISA = T_Red.CCod_DISA AND "
+                           "TEstablec.CCod_Red = T_Red.CCod_RED) "
+                           "LEFT JOIN T_Microred ON (TEstablec.CCod_DISA = T_Microred.CCod_DISA AND "
+                           "TEstablec.CCod_Red = T_Microred.CCod_RED AND TEstablec.CCod_MRed = T_Microred.CCod_MRec) "
+                           "WHERE TEstablec.ESTCEST = '1' AND TEstablec.CCod_DISA = " +
+                           QString::number(disa) + " ORDER BY TEstablec.CNOM_EST";
+    // This search sets no title of its own: the dialog keeps the last one.
+    if (!AbreBusqueda(this, {"CCOD_EST", "CDesTEST", "CNOM_EST", "CDes_RED", "CDes_MRed", "CDesUbi"}, tablas,
+                      {1000, 1500, 3000, 2500, 1500, 1500},
+                      {QString::fromUtf8("Código"), "Tipo", QString::fromUtf8("Descripción"), "Red", "Microred",
+                       "Distrito"},
+                      "Ingrese Establecimiento a Buscar:", gTituloBusca, "CNOM_EST"))
+        return;
     const QString elegido = gResultado.value(0).toString();
-    if (elegido.isEmpty()) return;
     Text1->setText(elegido);
     gCodEstElegido = gResultado.value(0);
     m_codEstElegido = elegido;

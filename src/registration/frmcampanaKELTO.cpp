@@ -7,6 +7,7 @@
 #include "platform/formats.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
+#include "registration/campana_comun.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -23,16 +24,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-namespace {
-
-QRect lugar(int x, int y, int w, int h) { return QRect(ui::twips(x), ui::twips(y), ui::twips(w), ui::twips(h)); }
-
-QFont fuenteCaja() { return QFont("Arial Unicode MS", 8, QFont::Bold); }
-
-const QString kSeleccioneInstitucion = QString::fromUtf8("-- Seleccione un Tipo de Institución --");
-
-
-}  // namespace
+using campana::Lugar;
 
 frmcampañaKELTO::frmcampañaKELTO(QWidget* parent) : QDialog(parent) {
     setObjectName(QString::fromUtf8("frmcampañaKELTO"));
@@ -49,83 +41,8 @@ frmcampañaKELTO::frmcampañaKELTO(QWidget* parent) : QDialog(parent) {
 // ---------------------------------------------------------------------------
 
 void frmcampañaKELTO::construyeCabecera() {
-    auto etiqueta = [this](const char* name, const QString& text, QRect r) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(name);
-        l->setGeometry(r);
-        l->setFont(QFont("Arial", 8));
-        return l;
-    };
-    auto caja = [this](const char* name, QRect r, int largo, bool centrada = true) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(name);
-        e->setGeometry(r);
-        e->setFont(fuenteCaja());
-        if (largo > 0) e->setMaxLength(largo);
-        if (centrada) e->setAlignment(Qt::AlignCenter);
-        return e;
-    };
-    auto boton = [this](const char* name, const QString& text, QRect r) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setGeometry(r);
-        b->setAutoDefault(false);
-        return b;
-    };
-
-    Label4 = etiqueta("Label4", "Establecimiento de Salud :", lugar(120, 120, 2415, 255));
-    txtcodigo = caja("txtcodigo", lugar(2520, 120, 975, 330), 15);
-    txtestablecimiento = caja("txtestablecimiento", lugar(3480, 120, 3495, 330), 0, false);
-    txtestablecimiento->setReadOnly(true);
-    chameleonButton3 = boton("chameleonButton3", "&E", lugar(7080, 120, 615, 315));
-    Check1 = new QCheckBox("&DORVA", this);
-    Check1->setObjectName("Check1");
-    Check1->setGeometry(lugar(120, 120, 855, 255));
-    Check1->setChecked(true);
-    Check1->setEnabled(false);
-    Check1->hide();
-    Check2 = new QCheckBox(this);
-    Check2->setObjectName("Check2");
-    Check2->hide();
-    Label58 = etiqueta("Label58", QString::fromUtf8("Nº "), lugar(12480, 120, 375, 375));
-    Label58->setFont(QFont("Century Gothic", 14, QFont::Bold));
-    Text3 = caja("Text3", lugar(13080, 120, 1575, 405), 6);
-    Text3->setFont(QFont("Arial Unicode MS", 12, QFont::Bold));
-
-    Label1 = etiqueta("Label1", QString::fromUtf8("Tipo de Institución :"), lugar(120, 480, 1935, 255));
-    DataComboInst = new QComboBox(this);
-    DataComboInst->setObjectName("DataComboInst");
-    DataComboInst->setGeometry(lugar(2520, 480, 3495, 330));
-    DataComboInst->setPlaceholderText(kSeleccioneInstitucion);
-
-    Label5 = etiqueta("Label5", QString::fromUtf8("Fecha de Vacunación :"), lugar(120, 840, 1935, 255));
-    DTPicker1 = new QDateEdit(this);
-    DTPicker1->setObjectName("DTPicker1");
-    DTPicker1->setGeometry(lugar(2520, 840, 1815, 375));
-    DTPicker1->setCalendarPopup(true);
-    DTPicker1->setDisplayFormat(formats::kShortDate);
-    DTPicker1->setFont(QFont("Century Gothic", 11, QFont::Bold));
-
-    Label3 = etiqueta("Label3", "Ape. y Nomb. del Vacunador :", lugar(120, 1200, 3255, 255));
-    Text4 = caja("Text4", lugar(2520, 1200, 1095, 330), 8);
-    Text5 = caja("Text5", lugar(3600, 1200, 3375, 330), 0, false);
-    Text5->setReadOnly(true);
-    chameleonButton9 = boton("chameleonButton9", "&V", lugar(7080, 1200, 615, 330));
-    Label2 = etiqueta("Label2", "Ape. y Nom. Supervisor :", lugar(7800, 1200, 2415, 255));
-    TxtDni = caja("TxtDni", lugar(9960, 1200, 975, 330), 8);
-    txtsupervisor = caja("txtsupervisor", lugar(10920, 1200, 3255, 330), 0, false);
-    txtsupervisor->setReadOnly(true);
-    chameleonButton2 = boton("chameleonButton2", "&S", lugar(14280, 1200, 615, 330));
-
-    auto linea = [&](const char* name, int y) {
-        auto* l = etiqueta(name, QString(), lugar(0, y, 14775, 345));
-        l->setAlignment(Qt::AlignCenter);
-        l->setFont(QFont("Arial", 12, QFont::Bold));
-        l->setStyleSheet("background-color: #FFFFC0; color: #FF0000;");
-        return l;
-    };
-    Label6 = linea("Label6", 1680);
-    Label7 = linea("Label7", 2040);
+    static_cast<campana::ControlesCabecera&>(*this) = campana::ConstruyeCabecera(this, 3495);
+    Label7 = campana::LineaAviso(this, "Label7", 2040);
 
     ui::instalaCampo(Text3, {ui::Filtro::Digitos, false, [this] { return Text3_Enter(); }});
     ui::instalaCampo(txtcodigo, {ui::Filtro::Digitos, false, [this] { return txtcodigo_Enter(); }});
@@ -138,41 +55,19 @@ void frmcampañaKELTO::construyeCabecera() {
 }
 
 void frmcampañaKELTO::construyeGrilla() {
-    Grid1 = new QTableWidget(this);
-    Grid1->setObjectName("Grid1");
-    Grid1->setGeometry(lugar(0, 2400, 14775, 6015));
-    Grid1->setColumnCount(registro::kColumnas);
-    Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Grid1->setSelectionMode(QAbstractItemView::NoSelection);
+    Grid1 = campana::NuevaGrilla(this, Lugar(0, 2400, 14775, 6015));
     Grid1->setTabKeyNavigation(true);
-    Grid1->verticalHeader()->hide();
-    Grid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     Grid1->horizontalHeader()->setMinimumSectionSize(0);
-    Grid1->horizontalHeader()->setFixedHeight(ui::twips(500));
-    Grid1->horizontalHeader()->setHighlightSections(false);
     Grid1->verticalHeader()->setDefaultSectionSize(ui::twips(285));
-    const QStringList titulos = {"", "DNI", "  DNI ", "Orden (Hijo)", "  Ubigeo  ",
-                                 "  Distrito de Residencia  ", " Edad M ", " Edad F ", "  Mes Gest.  ",
-                                 QString::fromUtf8("  NºDosis  "), "  Pob. Riesgo  ", "  Co-Morbilidad  ", ""};
-    const int anchos[] = {300, 0, 1300, 1300, 1000, 4500, 850, 850, 900, 800, 1200, 1400, 300};
-    Grid1->setHorizontalHeaderLabels(titulos);
-    for (int c = 0; c < registro::kColumnas; ++c) Grid1->setColumnWidth(c, ui::twips(anchos[c]));
-    Grid1->setColumnHidden(registro::ColDniOculto, true);
-
-    Text7 = new QLineEdit(this);
-    Text7->setObjectName("Text7");
-    Text7->setFont(fuenteCaja());
-    ui::pinta(Text7, ui::vbColor(0x00C0E0FF));
-    Text7->setAttribute(Qt::WA_InputMethodEnabled, false);
-    Text7->setContextMenuPolicy(Qt::NoContextMenu);
-    Text7->hide();
+    campana::ColumnasGrilla(Grid1, registro::kColumnas, 850);
+    Text7 = campana::NuevoEditor(this);
 }
 
 void frmcampañaKELTO::construyeBotones() {
     auto boton = [this](const char* name, const QString& text, int x, int y = 8520, int w = 1215) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(name);
-        b->setGeometry(lugar(x, y, w, 375));
+        b->setGeometry(Lugar(x, y, w, 375));
         b->setAutoDefault(false);
         return b;
     };

@@ -7,6 +7,7 @@
 // the screen needs no signal of its own (its handlers are connected as lambdas).
 #pragma once
 #include "core/pantallas.h"
+#include "registration/campana_comun.h"
 #include "registration/reglas.h"
 
 #include <QDate>
@@ -23,7 +24,7 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
-class frmcampañaKELTO : public QDialog, public Cargable {
+class frmcampañaKELTO : public QDialog, public Cargable, private campana::ControlesCabecera {
 public:
     explicit frmcampañaKELTO(QWidget* parent = nullptr);
     void load() override;     // runs at every opening
@@ -61,8 +62,6 @@ private:
     void BuscaEstablecimiento();
     bool BuscaVacunador();
     bool BuscaSupervisor();
-    bool buscaPersona(const QString& tabla, const QString& mensaje, const QString& titulo);
-    static bool busquedaCancelada();
     bool protegido(const std::function<void()>& f);   // a database error stops the handler and is shown
     bool BuscaNombrePorDni(QLineEdit* d, QLineEdit* n, const QString& tabla, bool supervisor);
     void documento_LostFocus(QLineEdit* d, QLineEdit* n, const QString& tabla);
@@ -121,27 +120,7 @@ private:
     void ponFecha(const QDate& d);     // sets the picker without running its Change
 
     // ---- controls, named as the screen names them ----
-    QLabel* Label4;
-    QLineEdit* txtcodigo;
-    QLineEdit* txtestablecimiento;
-    QPushButton* chameleonButton3;     // &E
-    QCheckBox* Check1;
-    QCheckBox* Check2;
-    QLabel* Label58;
-    QLineEdit* Text3;
-    QLabel* Label1;
-    QComboBox* DataComboInst;
-    QLabel* Label5;
-    QDateEdit* DTPicker1;
-    QLabel* Label3;
-    QLineEdit* Text4;
-    QLineEdit* Text5;
-    QPushButton* chameleonButton9;     // &V
-    QLabel* Label2;
-    QLineEdit* TxtDni;
-    QLineEdit* txtsupervisor;
-    QPushButton* chameleonButton2;     // &S
-    QLabel* Label6;
+    // the header (Label4 .. Label6) comes from campana::ControlesCabecera
     QLabel* Label7;
     QTableWidget* Grid1;
     QLineEdit* Text7;

@@ -2,11 +2,14 @@
 // header, and the finding, loading and deletion of a formulario.
 #include "registration/frmcampanaKELTO_D1.h"
 
+#include "core/arranque.h"
+#include "core/busqueda.h"
 #include "core/globales.h"
 #include "core/modulo.h"
 #include "platform/formats.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
+#include "registration/campana_comun.h"
 #include "registration/reglas.h"
 
 #include <QApplication>
@@ -20,47 +23,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTableView>
 #include <QTableWidget>
 
 namespace {
 
-QRect lugar(int x, int y, int w, int h) { return QRect(ui::twips(x), ui::twips(y), ui::twips(w), ui::twips(h)); }
-
-QFont fuenteCaja() { return QFont("Arial Unicode MS", 8, QFont::Bold); }
-
-const char* const kSeleccioneInstitucion = "-- Seleccione un Tipo de Institución --";
 const char* const kNoExiste = " No existe datos para el Número de formulario y establecimiento , verifique...!!!";
 
-bool EsAdministrador() { return gUsuario.toString().toUpper() == QLatin1String("ADMIN"); }
-
-QColor colorVentana() { return QApplication::palette().color(QPalette::Base); }
-
-// The search contract: fills the search block, shows the dialog modally and
-// tells whether a row was chosen (element 0 of gResultado holds a value).
-bool AbreBusqueda(QWidget* parent, const QStringList& campos, const QString& tablas, const QStringList& anchos,
-                  const QStringList& titulos, const QString& mensaje, const QString& titulo,
-                  const QString& campoBusca, const QString& pantalla = QStringLiteral("frmbuscar")) {
-    const int n = int(campos.size());
-    gAnchos.clear();
-    gTitulos.clear();
-    gResultado.clear();
-    for (int i = 0; i < n; ++i) {
-        gAnchos << anchos.value(i);
-        gTitulos << titulos.value(i);
-        gResultado << QString();
-    }
-    gNroCampos = n;
-    QVariant* items[] = {&gCampo1, &gCampo2, &gCampo3, &gCampo4, &gCampo5, &gCampo6, &gCampo7, &gCampo8};
-    for (int i = 0; i < 8; ++i) *items[i] = i < n ? QVariant(campos[i]) : QVariant();
-    gMensaje = mensaje;
-    gTablas = tablas;
-    gTituloBusca = titulo;
-    gCampoBusca = campoBusca;
-    if (pantallas::muestra(pantalla, parent) < 0) return false;
-    return !gResultado.isEmpty() && !gResultado.value(0).toString().isEmpty();
-}
+using campana::ColorVentana;
+using campana::Lugar;
 
 QString resultado(int i) { return gResultado.value(i).toString(); }
 
@@ -81,78 +52,7 @@ frmcampañaKELTO_D1::frmcampañaKELTO_D1(QWidget* parent) : QDialog(parent) {
 // ---------------------------------------------------------------------------
 
 void frmcampañaKELTO_D1::construyeCabecera() {
-    auto etiqueta = [this](const char* name, const QString& text, QRect r) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(name);
-        l->setGeometry(r);
-        l->setFont(QFont("Arial", 8));
-        return l;
-    };
-    auto caja = [this](const char* name, QRect r, int largo, bool centrada = true) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(name);
-        e->setGeometry(r);
-        e->setFont(fuenteCaja());
-        if (largo > 0) e->setMaxLength(largo);
-        if (centrada) e->setAlignment(Qt::AlignCenter);
-        return e;
-    };
-    auto boton = [this](const char* name, const QString& text, QRect r) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setGeometry(r);
-        b->setAutoDefault(false);
-        return b;
-    };
-
-    Label4 = etiqueta("Label4", "Establecimiento de Salud :", lugar(120, 120, 2415, 255));
-    txtcodigo = caja("txtcodigo", lugar(2520, 120, 975, 330), 15);
-    txtestablecimiento = caja("txtestablecimiento", lugar(3480, 120, 3495, 330), 0, false);
-    txtestablecimiento->setReadOnly(true);
-    chameleonButton3 = boton("chameleonButton3", "&E", lugar(7080, 120, 615, 315));
-    Check1 = new QCheckBox("&DORVA", this);
-    Check1->setObjectName("Check1");
-    Check1->setGeometry(lugar(120, 120, 855, 255));
-    Check1->setChecked(true);
-    Check1->setEnabled(false);
-    Check1->hide();
-    Check2 = new QCheckBox(this);
-    Check2->setObjectName("Check2");
-    Check2->hide();
-    Label58 = etiqueta("Label58", QString::fromUtf8("Nº "), lugar(12480, 120, 375, 375));
-    Label58->setFont(QFont("Century Gothic", 14, QFont::Bold));
-    Text3 = caja("Text3", lugar(13080, 120, 1575, 405), 6);
-    Text3->setFont(QFont("Arial Unicode MS", 12, QFont::Bold));
-
-    Label1 = etiqueta("Label1", QString::fromUtf8("Tipo de Institución :"), lugar(120, 480, 1935, 255));
-    DataComboInst = new QComboBox(this);
-    DataComboInst->setObjectName("DataComboInst");
-    DataComboInst->setGeometry(lugar(2520, 480, 2415, 330));
-    DataComboInst->setPlaceholderText(QString::fromUtf8(kSeleccioneInstitucion));
-
-    Label5 = etiqueta("Label5", QString::fromUtf8("Fecha de Vacunación :"), lugar(120, 840, 1935, 255));
-    DTPicker1 = new QDateEdit(this);
-    DTPicker1->setObjectName("DTPicker1");
-    DTPicker1->setGeometry(lugar(2520, 840, 1815, 375));
-    DTPicker1->setCalendarPopup(true);
-    DTPicker1->setDisplayFormat(formats::kShortDate);
-    DTPicker1->setFont(QFont("Century Gothic", 11, QFont::Bold));
-
-    Label3 = etiqueta("Label3", "Ape. y Nomb. del Vacunador :", lugar(120, 1200, 3255, 255));
-    Text4 = caja("Text4", lugar(2520, 1200, 1095, 330), 8);
-    Text5 = caja("Text5", lugar(3600, 1200, 3375, 330), 0, false);
-    Text5->setReadOnly(true);
-    chameleonButton9 = boton("chameleonButton9", "&V", lugar(7080, 1200, 615, 330));
-    Label2 = etiqueta("Label2", "Ape. y Nom. Supervisor :", lugar(7800, 1200, 2415, 255));
-    TxtDni = caja("TxtDni", lugar(9960, 1200, 975, 330), 8);
-    txtsupervisor = caja("txtsupervisor", lugar(10920, 1200, 3255, 330), 0, false);
-    txtsupervisor->setReadOnly(true);
-    chameleonButton2 = boton("chameleonButton2", "&S", lugar(14280, 1200, 615, 330));
-
-    Label6 = etiqueta("Label6", QString(), lugar(0, 1680, 14775, 345));
-    Label6->setAlignment(Qt::AlignCenter);
-    Label6->setFont(QFont("Arial", 12, QFont::Bold));
-    Label6->setStyleSheet("background-color: #FFFFC0; color: #FF0000;");
+    static_cast<campana::ControlesCabecera&>(*this) = campana::ConstruyeCabecera(this, 2415);
 
     ui::instalaCampo(Text3, {ui::Filtro::Digitos, false, [this] { return Text3_Enter(); }});
     ui::instalaCampo(txtcodigo, {ui::Filtro::Digitos, false, [this] { return txtcodigo_Enter(); }});
@@ -177,32 +77,17 @@ void frmcampañaKELTO_D1::construyeCabecera() {
 }
 
 void frmcampañaKELTO_D1::construyeGrilla() {
-    Grid1 = new QTableWidget(this);
-    Grid1->setObjectName("Grid1");
-    Grid1->setGeometry(lugar(0, 2040, 14775, 6375));
-    Grid1->setColumnCount(eliminacion::kColumnas);
-    Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Grid1->setSelectionMode(QAbstractItemView::NoSelection);
-    Grid1->verticalHeader()->hide();
-    Grid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    Grid1->horizontalHeader()->setFixedHeight(ui::twips(500));
-    Grid1->horizontalHeader()->setHighlightSections(false);
+    Grid1 = campana::NuevaGrilla(this, Lugar(0, 2040, 14775, 6375));
     Grid1->verticalHeader()->setMinimumSectionSize(ui::twips(300));
     Grid1->verticalHeader()->setDefaultSectionSize(ui::twips(300));
     Grid1->installEventFilter(this);
 
-    Text7 = new QLineEdit(this);
-    Text7->setObjectName("Text7");
-    Text7->setFont(fuenteCaja());
-    ui::pinta(Text7, ui::vbColor(0x00C0E0FF));
-    Text7->setAttribute(Qt::WA_InputMethodEnabled, false);
-    Text7->setContextMenuPolicy(Qt::NoContextMenu);
+    Text7 = campana::NuevoEditor(this);
     Text7->installEventFilter(this);
-    Text7->hide();
 
     DataGrid1 = new QTableView(this);
     DataGrid1->setObjectName("DataGrid1");
-    DataGrid1->setGeometry(lugar(600, 4920, 4000, 1500));
+    DataGrid1->setGeometry(Lugar(600, 4920, 4000, 1500));
     DataGrid1->hide();
 }
 
@@ -210,7 +95,7 @@ void frmcampañaKELTO_D1::construyeBotones() {
     auto boton = [this](const char* name, const QString& text, int x, int w = 1215) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(name);
-        b->setGeometry(lugar(x, 8520, w, 375));
+        b->setGeometry(Lugar(x, 8520, w, 375));
         b->setAutoDefault(false);
         return b;
     };
@@ -224,7 +109,7 @@ void frmcampañaKELTO_D1::construyeBotones() {
     chameleonButton5->setToolTip("Elimina Formulario");
     chameleonButton11 = new QPushButton(this);
     chameleonButton11->setObjectName("chameleonButton11");
-    chameleonButton11->setGeometry(lugar(2400, 8400, 495, 375));
+    chameleonButton11->setGeometry(Lugar(2400, 8400, 495, 375));
     chameleonButton11->setAutoDefault(false);
     chameleonButton11->hide();
     // Nothing is started or saved here: both buttons stay hidden, disabled and
@@ -391,7 +276,7 @@ bool frmcampañaKELTO_D1::txtcodigo_Enter() {
             return true;
         }
         txtestablecimiento->setText(nombre.toString());
-        ui::pinta(txtcodigo, colorVentana());
+        ui::pinta(txtcodigo, ColorVentana());
         DTPicker1->setFocus();
     } catch (const DbError& e) {
         seams::sistema(this, e.message(), QMessageBox::Critical);
@@ -436,7 +321,7 @@ void frmcampañaKELTO_D1::BuscaEstablecimiento() {
         txtcodigo->setText(resultado(0));
         txtestablecimiento->setText(resultado(2));
         UbigeoEstablecimiento = resultado(4);
-        ui::pinta(txtcodigo, colorVentana());
+        ui::pinta(txtcodigo, ColorVentana());
         DTPicker1->setFocus();
     } catch (const DbError& e) {
         seams::sistema(this, e.message(), QMessageBox::Critical);
@@ -445,16 +330,14 @@ void frmcampañaKELTO_D1::BuscaEstablecimiento() {
 
 bool frmcampañaKELTO_D1::buscaPersona(QLineEdit* d, QLineEdit* n, const QString& tabla, const QString& mensaje,
                                       const QString& titulo) {
-    const bool elegido = AbreBusqueda(this, {"DNI", "CNombre"}, tabla, {"1500", "5000"},
-                                      {"D.N.I.", "APELLIDOS Y NOMBRES"}, mensaje, titulo, "CNombre");
-    if (!elegido) return false;
+    if (!campana::BuscaPersona(this, tabla, mensaje, titulo)) return false;
     d->setText(resultado(0));
     n->setText(resultado(1));
     return true;
 }
 
 void frmcampañaKELTO_D1::siguienteDePersona(QLineEdit* d, bool supervisor) {
-    ui::pinta(d, colorVentana());
+    ui::pinta(d, ColorVentana());
     if (!supervisor) {
         TxtDni->setFocus();
         return;
@@ -470,7 +353,7 @@ bool frmcampañaKELTO_D1::BuscaNombrePorDni(QLineEdit* d, QLineEdit* n, const QS
     try {
         const QString dni = d->text().trimmed();
         if (!dni.isEmpty()) {
-            const QVariant nombre = DevuelveValor("DNI", "CNombre", tabla, dni, 1);
+            const QVariant nombre = NombrePorDni(tabla, dni);
             if (!SinFila(nombre)) {
                 n->setText(nombre.toString());
                 siguienteDePersona(d, supervisor);
@@ -486,16 +369,8 @@ bool frmcampañaKELTO_D1::BuscaNombrePorDni(QLineEdit* d, QLineEdit* n, const QS
 }
 
 void frmcampañaKELTO_D1::documento_LostFocus(QLineEdit* d, QLineEdit* n, const QString& tabla) {
-    const QString dni = d->text().trimmed();
-    if (dni.isEmpty()) return;
     try {
-        const QVariant nombre = DevuelveValor("DNI", "CNombre", tabla, dni, 1);
-        if (SinFila(nombre)) {
-            d->clear();
-            n->clear();
-        } else {
-            n->setText(nombre.toString());
-        }
+        campana::RefrescaNombre(d, n, tabla);
     } catch (const DbError& e) {
         seams::sistema(this, e.message(), QMessageBox::Critical);
     }
@@ -525,18 +400,11 @@ void frmcampañaKELTO_D1::chameleonButton2_Click() {
     }
 }
 
-QString frmcampañaKELTO_D1::codigoInstitucion() const {
-    return DataComboInst->currentIndex() < 0 ? QString() : DataComboInst->currentData().toString();
-}
+QString frmcampañaKELTO_D1::codigoInstitucion() const { return campana::CodigoInstitucion(DataComboInst); }
 
-void frmcampañaKELTO_D1::ponInstitucion(const QString& codigo) {
-    DataComboInst->setCurrentIndex(DataComboInst->findData(codigo));
-}
+void frmcampañaKELTO_D1::ponInstitucion(const QString& codigo) { campana::PonInstitucion(DataComboInst, codigo); }
 
-void frmcampañaKELTO_D1::ponFecha(const QDate& d) {
-    QSignalBlocker b(DTPicker1);
-    DTPicker1->setDate(d);
-}
+void frmcampañaKELTO_D1::ponFecha(const QDate& d) { campana::PonFecha(DTPicker1, d); }
 
 // ---------------------------------------------------------------------------
 // The formulario: find, load, modify, cancel, leave, delete
@@ -551,16 +419,7 @@ void frmcampañaKELTO_D1::chameleonButton12_Click() {
     chameleonButton3->setEnabled(false);
     ModoFormulario = 1;
     try {
-        const bool elegido = AbreBusqueda(
-            this, {"Registro.CCod_Est", "CDesTEst", "CNom_Est", "NroFormula", "DFechaVac"},
-            "Registro,T_Establec,T_TipoEst WHERE Registro.CCod_Est = T_Establec.CCod_Est and T_Establec.CCodTEst = "
-            "T_TipoEst.CCodTEst GROUP BY Registro.CCod_Est , CDesTEst , CNom_Est , NroFormula , DFechaVac Order by "
-            "DFechaVac,NroFormula,CNom_Est ",
-            {"1100", "1500", "3200", "1100", "1200"},
-            {QString::fromUtf8("Código"), "Tipo", "Establecimiento", QString::fromUtf8("Nº Formulario"),
-             QString::fromUtf8("F. Vacunación")},
-            "Ingrese Establecimiento a Buscar:", "FORMULARIOS REGISTRADOS", "CNom_Est");
-        if (!elegido) return;
+        if (!campana::BuscaFormularioRegistrado(this)) return;
         Text3->setText(resultado(3));
         txtcodigo->setText(resultado(0));
         txtestablecimiento->setText(resultado(2));
@@ -603,9 +462,9 @@ void frmcampañaKELTO_D1::CargaFormulario() {
             ponFecha(formats::dateFromDb(r["DFechaVac"]));
             TxtDni->setText(r.text("CSuperDNI"));
             txtsupervisor->setText(
-                DevuelveValor("DNI", "CNombre", "Integrante", TxtDni->text().trimmed(), 1).toString());
+                NombrePorDni("Integrante", TxtDni->text().trimmed()).toString());
             Text4->setText(r.text("CVacuDNI"));
-            Text5->setText(DevuelveValor("DNI", "CNombre", "T_Vacunador", Text4->text().trimmed(), 1).toString());
+            Text5->setText(NombrePorDni("T_Vacunador", Text4->text().trimmed()).toString());
 
             ponCelda(k, 2, r.text("CNroDNI"));
             ponCelda(k, 3, r.text("CNroDNIOrd"));
@@ -640,7 +499,7 @@ void frmcampañaKELTO_D1::chameleonButton6_Click() {
     DTPicker1->setEnabled(true);
     DESBLOQUEA();
     txtcodigo->setReadOnly(false);
-    ui::pinta(txtcodigo, colorVentana());
+    ui::pinta(txtcodigo, ColorVentana());
     chameleonButton2->setEnabled(false);
     chameleonButton9->setEnabled(false);
     for (QLineEdit* b : {txtsupervisor, TxtDni, Text3, txtcodigo, txtestablecimiento}) b->clear();

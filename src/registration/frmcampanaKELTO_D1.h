@@ -7,6 +7,7 @@
 // the screen needs no signal of its own (its handlers are connected as lambdas).
 #pragma once
 #include "core/pantallas.h"
+#include "registration/campana_comun.h"
 #include "registration/reglas_d1.h"
 
 #include <QDialog>
@@ -23,7 +24,7 @@ class QPushButton;
 class QTableView;
 class QTableWidget;
 
-class frmcampañaKELTO_D1 : public QDialog, public Cargable {
+class frmcampañaKELTO_D1 : public QDialog, public Cargable, private campana::ControlesCabecera {
 public:
     explicit frmcampañaKELTO_D1(QWidget* parent = nullptr);
     void load() override;     // runs at every opening
@@ -99,27 +100,7 @@ private:
     void DTPicker1_Change();
 
     // ---- controls, named as the screen names them ----
-    QLabel* Label4;
-    QLineEdit* txtcodigo;
-    QLineEdit* txtestablecimiento;
-    QPushButton* chameleonButton3;     // &E
-    QCheckBox* Check1;
-    QCheckBox* Check2;
-    QLabel* Label58;
-    QLineEdit* Text3;
-    QLabel* Label1;
-    QComboBox* DataComboInst;
-    QLabel* Label5;
-    QDateEdit* DTPicker1;
-    QLabel* Label3;
-    QLineEdit* Text4;
-    QLineEdit* Text5;
-    QPushButton* chameleonButton9;     // &V
-    QLabel* Label2;
-    QLineEdit* TxtDni;
-    QLineEdit* txtsupervisor;
-    QPushButton* chameleonButton2;     // &S
-    QLabel* Label6;
+    // the header (Label4 .. Label6) comes from campana::ControlesCabecera
     QTableWidget* Grid1;
     QLineEdit* Text7;
     QTableView* DataGrid1;             // hidden by the load; not used

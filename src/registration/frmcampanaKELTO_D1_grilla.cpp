@@ -6,6 +6,7 @@
 #include "core/globales.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
+#include "registration/campana_comun.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -23,21 +24,6 @@ constexpr quint32 kBlanco = 0x00FFFFFF;
 constexpr quint32 kFalta = 0x00C0C0FF;      // a cell marked as missing
 constexpr int kRolColor = Qt::UserRole + 1;  // the cell's colour as the screen knows it
 
-bool AbreBusquedaDistrito(QWidget* parent) {
-    gAnchos = {QString("1500"), QString("6000")};
-    gTitulos = {QString("Ubigeo"), QString("Distrito   -   Provincia   -   Departamento")};
-    gResultado = {QString(), QString()};
-    gNroCampos = 2;
-    gCampo1 = QString("CCod_Dpto||CCod_Prov||CCod_Dist as CCodUbi");
-    gCampo2 = QString("CNomUbi1");
-    gMensaje = "Ingrese Distrito a Buscar:";
-    gTablas = "T_Ubigeo Where CCod_Dpto||CCod_Prov||CCod_Dist <>'000000' Order by CCod_Dpto,CCod_Prov,CCod_Dist";
-    gTituloBusca = "DISTRITO DE PROCEDENCIA";
-    gCampoBusca = QString("CNomUbi1");
-    if (pantallas::muestra("frmbuscarF", parent) < 0) return false;
-    return !gResultado.value(0).toString().isEmpty();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -48,15 +34,8 @@ void frmcampañaKELTO_D1::vaciaGrilla() { Grid1->clearContents(); }
 
 void frmcampañaKELTO_D1::FormateaGrilla() {
     Grid1->setUpdatesEnabled(false);
-    Grid1->setColumnCount(NumColumnas + 1);
+    campana::ColumnasGrilla(Grid1, NumColumnas + 1, 900);
     Grid1->setRowCount(qMax(0, NumFilas - 1));
-    const QStringList titulos = {"", "DNI", "  DNI ", "Orden (Hijo)", "  Ubigeo  ", "  Distrito de Residencia  ",
-                                 " Edad M ", " Edad F ", "  Mes Gest.  ", QString::fromUtf8("  NºDosis  "),
-                                 "  Pob. Riesgo  ", "  Co-Morbilidad  "};
-    const int anchos[] = {300, 0, 1300, 1300, 1000, 4500, 900, 900, 900, 800, 1200, 1400};
-    Grid1->setHorizontalHeaderLabels(titulos);
-    for (int c = 0; c <= NumColumnas; ++c) Grid1->setColumnWidth(c, ui::twips(anchos[c]));
-    Grid1->setColumnHidden(1, true);
     for (int r = 1; r < NumFilas; ++r) {
         for (int c = 0; c <= NumColumnas; ++c) {
             auto* item = Grid1->item(r - 1, c);
@@ -208,7 +187,7 @@ void frmcampañaKELTO_D1::Invoca01() {
     const int r = filaActual();
     const bool elegido = [this] {
         try {
-            return AbreBusquedaDistrito(this);
+            return campana::BuscaDistrito(this, "DISTRITO DE PROCEDENCIA");
         } catch (const DbError& e) {
             seams::sistema(this, e.message(), QMessageBox::Critical);
             return false;
@@ -235,11 +214,7 @@ void frmcampañaKELTO_D1::EditaCelda() {
     FilaActual = filaActual();
     ColActual = colActual();
     if (FilaActual < 1 || celda(FilaActual, 0).isEmpty()) return;
-    auto* item = Grid1->item(FilaActual - 1, ColActual);
-    Grid1->scrollToItem(item);
-    const QRect rc = Grid1->visualItemRect(item);
-    const QPoint p = Grid1->viewport()->mapTo(this, rc.topLeft());
-    Text7->setGeometry(p.x() + 1, p.y() - 1, rc.width() + 2, rc.height() + 2);
+    campana::ColocaEditor(Text7, Grid1, Grid1->item(FilaActual - 1, ColActual), +1);
     if (Text7->text().isEmpty()) Text7->setText(celda(FilaActual, ColActual));
     Text7->show();
     Text7->raise();

@@ -3,11 +3,13 @@
 // through the search dialogs.
 #include "registration/frmcampanaKELTO.h"
 
+#include "core/busqueda.h"
 #include "core/globales.h"
 #include "core/modulo.h"
 #include "platform/seams.h"
 #include "platform/vb.h"
 #include "platform/widgets.h"
+#include "registration/campana_comun.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,9 +18,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-namespace {
-QColor colorVentana() { return QApplication::palette().color(QPalette::Base); }
-}  // namespace
+using campana::ColorVentana;
 
 bool frmcampañaKELTO::protegido(const std::function<void()>& f) {
     try {
@@ -64,7 +64,7 @@ bool frmcampañaKELTO::txtcodigo_Enter() {
             return;
         }
         txtestablecimiento->setText(*nombre);
-        ui::pinta(txtcodigo, colorVentana());
+        ui::pinta(txtcodigo, ColorVentana());
         DataComboInst->setFocus();
     });
     return true;
@@ -84,68 +84,44 @@ void frmcampañaKELTO::txtcodigo_LostFocus() {
     });
 }
 
-bool frmcampañaKELTO::busquedaCancelada() {
-    return gResultado.isEmpty() || gResultado[0].isNull() || gResultado[0].toString().isEmpty();
-}
-
 void frmcampañaKELTO::BuscaEstablecimiento() {
     protegido([this] {
         txtcodigo->clear();
-        gNroCampos = 5;
-        gAnchos = {"1000", "1500", "3200", "2300", "0"};
-        gTitulos = {QString::fromUtf8("Código"), "Tipo", "Establecimiento", "Distrito", ""};
-        gResultado = {"", "", "", "", ""};
-        gCampo1 = "T_Establec.CCod_Est";
-        gCampo2 = "CDesTEst";
-        gCampo3 = "CNom_Est";
-        gCampo4 = "CDesUbi";
-        gCampo5 = "T_Establec.CCod_Dpto||T_Establec.CCod_Prov||T_Establec.CCod_Dist as CCodUbi";
-        gMensaje = "Ingrese Establecimiento a Buscar:";
-        gTablas = "T_Establec INNER JOIN T_TipoEst ON T_Establec.CCodTEst = T_TipoEst.CCodTEst "
-                  "INNER JOIN T_Ubigeo ON T_Establec.CCOD_DPTO = T_Ubigeo.CCod_Dpto "
-                  "AND T_Establec.CCOD_PROV = T_Ubigeo.CCod_Prov AND T_Establec.CCOD_DIST = T_Ubigeo.CCod_Dist "
-                  "WHERE T_Establec.CCOD_DISA = " +
-                  QString::number(gCodDisa.toLongLong()) + " ORDER BY T_Establec.CCod_Est";
-        gCampoBusca = "CNom_Est";
-        gTituloBusca = "ESTABLECIMIENTOS DE LA DIRECCION DE SALUD " +
-                       DevuelveValor("CCod_DISA", "CNom_DISA", "T_DISAS", gCodDisa.toString(), 2).toString();
-        pantallas::muestra("frmbuscar", this);
-        if (busquedaCancelada()) return;
+        const QString tablas =
+            "T_Establec INNER JOIN T_TipoEst ON T_Establec.CCodTEst = T_TipoEst.CCodTEst "
+            "INNER JOIN T_Ubigeo ON T_Establec.CCOD_DPTO = T_Ubigeo.CCod_Dpto "
+            "AND T_Establec.CCOD_PROV = T_Ubigeo.CCod_Prov AND T_Establec.CCOD_DIST = T_Ubigeo.CCod_Dist "
+            "WHERE T_Establec.CCOD_DISA = " +
+            QString::number(gCodDisa.toLongLong()) + " ORDER BY T_Establec.CCod_Est";
+        const QString titulo = "ESTABLECIMIENTOS DE LA DIRECCION DE SALUD " +
+                               DevuelveValor("CCod_DISA", "CNom_DISA", "T_DISAS", gCodDisa.toString(), 2).toString();
+        if (!AbreBusqueda(this,
+                          {"T_Establec.CCod_Est", "CDesTEst", "CNom_Est", "CDesUbi",
+                           "T_Establec.CCod_Dpto||T_Establec.CCod_Prov||T_Establec.CCod_Dist as CCodUbi"},
+                          tablas, {"1000", "1500", "3200", "2300", "0"},
+                          {QString::fromUtf8("Código"), "Tipo", "Establecimiento", "Distrito", ""},
+                          "Ingrese Establecimiento a Buscar:", titulo, "CNom_Est"))
+            return;
         txtcodigo->setText(gResultado.value(0).toString());
         txtestablecimiento->setText(gResultado.value(2).toString());
-        ui::pinta(txtcodigo, colorVentana());
+        ui::pinta(txtcodigo, ColorVentana());
         DataComboInst->setFocus();
     });
 }
 
-bool frmcampañaKELTO::buscaPersona(const QString& tabla, const QString& mensaje, const QString& titulo) {
-    gNroCampos = 2;
-    gAnchos = {"1500", "5000"};
-    gTitulos = {"D.N.I.", "APELLIDOS Y NOMBRES"};
-    gResultado = {"", ""};
-    gCampo1 = "DNI";
-    gCampo2 = "CNombre";
-    gMensaje = mensaje;
-    gTablas = tabla;
-    gTituloBusca = titulo;
-    gCampoBusca = "CNombre";
-    pantallas::muestra("frmbuscar", this);
-    return !busquedaCancelada();
-}
-
 bool frmcampañaKELTO::BuscaVacunador() {
-    return buscaPersona("T_Vacunador", "Ingrese Vacunador a Buscar:", "VACUNADORES");
+    return campana::BuscaPersona(this, "T_Vacunador", "Ingrese Vacunador a Buscar:", "VACUNADORES");
 }
 
 bool frmcampañaKELTO::BuscaSupervisor() {
-    return buscaPersona("Integrante", "Ingrese Supervisor a Buscar:", "SUPERVISORES");
+    return campana::BuscaPersona(this, "Integrante", "Ingrese Supervisor a Buscar:", "SUPERVISORES");
 }
 
 // Enter in a document box: the person's name by document, or the search.
 bool frmcampañaKELTO::BuscaNombrePorDni(QLineEdit* d, QLineEdit* n, const QString& tabla, bool supervisor) {
     protegido([&] {
         const QString dni = d->text().trimmed();
-        const QVariant nombre = dni.isEmpty() ? QVariant(0) : DevuelveValor("DNI", "CNombre", tabla, dni, 1);
+        const QVariant nombre = dni.isEmpty() ? QVariant(0) : NombrePorDni(tabla, dni);
         if (SinFila(nombre)) {
             d->clear();
             if (!(supervisor ? BuscaSupervisor() : BuscaVacunador())) return;
@@ -154,24 +130,14 @@ bool frmcampañaKELTO::BuscaNombrePorDni(QLineEdit* d, QLineEdit* n, const QStri
         } else {
             n->setText(nombre.toString());
         }
-        ui::pinta(d, colorVentana());
+        ui::pinta(d, ColorVentana());
         siguienteDePersona(d, supervisor);
     });
     return true;
 }
 
 void frmcampañaKELTO::documento_LostFocus(QLineEdit* d, QLineEdit* n, const QString& tabla) {
-    protegido([&] {
-        const QString dni = d->text().trimmed();
-        if (dni.isEmpty()) return;
-        const QVariant nombre = DevuelveValor("DNI", "CNombre", tabla, dni, 1);
-        if (SinFila(nombre)) {
-            d->clear();
-            n->clear();
-        } else {
-            n->setText(nombre.toString());
-        }
-    });
+    protegido([&] { campana::RefrescaNombre(d, n, tabla); });
 }
 
 void frmcampañaKELTO::siguienteDePersona(QLineEdit* d, bool supervisor) {
@@ -189,7 +155,7 @@ void frmcampañaKELTO::chameleonButton9_Click() {
         if (!BuscaVacunador()) return;
         Text4->setText(gResultado.value(0).toString());
         Text5->setText(gResultado.value(1).toString());
-        ui::pinta(Text4, colorVentana());
+        ui::pinta(Text4, ColorVentana());
         TxtDni->setFocus();
     });
 }
@@ -199,7 +165,7 @@ void frmcampañaKELTO::chameleonButton2_Click() {
         if (BuscaSupervisor()) {
             TxtDni->setText(gResultado.value(0).toString());
             txtsupervisor->setText(gResultado.value(1).toString());
-            ui::pinta(TxtDni, colorVentana());
+            ui::pinta(TxtDni, ColorVentana());
             irACelda(1, registro::ColDni);
             Grid1->setFocus();
         }
@@ -212,10 +178,6 @@ void frmcampañaKELTO::chameleonButton2_Click() {
     });
 }
 
-QString frmcampañaKELTO::codigoInstitucion() const {
-    return DataComboInst->currentIndex() < 0 ? QString() : DataComboInst->currentData().toString();
-}
+QString frmcampañaKELTO::codigoInstitucion() const { return campana::CodigoInstitucion(DataComboInst); }
 
-void frmcampañaKELTO::ponInstitucion(const QString& codigo) {
-    DataComboInst->setCurrentIndex(DataComboInst->findData(codigo));
-}
+void frmcampañaKELTO::ponInstitucion(const QString& codigo) { campana::PonInstitucion(DataComboInst, codigo); }

@@ -10,6 +10,7 @@
 #include "platform/seams.h"
 #include "platform/vb.h"
 #include "platform/widgets.h"
+#include "registration/campana_comun.h"
 #include "registration/grabacion.h"
 
 
@@ -25,17 +26,13 @@
 using namespace registro;
 
 namespace {
-QColor colorVentana() { return QApplication::palette().color(QPalette::Base); }
 
 QString textoEdad(const Row& r) {
     return QString("000" + r.text("Edad")).right(3) + r.text("TipoEdad");
 }
 }  // namespace
 
-void frmcampañaKELTO::ponFecha(const QDate& d) {
-    const QSignalBlocker bloqueo(DTPicker1);
-    DTPicker1->setDate(d);
-}
+void frmcampañaKELTO::ponFecha(const QDate& d) { campana::PonFecha(DTPicker1, d); }
 
 // ---------------------------------------------------------------------------
 // &Buscar and the load of a saved formulario
@@ -51,26 +48,9 @@ void frmcampañaKELTO::chameleonButton12_Click() {
             b->setEnabled(false);
         ModoFormulario = 1;
         FormularioCargado.reset();
-    ClaveFija.reset();
+        ClaveFija.reset();
 
-        gAnchos = {"1100", "1500", "3200", "1100", "1200"};
-        gTitulos = {QString::fromUtf8("Código"), "Tipo", "Establecimiento", QString::fromUtf8("Nº Formulario"),
-                    QString::fromUtf8("F. Vacunación")};
-        gResultado = {"", "", "", "", ""};
-        gNroCampos = 5;
-        gCampo1 = "Registro.CCod_Est";
-        gCampo2 = "CDesTEst";
-        gCampo3 = "CNom_Est";
-        gCampo4 = "NroFormula";
-        gCampo5 = "DFechaVac";
-        gMensaje = "Ingrese Establecimiento a Buscar:";
-        gTablas = "Registro,T_Establec,T_TipoEst WHERE Registro.CCod_Est = T_Establec.CCod_Est and "
-                  "T_Establec.CCodTEst = T_TipoEst.CCodTEst GROUP BY Registro.CCod_Est , CDesTEst , CNom_Est , "
-                  "NroFormula , DFechaVac Order by DFechaVac,NroFormula,CNom_Est ";
-        gTituloBusca = "FORMULARIOS REGISTRADOS";
-        gCampoBusca = "CNom_Est";
-        pantallas::muestra("frmbuscar", this);
-        if (busquedaCancelada()) return;
+        if (!campana::BuscaFormularioRegistrado(this)) return;
         Text3->setText(gResultado.value(3).toString());
         txtcodigo->setText(gResultado.value(0).toString());
         txtestablecimiento->setText(gResultado.value(2).toString());
@@ -159,7 +139,7 @@ void frmcampañaKELTO::chameleonButton6_Click() {
     DTPicker1->setEnabled(true);
     DESBLOQUEA();
     chameleonButton3->setEnabled(true);
-    ui::pinta(txtcodigo, colorVentana());
+    ui::pinta(txtcodigo, campana::ColorVentana());
     for (QPushButton* b : {chameleonButton2, chameleonButton9, chameleonBGrabar, chameleonButton4})
         b->setEnabled(false);
     for (QLineEdit* e : {txtsupervisor, TxtDni, Text3, txtcodigo, txtestablecimiento}) e->clear();
@@ -182,7 +162,7 @@ void frmcampañaKELTO::chameleonButton7_Click() {
         DTPicker1->setEnabled(true);
         ModoFormulario = 0;
         FormularioCargado.reset();
-    ClaveFija.reset();
+        ClaveFija.reset();
         Grid1->setEnabled(true);
         BotonNueMod();
         Check1->setEnabled(true);

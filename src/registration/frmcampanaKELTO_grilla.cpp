@@ -7,6 +7,7 @@
 #include "core/modulo.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
+#include "registration/campana_comun.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -336,19 +337,7 @@ void frmcampañaKELTO::enterEnUltimaFila(int c) {
 
 // The district of residence, picked from the district search.
 void frmcampañaKELTO::Invoca01() {
-    gAnchos = {"1500", "6000"};
-    gTitulos = {"Ubigeo", "Distrito   -   Provincia   -   Departamento"};
-    gResultado = {"", ""};
-    gNroCampos = 2;
-    gCampo1 = "CCod_Dpto||CCod_Prov||CCod_Dist as CCodUbi";
-    gCampo2 = "CNomUbi1";
-    gCampo3 = "CDesUbi";
-    gMensaje = "Ingrese Distrito a Buscar:";
-    gTablas = "T_Ubigeo Where CCod_Dpto||CCod_Prov||CCod_Dist <>'000000' Order by CCod_Dpto,CCod_Prov,CCod_Dist";
-    gTituloBusca = "DISTRITO DE RESIDENCIA";
-    gCampoBusca = "CNomUbi1";
-    pantallas::muestra("frmbuscarF", this);
-    if (busquedaCancelada()) return;
+    if (!campana::BuscaDistrito(this, "DISTRITO DE RESIDENCIA")) return;
     const int r = filaActual();
     ponCelda(r, ColUbigeo, gResultado.value(0).toString());
     ponCelda(r, ColDistrito, gResultado.value(1).toString());
@@ -383,12 +372,7 @@ void frmcampañaKELTO::EditaCelda() {
 
 // The editor covers the cell it edits.
 void frmcampañaKELTO::colocaEditor() {
-    QTableWidgetItem* it = Grid1->item(FilaActual - 1, ColActual);
-    if (!it) return;
-    Grid1->scrollToItem(it);
-    const QRect r = Grid1->visualItemRect(it);
-    const QPoint p = Grid1->viewport()->mapTo(this, r.topLeft());
-    Text7->setGeometry(p.x() - 1, p.y() - 1, r.width() + 2, r.height() + 2);
+    campana::ColocaEditor(Text7, Grid1, Grid1->item(FilaActual - 1, ColActual), -1);
 }
 
 void frmcampañaKELTO::MuestraMensajeCelda(const QString& mensaje) {

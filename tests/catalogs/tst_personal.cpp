@@ -309,6 +309,18 @@ void tst_personal::establecimientoNoDorvaYNuevoVuelveADorva() {
     e.limpiaMensajes();
     f->chameleonButton4->click();
     QCOMPARE(e.textos(), QStringList{"Se ingreso los datos correctamente"});
+
+    // "&Nuevo" in the middle of a modification leaves no way to mark the new
+    // person as outside the ministry.
+    Busqueda otra;
+    e.alModal = otra.elige(0, "22222222");
+    f->chameleonButton3->click();
+    f->chameleonButton2->click();
+    QVERIFY(f->Check1->isEnabled());
+    f->Check1->setChecked(false);
+    f->chameleonButton1->click();
+    QVERIFY(f->Check1->isChecked());
+    QVERIFY(!f->Check1->isEnabled());
 }
 
 void tst_personal::busquedaDeEstablecimientos() {

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void loginLargoYClaveEnBlancoRechazados();
     void busquedaCanceladaNoCambiaNada();
     void coloresDeLosCampos();
+    void loginConEnieNoSeRepite();
 };
 
 namespace {
@@ -410,6 +411,52 @@ void tst_usuarios::coloresDeLosCampos() {
     QCOMPARE(fondo(f->Text7), catalogos::colorBlanco());      // the document box leaves white
     f->Text3->setFocus();
     QCOMPARE(fondo(f->Text2), catalogos::colorRealce());      // the names box takes the 3-D highlight
+}
+
+// Logins come from the names, and "Ñ" is a letter of them: the login of a
+// second PEÑA is the first one's whatever the case of its letters.
+void tst_usuarios::loginConEnieNoSeRepite() {
+    Entorno e;
+    e.configuraPunto(1, 12);
+    FrmUsuario* f = abre(e);
+    QVERIFY(f);
+    auto nueva = [&](const QString& dni, const QString& materno, const QString& nombre) {
+        f->chameleonButton2->click();
+        f->Text7->setText(dni);
+        f->Text5->setFocus();
+        teclea(f->Text5, QString::fromUtf8("peña"));
+        f->Text6->setFocus();
+        QTest::keyClicks(f->Text6, materno);
+        f->Text2->setFocus();
+        QTest::keyClicks(f->Text2, nombre);
+        f->Text3->setFocus();
+        f->Text3->setText("abc");
+        f->Text4->setText("abc");
+        e.limpiaMensajes();
+        f->chameleonButton1->click();
+    };
+    nueva("45678912", "gomez", "juan");
+    QCOMPARE(e.textos(), QStringList{"Se ingreso los datos correctamente"});
+    QCOMPARE(gConexion.scalar("SELECT CUsuario FROM T_Usuario WHERE DNI = '45678912'").toString(),
+             QString::fromUtf8("jpeñag"));
+
+    nueva("45678913", "garcia", "jose");
+    QCOMPARE(f->Text1->text(), QString::fromUtf8("JPEÑAG"));
+    QCOMPARE(e.textos(), QStringList{"Usuario ya se encuentra registrado en la Base de Datos"});
+    QCOMPARE(gConexion.scalar("SELECT count(*) FROM T_Usuario WHERE DNI = '45678913'").toInt(), 0);
+
+    // The account is found again by its login when it is modified.
+    Busqueda b;
+    e.alModal = b.elige(6, "45678912");
+    f->lvButtons_H2->click();
+    f->chameleonButton3->click();
+    f->Text1->setText(QString::fromUtf8("JPEÑAG"));
+    f->Text2->setText("JUAN JOSE");
+    e.limpiaMensajes();
+    f->chameleonButton1->click();
+    QCOMPARE(e.textos(), QStringList{"Se ingreso los datos correctamente"});
+    QCOMPARE(gConexion.scalar("SELECT CNombre FROM T_Usuario WHERE DNI = '45678912'").toString(),
+             QString("JUAN JOSE"));
 }
 
 QTEST_MAIN(tst_usuarios)

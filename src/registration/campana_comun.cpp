@@ -1,0 +1,210 @@
+// campana_comun.cpp — what the formulario entry and deletion screens share.
+#include "registration/campana_comun.h"
+
+#include "core/busqueda.h"
+#include "core/modulo.h"
+#include "platform/formats.h"
+#include "platform/widgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QFont>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableWidget>
+
+namespace campana {
+
+QRect Lugar(int x, int y, int w, int h) { return QRect(ui::twips(x), ui::twips(y), ui::twips(w), ui::twips(h)); }
+
+QFont FuenteCaja() { return QFont("Arial Unicode MS", 8, QFont::Bold); }
+
+QColor ColorVentana() { return QApplication::palette().color(QPalette::Base); }
+
+namespace {
+
+QLabel* etiqueta(QDialog* d, const char* name, const QString& text, const QRect& r) {
+    auto* l = new QLabel(text, d);
+    l->setObjectName(name);
+    l->setGeometry(r);
+    l->setFont(QFont("Arial", 8));
+    return l;
+}
+
+QLineEdit* caja(QDialog* d, const char* name, const QRect& r, int largo, bool centrada = true) {
+    auto* e = new QLineEdit(d);
+    e->setObjectName(name);
+    e->setGeometry(r);
+    e->setFont(FuenteCaja());
+    if (largo > 0) e->setMaxLength(largo);
+    if (centrada) e->setAlignment(Qt::AlignCenter);
+    return e;
+}
+
+QPushButton* boton(QDialog* d, const char* name, const QString& text, const QRect& r) {
+    auto* b = new QPushButton(text, d);
+    b->setObjectName(name);
+    b->setGeometry(r);
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+ControlesCabecera ConstruyeCabecera(QDialog* d, int anchoInstitucion) {
+    ControlesCabecera c;
+    c.Label4 = etiqueta(d, "Label4", "Establecimiento de Salud :", Lugar(120, 120, 2415, 255));
+    c.txtcodigo = caja(d, "txtcodigo", Lugar(2520, 120, 975, 330), 15);
+    c.txtestablecimiento = caja(d, "txtestablecimiento", Lugar(3480, 120, 3495, 330), 0, false);
+    c.txtestablecimiento->setReadOnly(true);
+    c.chameleonButton3 = boton(d, "chameleonButton3", "&E", Lugar(7080, 120, 615, 315));
+    c.Check1 = new QCheckBox("&DORVA", d);
+    c.Check1->setObjectName("Check1");
+    c.Check1->setGeometry(Lugar(120, 120, 855, 255));
+    c.Check1->setChecked(true);
+    c.Check1->setEnabled(false);
+    c.Check1->hide();
+    c.Check2 = new QCheckBox(d);
+    c.Check2->setObjectName("Check2");
+    c.Check2->hide();
+    c.Label58 = etiqueta(d, "Label58", QString::fromUtf8("Nº "), Lugar(12480, 120, 375, 375));
+    c.Label58->setFont(QFont("Century Gothic", 14, QFont::Bold));
+    c.Text3 = caja(d, "Text3", Lugar(13080, 120, 1575, 405), 6);
+    c.Text3->setFont(QFont("Arial Unicode MS", 12, QFont::Bold));
+
+    c.Label1 = etiqueta(d, "Label1", QString::fromUtf8("Tipo de Institución :"), Lugar(120, 480, 1935, 255));
+    c.DataComboInst = new QComboBox(d);
+    c.DataComboInst->setObjectName("DataComboInst");
+    c.DataComboInst->setGeometry(Lugar(2520, 480, anchoInstitucion, 330));
+    c.DataComboInst->setPlaceholderText(QString::fromUtf8("-- Seleccione un Tipo de Institución --"));
+
+    c.Label5 = etiqueta(d, "Label5", QString::fromUtf8("Fecha de Vacunación :"), Lugar(120, 840, 1935, 255));
+    c.DTPicker1 = new QDateEdit(d);
+    c.DTPicker1->setObjectName("DTPicker1");
+    c.DTPicker1->setGeometry(Lugar(2520, 840, 1815, 375));
+    c.DTPicker1->setCalendarPopup(true);
+    c.DTPicker1->setDisplayFormat(formats::kShortDate);
+    c.DTPicker1->setFont(QFont("Century Gothic", 11, QFont::Bold));
+
+    c.Label3 = etiqueta(d, "Label3", "Ape. y Nomb. del Vacunador :", Lugar(120, 1200, 3255, 255));
+    c.Text4 = caja(d, "Text4", Lugar(2520, 1200, 1095, 330), 8);
+    c.Text5 = caja(d, "Text5", Lugar(3600, 1200, 3375, 330), 0, false);
+    c.Text5->setReadOnly(true);
+    c.chameleonButton9 = boton(d, "chameleonButton9", "&V", Lugar(7080, 1200, 615, 330));
+    c.Label2 = etiqueta(d, "Label2", "Ape. y Nom. Supervisor :", Lugar(7800, 1200, 2415, 255));
+    c.TxtDni = caja(d, "TxtDni", Lugar(9960, 1200, 975, 330), 8);
+    c.txtsupervisor = caja(d, "txtsupervisor", Lugar(10920, 1200, 3255, 330), 0, false);
+    c.txtsupervisor->setReadOnly(true);
+    c.chameleonButton2 = boton(d, "chameleonButton2", "&S", Lugar(14280, 1200, 615, 330));
+
+    c.Label6 = LineaAviso(d, "Label6", 1680);
+    return c;
+}
+
+QLabel* LineaAviso(QDialog* d, const char* name, int y) {
+    auto* l = etiqueta(d, name, QString(), Lugar(0, y, 14775, 345));
+    l->setAlignment(Qt::AlignCenter);
+    l->setFont(QFont("Arial", 12, QFont::Bold));
+    l->setStyleSheet("background-color: #FFFFC0; color: #FF0000;");
+    return l;
+}
+
+QTableWidget* NuevaGrilla(QDialog* d, const QRect& r) {
+    auto* g = new QTableWidget(d);
+    g->setObjectName("Grid1");
+    g->setGeometry(r);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionMode(QAbstractItemView::NoSelection);
+    g->verticalHeader()->hide();
+    g->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    g->horizontalHeader()->setFixedHeight(ui::twips(500));
+    g->horizontalHeader()->setHighlightSections(false);
+    return g;
+}
+
+void ColumnasGrilla(QTableWidget* grid, int columnas, int anchoEdad) {
+    const QStringList titulos = {"", "DNI", "  DNI ", "Orden (Hijo)", "  Ubigeo  ",
+                                 "  Distrito de Residencia  ", " Edad M ", " Edad F ", "  Mes Gest.  ",
+                                 QString::fromUtf8("  NºDosis  "), "  Pob. Riesgo  ", "  Co-Morbilidad  ", ""};
+    const int anchos[] = {300, 0, 1300, 1300, 1000, 4500, anchoEdad, anchoEdad, 900, 800, 1200, 1400, 300};
+    columnas = qBound(0, columnas, int(std::size(anchos)));
+    grid->setColumnCount(columnas);
+    grid->setHorizontalHeaderLabels(titulos.mid(0, columnas));
+    for (int c = 0; c < columnas; ++c) grid->setColumnWidth(c, ui::twips(anchos[c]));
+    grid->setColumnHidden(1, true);
+}
+
+QLineEdit* NuevoEditor(QDialog* d) {
+    auto* e = new QLineEdit(d);
+    e->setObjectName("Text7");
+    e->setFont(FuenteCaja());
+    ui::pinta(e, ui::vbColor(0x00C0E0FF));
+    e->setAttribute(Qt::WA_InputMethodEnabled, false);
+    e->setContextMenuPolicy(Qt::NoContextMenu);
+    e->hide();
+    return e;
+}
+
+void ColocaEditor(QLineEdit* editor, QTableWidget* grid, QTableWidgetItem* it, int dx) {
+    if (!it) return;
+    grid->scrollToItem(it);
+    const QRect r = grid->visualItemRect(it);
+    const QPoint p = grid->viewport()->mapTo(editor->parentWidget(), r.topLeft());
+    editor->setGeometry(p.x() + dx, p.y() - 1, r.width() + 2, r.height() + 2);
+}
+
+QString CodigoInstitucion(const QComboBox* lista) {
+    return lista->currentIndex() < 0 ? QString() : lista->currentData().toString();
+}
+
+void PonInstitucion(QComboBox* lista, const QString& codigo) { lista->setCurrentIndex(lista->findData(codigo)); }
+
+void PonFecha(QDateEdit* picker, const QDate& d) {
+    const QSignalBlocker bloqueo(picker);
+    picker->setDate(d);
+}
+
+bool BuscaPersona(QWidget* parent, const QString& tabla, const QString& mensaje, const QString& titulo) {
+    return AbreBusqueda(parent, {"DNI", "CNombre"}, tabla, {"1500", "5000"}, {"D.N.I.", "APELLIDOS Y NOMBRES"},
+                        mensaje, titulo, "CNombre");
+}
+
+bool BuscaDistrito(QWidget* parent, const QString& titulo) {
+    return AbreBusqueda(parent, {"CCod_Dpto||CCod_Prov||CCod_Dist as CCodUbi", "CNomUbi1"},
+                        "T_Ubigeo Where CCod_Dpto||CCod_Prov||CCod_Dist <>'000000' Order by "
+                        "CCod_Dpto,CCod_Prov,CCod_Dist",
+                        {"1500", "6000"}, {"Ubigeo", "Distrito   -   Provincia   -   Departamento"},
+                        "Ingrese Distrito a Buscar:", titulo, "CNomUbi1", "frmbuscarF");
+}
+
+bool BuscaFormularioRegistrado(QWidget* parent) {
+    return AbreBusqueda(
+        parent, {"Registro.CCod_Est", "CDesTEst", "CNom_Est", "NroFormula", "DFechaVac"},
+        "Registro,T_Establec,T_TipoEst WHERE Registro.CCod_Est = T_Establec.CCod_Est and T_Establec.CCodTEst = "
+        "T_TipoEst.CCodTEst GROUP BY Registro.CCod_Est , CDesTEst , CNom_Est , NroFormula , DFechaVac Order by "
+        "DFechaVac,NroFormula,CNom_Est ",
+        {"1100", "1500", "3200", "1100", "1200"},
+        {QString::fromUtf8("Código"), "Tipo", "Establecimiento", QString::fromUtf8("Nº Formulario"),
+         QString::fromUtf8("F. Vacunación")},
+        "Ingrese Establecimiento a Buscar:", "FORMULARIOS REGISTRADOS", "CNom_Est");
+}
+
+void RefrescaNombre(QLineEdit* d, QLineEdit* n, const QString& tabla) {
+    const QString dni = d->text().trimmed();
+    if (dni.isEmpty()) return;
+    const QVariant nombre = NombrePorDni(tabla, dni);
+    if (SinFila(nombre)) {
+        d->clear();
+        n->clear();
+    } else {
+        n->setText(nombre.toString());
+    }
+}
+
+}  // namespace campana
