@@ -418,7 +418,9 @@ bool frmcampañaKELTO::Text7_KeyPress(QKeyEvent* e) {
         return true;
     }
     const QString t = e->text();
-    if (t.isEmpty()) return false;          // keys that type nothing: the box's own
+    // Keys that type nothing are the box's own; so is Delete, although some
+    // keyboards give it the character 127.
+    if (t.isEmpty() || e->key() == Qt::Key_Delete) return false;
     const ushort k = t.at(0).unicode();
     if (k == 27 || k == 8 || k == 32 || k == 9) return false;
     if ((k >= 48 && k <= 57) || (k >= 65 && k <= 122 && k != 96)) {

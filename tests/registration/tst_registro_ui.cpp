@@ -470,6 +470,15 @@ void tst_registro_ui::editorFiltraYConfirma() {
     QTest::keyClick(caja("Text7"), Qt::Key_Escape);
     QVERIFY(caja("Text7")->isVisible());
     QVERIFY(m_f->isVisible());
+    // Delete and the arrows edit the text as in any text box: no cell is written.
+    caja("Text7")->setText("25a");
+    caja("Text7")->setCursorPosition(0);
+    // The desktop's keyboard gives Delete the text "\x7f".
+    QKeyEvent suprime(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+    QApplication::sendEvent(caja("Text7"), &suprime);
+    QVERIFY(caja("Text7")->isVisible());
+    QCOMPARE(caja("Text7")->text(), QString("5a"));
+    QVERIFY(celda(1, 7).isEmpty());
 }
 
 // A child's first dose 30 days before: confirming the order fills the row.
