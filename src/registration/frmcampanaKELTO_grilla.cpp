@@ -429,8 +429,14 @@ bool frmcampañaKELTO::Text7_KeyPress(QKeyEvent* e) {
         return true;
     }
     // Any other key writes the editor's text as it stands and moves on; the
-    // save runs every cell rule again.
-    ponCelda(FilaActual, ColActual, Text7->text().toUpper());
+    // save runs every cell rule again. A loaded row whose document or order
+    // changes this way loses its marker too, so that the lookups against
+    // Registro no longer pass it over as the row that was loaded.
+    const QString valor = Text7->text().toUpper();
+    if ((ColActual == ColDni || ColActual == ColOrden) && celda(FilaActual, ColMarca) == QLatin1String("1") &&
+        valor.trimmed() != celda(FilaActual, ColActual))
+        ponCelda(FilaActual, ColMarca, QString());
+    ponCelda(FilaActual, ColActual, valor);
     CierraCelda();
     return true;
 }

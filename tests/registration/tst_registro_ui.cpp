@@ -59,6 +59,7 @@ private Q_SLOTS:
     void formularioTecleadoGrabadoYEncontrado();
     void editorAbiertoPasaPorSusReglasAlGrabar();
     void valorSinReglasNoLlegaALaBase();
+    void documentoSinReglasEnFilaCargada();
     void sinJornadaActivaNoHayLimiteInferior();
     void cuentaDelDiaEnElPanel();
 
@@ -797,6 +798,26 @@ void tst_registro_ui::valorSinReglasNoLlegaALaBase() {
     QCOMPARE(grid()->currentRow(), 0);
     QCOMPARE(grid()->currentColumn(), 11);
     QCOMPARE(gConexion.scalar("SELECT count(*) FROM Registro").toInt(), 0);
+}
+
+// A loaded row whose document is written without the rules is no longer the
+// row that was loaded: the lookups against Registro hold it to account.
+void tst_registro_ui::documentoSinReglasEnFilaCargada() {
+    guarda(1102, "000005", QDate(2010, 4, 20), {{"30000003", "00", "010101", "1", "45", "A", "M", "0", "6", "1"}});
+    guarda(1104, "000012", QDate(2010, 5, 3), {{"10000001", "00", "010101", "1", "25", "A", "F", "0", "6", "1"}});
+    respondeBusquedas({{"FORMULARIOS REGISTRADOS",
+                        {1104, "CENTRO DE SALUD", "SAN ISIDRO DEL VALLE", "000012", "2010-05-03"}}});
+    abre();
+    QTest::mouseClick(boton("chameleonButton12"), Qt::LeftButton);
+    QCOMPARE(celda(1, 12), QString("1"));
+    escribe(1, 2, "30000003", false);
+    QTest::keyClick(caja("Text7"), Qt::Key_Minus);
+    QCOMPARE(celda(1, 2), QString("30000003"));
+    QVERIFY(celda(1, 12).isEmpty());
+    e->respuestas = {QMessageBox::Yes};
+    QTest::mouseClick(boton("chameleonBGrabar"), Qt::LeftButton);
+    QVERIFY2(e->ultimoTexto().contains("000005"), qPrintable(e->ultimoTexto()));
+    QCOMPARE(gConexion.scalar("SELECT count(*) FROM Registro WHERE CNroDNI = '30000003'").toInt(), 1);
 }
 
 void tst_registro_ui::sinJornadaActivaNoHayLimiteInferior() {
