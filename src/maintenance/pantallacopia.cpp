@@ -89,7 +89,18 @@ bool PantallaCopia::EligeYCopia(const std::function<void(const QString& ruta)>& 
         Mensaje->hide();
         return false;
     }
-    if (QFileInfo(ruta).suffix().isEmpty()) ruta += ".bak";
+    if (QFileInfo(ruta).suffix().isEmpty()) {
+        ruta += ".bak";
+        // The dialog asked before replacing the name without ".bak"; the file
+        // really written may be another backup, which is not lost unasked.
+        if (QFileInfo::exists(ruta) &&
+            seams::message(this, QString::fromUtf8("Ya existe el archivo ") + QFileInfo(ruta).fileName() +
+                                     QString::fromUtf8(". ¿Desea reemplazarlo?"),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) != QMessageBox::Yes) {
+            Mensaje->hide();
+            return false;
+        }
+    }
     try {
         muestraTexto(m_panel, "Copiando copia de seguridad");
         copia(ruta);
