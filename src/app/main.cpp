@@ -1,6 +1,7 @@
 // main.cpp — the program starts with the login screen over the installation's
 // data folder, installing that folder on the first start.
 #include "app/registro_pantallas.h"
+#include "core/arranque.h"
 #include "core/frmseguridad.h"
 #include "platform/appfolder.h"
 #include "platform/seams.h"
@@ -13,7 +14,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Kelto");
     QApplication::setApplicationName("VacunaKelto");
-    QApplication::setApplicationDisplayName(QString::fromUtf8("Sistema de Vacunación KELTO"));
+    // No display name: the window system would add it to every caption.
+    seams::setApplicationTitle(QString::fromLatin1(kTituloAplicacion));
     // The chain of first-run screens closes one screen before it opens the
     // next; the program ends only where a screen says so.
     QApplication::setQuitOnLastWindowClosed(false);

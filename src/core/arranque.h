@@ -8,6 +8,10 @@
 
 class frmPrincipal;
 
+// The program's title: the About box names it, and a message box shown
+// without a title of its own carries it.
+inline constexpr const char* kTituloAplicacion = "KELTO";
+
 // The text that every caption of the main window begins with.
 inline constexpr const char* kTituloPrincipal = "VACUNACION CONTRA LA INFLUENZA KELTO 2010";
 

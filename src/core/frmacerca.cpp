@@ -1,5 +1,6 @@
 #include "core/frmacerca.h"
 
+#include "core/arranque.h"
 #include "platform/widgets.h"
 
 #include <QFrame>
@@ -9,7 +10,6 @@
 #include <QStyle>
 
 namespace {
-const QString kTituloAplicacion = QStringLiteral("KELTO");
 // The delivered program's major, minor and revision numbers.
 const QString kVersion = QStringLiteral("1.0.0");
 }  // namespace
@@ -56,9 +56,9 @@ frmAcerca::frmAcerca(QWidget* parent) : QDialog(parent) {
 
 void frmAcerca::load() {
     ui::centra(this);
-    setWindowTitle("Acerca de " + kTituloAplicacion);
+    setWindowTitle("Acerca de " + QString::fromLatin1(kTituloAplicacion));
     lblVersion->setText(QString::fromUtf8("Versión ") + kVersion);
-    lblTitle->setText(kTituloAplicacion);
+    lblTitle->setText(QString::fromLatin1(kTituloAplicacion));
 }
 
 void frmAcerca::keyPressEvent(QKeyEvent* event) {

@@ -217,6 +217,8 @@ bool BusquedaBase::TeclaBusca(QKeyEvent* ke) {
         if (modelo->rowCount() > 0) DataGrid1->setFocus();
         return true;
     }
+    // Tab moves between the controls as anywhere else; it types nothing.
+    if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) return false;
     const QString t = ke->text();
     if (t.isEmpty() || t.at(0).unicode() == 127) return false;    // keys that type nothing
     const QChar c = t.at(0);

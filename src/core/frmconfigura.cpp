@@ -22,14 +22,14 @@ QRect en(int x, int y, int w, int h) { return QRect(ui::twips(x), ui::twips(y), 
 
 QLabel* etiqueta(QWidget* parent, const QString& texto, int y) {
     auto* l = new QLabel(texto, parent);
-    l->setGeometry(en(240, y, 2000, 285));
+    l->setGeometry(en(240, y, 2400, 285));
     return l;
 }
 
 QComboBox* lista(QWidget* parent, const char* name, int y) {
     auto* c = new QComboBox(parent);
     c->setObjectName(name);
-    c->setGeometry(en(2280, y, 4300, 315));
+    c->setGeometry(en(2760, y, 5160, 315));
     c->setEditable(false);
     return c;
 }
@@ -56,7 +56,7 @@ const QString kTituloConfigura = QString::fromUtf8("CAMPAÑA DE VACUNACION CONTR
 
 frmconfigura::frmconfigura(QWidget* parent) : QDialog(parent) {
     setObjectName("frmconfigura");
-    ui::preparaPantalla(this, "CONFIGURACION DEL SISTEMA", 7200, 4320);
+    ui::preparaPantalla(this, "CONFIGURACION DEL SISTEMA", 8400, 4320);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
     auto* Label1 = new QLabel("Elegir una de las opciones ", this);
@@ -66,7 +66,7 @@ frmconfigura::frmconfigura(QWidget* parent) : QDialog(parent) {
 
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName("SSTab1");
-    SSTab1->setGeometry(en(120, 480, 6960, 2700));
+    SSTab1->setGeometry(en(120, 480, 8160, 2700));
 
     auto* tab0 = new QWidget;
     etiqueta(tab0, "Seleccione DISA:", 520);
@@ -95,19 +95,19 @@ frmconfigura::frmconfigura(QWidget* parent) : QDialog(parent) {
     etiqueta(tab3, "Establecimiento :", 1080);
     Text1 = new QLineEdit(tab3);
     Text1->setObjectName("Text1");
-    Text1->setGeometry(en(2280, 1040, 1400, 315));
+    Text1->setGeometry(en(2760, 1040, 1400, 315));
     Text1->setAlignment(Qt::AlignCenter);
     Text1->setReadOnly(true);
     ui::instalaCampo(Text1, {});
     chameleonButton1 = new QPushButton(tab3);
     chameleonButton1->setObjectName("chameleonButton1");
-    chameleonButton1->setGeometry(en(3780, 1000, 600, 400));
+    chameleonButton1->setGeometry(en(4260, 1000, 600, 400));
     chameleonButton1->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     chameleonButton1->setToolTip("Buscar Establecimiento");
     chameleonButton1->setAutoDefault(false);
     Text2 = new QLineEdit(tab3);
     Text2->setObjectName("Text2");
-    Text2->setGeometry(en(2280, 1520, 4300, 315));
+    Text2->setGeometry(en(2760, 1520, 5160, 315));
     Text2->setReadOnly(true);
     Text2->setFrame(false);
     ui::pinta(Text2, palette().color(QPalette::Button));
@@ -122,7 +122,7 @@ frmconfigura::frmconfigura(QWidget* parent) : QDialog(parent) {
         return b;
     };
     chameleonButton2 = boton("chameleonButton2", "Salir", QStyle::SP_DialogCloseButton, 240);
-    chameleonButton3 = boton("chameleonButton3", "Grabar", QStyle::SP_DialogSaveButton, 5505);
+    chameleonButton3 = boton("chameleonButton3", "Grabar", QStyle::SP_DialogSaveButton, 6705);
 
     connect(DataCombo2, &QComboBox::currentIndexChanged, this, &frmconfigura::DataCombo2_Change);
     connect(DataCombo4, &QComboBox::currentIndexChanged, this, &frmconfigura::DataCombo4_Change);
@@ -331,6 +331,7 @@ void frmconfigura::chameleonButton3_Click() {
         return;
     }
     gTipo = tipo;
+    gTipoCopia = tipo;
     gCodDisa = disa;
     gCodRed = red;
     gCodMRed = mred;

@@ -108,7 +108,7 @@ frmPrincipal::frmPrincipal(QWidget* parent) : QMainWindow(parent) {
     Toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     boton("B1", "Usuario", QStyle::SP_DirHomeIcon);
     boton("B2", "Establecimiento DORVA", QStyle::SP_DriveNetIcon);
-    boton("B3", "Formulario", QStyle::SP_FileDialogDetailedView);
+    boton("B3", "Formulario", QStyle::SP_FileIcon);
     boton("B4", QString::fromUtf8("Generar Archivo de Envío"), QStyle::SP_ArrowUp);
     boton("B5", QString::fromUtf8("Recepcionar Información"), QStyle::SP_ArrowDown);
     boton("B6", "Salir", QStyle::SP_DialogCloseButton);
@@ -154,6 +154,8 @@ QAction* frmPrincipal::boton(const char* key, const QString& tip, int icono) {
     QAction* a = Toolbar1->addAction(style()->standardIcon(QStyle::StandardPixmap(icono)), tip);
     a->setObjectName(key);
     a->setToolTip(tip);
+    // Toolbar buttons act on a click and never hold the keyboard focus.
+    if (QWidget* w = Toolbar1->widgetForAction(a)) w->setFocusPolicy(Qt::NoFocus);
     const QString k = QString::fromLatin1(key);
     connect(a, &QAction::triggered, this, [this, k] { Toolbar1_ButtonClick(k); });
     static const QHash<QString, QString> pantallasDe = {

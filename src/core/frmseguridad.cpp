@@ -12,11 +12,18 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 
 namespace {
+QFont tahoma() {
+    QFont f("Tahoma");
+    f.setPointSizeF(9.75);
+    return f;
+}
+
 QLabel* etiqueta(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
@@ -24,7 +31,7 @@ QLabel* etiqueta(QWidget* parent, const char* name, const QString& text, int x, 
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, Qt::white);
     l->setPalette(p);
-    l->setFont(QFont("Tahoma", 10));
+    l->setFont(tahoma());
     return l;
 }
 }  // namespace
@@ -33,11 +40,23 @@ frmseguridad::frmseguridad(QWidget* parent) : QDialog(parent) {
     setObjectName("frmseguridad");
     ui::preparaPantalla(this, QString::fromUtf8("Acceso al Sistema Local"), 5235, 2940);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setStyleSheet("frmseguridad { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #0b2e6b, "
-                  "stop:0.25 #0b2e6b, stop:0.26 #1f5fbf, stop:1 #1f5fbf); }");
+    // The background picture: a title band over a blue field, drawn through the
+    // palette (a style sheet here would override the password box's "*").
+    QLinearGradient fondo(0, 0, 0, height());
+    fondo.setColorAt(0, QColor(0x0b, 0x2e, 0x6b));
+    fondo.setColorAt(0.25, QColor(0x0b, 0x2e, 0x6b));
+    fondo.setColorAt(0.26, QColor(0x1f, 0x5f, 0xbf));
+    fondo.setColorAt(1, QColor(0x1f, 0x5f, 0xbf));
+    QPalette paleta = palette();
+    paleta.setBrush(QPalette::Window, fondo);
+    paleta.setColor(QPalette::Base, Qt::white);
+    setPalette(paleta);
 
     Label3 = etiqueta(this, "Label3", QString::fromUtf8("Fecha de Actualización: 04/06/2010"), 360, 960, 4575, 255);
-    Label3->setFont(QFont("Arial", 8, QFont::Bold));
+    QFont arial("Arial");
+    arial.setPointSizeF(8.25);
+    arial.setBold(true);
+    Label3->setFont(arial);
     Label3->setAlignment(Qt::AlignCenter);
     Label1 = etiqueta(this, "Label1", "Usuario :", 480, 1440, 1215, 255);
     Label2 = etiqueta(this, "Label2", QString::fromUtf8("Contraseña :"), 480, 1920, 1215, 255);
@@ -46,7 +65,7 @@ frmseguridad::frmseguridad(QWidget* parent) : QDialog(parent) {
         auto* e = new QLineEdit(this);
         e->setObjectName(name);
         e->setGeometry(ui::twips(1800), ui::twips(y), ui::twips(2175), ui::twips(375));
-        e->setFont(QFont("Tahoma", 10));
+        e->setFont(tahoma());
         QPalette p = e->palette();
         p.setColor(QPalette::Text, ui::vbColor(0x00C58E1F));
         e->setPalette(p);
@@ -54,6 +73,7 @@ frmseguridad::frmseguridad(QWidget* parent) : QDialog(parent) {
     };
     txtusuario = caja("txtusuario", 1320);
     txtclave = caja("txtclave", 1800);
+    txtclave->setStyleSheet("QLineEdit { lineedit-password-character: 42; }");     // shown as "*"
     txtclave->setEchoMode(QLineEdit::Password);
 
     auto boton = [this](const char* name, const QString& tip, int x) {

@@ -11,7 +11,6 @@
 
 // File names inside the data folder (Linux names are case-sensitive).
 inline constexpr const char* kArchivoBaseDatos = "RUZOZUV.db";
-inline constexpr const char* kTituloSistema = "VACUNACION CONTRA LA INFLUENZA KELTO 2010";
 
 // The connection.
 inline Database gConexion;

@@ -10,11 +10,16 @@ MessageHandler gMessages;
 FileDialogHandler gFiles;
 ModalHandler gModal;
 std::function<QDateTime()> gClock;
+QString gApplicationTitle;
 }  // namespace
+
+void setApplicationTitle(const QString& title) { gApplicationTitle = title; }
 
 QMessageBox::StandardButton message(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
                                     QMessageBox::Icon icon, const QString& title) {
-    const QString shownTitle = title.isEmpty() ? QApplication::applicationDisplayName() : title;
+    const QString shownTitle = !title.isEmpty()              ? title
+                               : !gApplicationTitle.isEmpty() ? gApplicationTitle
+                                                              : QApplication::applicationDisplayName();
     if (gMessages) return gMessages(Message{text, shownTitle, icon, buttons});
     QMessageBox box(icon, shownTitle, text, buttons, parent);
     if (buttons.testFlag(QMessageBox::Yes)) box.setDefaultButton(QMessageBox::Yes);

@@ -29,6 +29,9 @@ QMessageBox::StandardButton message(QWidget* parent, const QString& text,
                                     QMessageBox::Icon icon = QMessageBox::Information,
                                     const QString& title = QString());
 void setMessageHandler(MessageHandler handler);     // empty handler: real boxes again
+// The title of a box shown without one: the program's own title (unset: the
+// application's display name).
+void setApplicationTitle(const QString& title);
 
 // The system's conventions: notices in a box titled "Sistema", questions
 // as Yes/No titled "Pregunta...".

@@ -86,6 +86,7 @@ private Q_SLOTS:
     void filtro();
     void teclas_data();
     void teclas();
+    void tabuladorSaleDeLaCaja();
     void eleccionConEnterDevuelveColumnaOculta();
     void eleccionConDobleClic();
     void cancelar_data();
@@ -169,6 +170,19 @@ void tst_buscar::teclas() {
     auto* b = abre<frmbuscar>("frmbuscar");
     teclea(b->txtbusca, tecla);
     QCOMPARE(b->txtbusca->text(), queda);
+    QVERIFY(b->isVisible());
+}
+
+// Tab is no character: it leaves the box for the list without a beep or a
+// change, as anywhere else.
+void tst_buscar::tabuladorSaleDeLaCaja() {
+    Instalacion e;
+    bloqueEstablecimientos();
+    auto* b = abre<frmbuscar>("frmbuscar");
+    b->txtbusca->setFocus();
+    QTest::keyClick(b->txtbusca, Qt::Key_Tab);
+    QCOMPARE(b->focusWidget(), b->DataGrid1);
+    QCOMPARE(b->txtbusca->text(), QString());
     QVERIFY(b->isVisible());
 }
 

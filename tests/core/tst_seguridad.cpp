@@ -182,6 +182,7 @@ void tst_seguridad::teclasEnter() {
     login.show();
     login.txtusuario->setText("PEPE");
     login.txtclave->setText("secreta");
+    QCOMPARE(login.txtclave->displayText(), QString("*******"));     // the password shows as asterisks
     QTest::keyClick(login.txtusuario, Qt::Key_Return);
     QCOMPARE(login.focusWidget(), login.txtclave);
     QCOMPARE(login.txtclave->selectedText(), QString("secreta"));
