@@ -88,7 +88,7 @@ public:
         switch (ev->type()) {
         case QEvent::FocusIn:
             if (!m_box->isReadOnly()) pinta(m_box, m_campo.colorFoco.isValid() ? m_campo.colorFoco : focusColor());
-            QMetaObject::invokeMethod(m_box, [b = QPointer<QLineEdit>(m_box)] { if (b) b->selectAll(); },
+            QMetaObject::invokeMethod(m_box, [b = QPointer<QLineEdit>(m_box)] { if (b && b->hasFocus()) b->selectAll(); },
                                       Qt::QueuedConnection);
             break;
         case QEvent::FocusOut:

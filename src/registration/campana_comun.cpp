@@ -82,6 +82,7 @@ ControlesCabecera ConstruyeCabecera(QDialog* d, int anchoInstitucion) {
     c.DataComboInst = new QComboBox(d);
     c.DataComboInst->setObjectName("DataComboInst");
     c.DataComboInst->setGeometry(Lugar(2520, 480, anchoInstitucion, 330));
+    c.DataComboInst->setFont(QFont("Arial", 8));   // the labels' font: the whole placeholder fits
     c.DataComboInst->setPlaceholderText(QString::fromUtf8("-- Seleccione un Tipo de Institución --"));
 
     c.Label5 = etiqueta(d, "Label5", QString::fromUtf8("Fecha de Vacunación :"), Lugar(120, 840, 1935, 255));

@@ -73,6 +73,7 @@ private:
 
     // ---- grid (frmcampanaKELTO_grilla.cpp) ----
     void FormateaGrilla();
+    void ajustaAnchos();
     void vaciaGrilla();
     void asegurFilas(int filas);
     QString celda(int fila, int col) const;

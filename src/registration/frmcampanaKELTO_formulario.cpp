@@ -211,8 +211,10 @@ void frmcampañaKELTO::chameleonButton4_Click() {
     if (!seams::pregunta(this, "Seguro de Eliminar este Registro ?")) return;
     Text7->hide();
     Text3->setText(FormateaNroFormulario(Text3->text()));
+    // Each emptied cell is entered in turn, as a move through the row.
     for (int c = ColDni; c <= NumColumnas; ++c) {
         ponCelda(r, c, QString());
+        irACelda(r, c);
         pintaCelda(r, c, colorFila(r));
     }
     for (int s = r + 1; s <= ultima && !celda(s, ColDni).isEmpty(); ++s) {

@@ -15,6 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 
 using namespace registro;
@@ -44,9 +47,36 @@ void frmcampañaKELTO::FormateaGrilla() {
     Grid1->setRowCount(0);
     NumFilas = NumFilasBase;
     asegurFilas(NumFilas - 1);
-    if (NumFilas > 1) Grid1->setCurrentCell(NumFilas - 2, NumColumnas);
+    // A fresh grid shows its first row and has no current cell yet: the first
+    // move into it (the supervisor's Enter puts it on row 1's document) enters
+    // a cell, with its hint and colour.
+    Grid1->setCurrentIndex(QModelIndex());
+    Grid1->scrollToTop();
+    Grid1->horizontalScrollBar()->setValue(0);
     Grid1->setUpdatesEnabled(true);
     FilaActual = 1;
+}
+
+// Column 0 is as wide as a two-digit row number needs, and the district
+// column gives up what the whole row lacks to fit beside the vertical scroll
+// bar, so that no column hides behind a horizontal one.
+void frmcampañaKELTO::ajustaAnchos() {
+    QStyleOptionViewItem op;
+    op.initFrom(Grid1);
+    op.font = Grid1->font();
+    op.fontMetrics = Grid1->fontMetrics();
+    op.text = QStringLiteral("99");
+    op.features = QStyleOptionViewItem::HasDisplay;
+    op.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const int linea = Grid1->showGrid() ? 1 : 0;
+    const int numero = Grid1->style()->sizeFromContents(QStyle::CT_ItemViewItem, &op, QSize(), Grid1).width() + linea;
+    Grid1->setColumnWidth(ColNro, qMax(Grid1->columnWidth(ColNro), numero));
+    const int visible = Grid1->width() - 2 * Grid1->frameWidth() -
+                        Grid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Grid1);
+    int otras = 0;
+    for (int c = 0; c < Grid1->columnCount(); ++c)
+        if (c != ColDistrito && !Grid1->isColumnHidden(c)) otras += Grid1->columnWidth(c);
+    Grid1->setColumnWidth(ColDistrito, qMin(Grid1->columnWidth(ColDistrito), visible - otras));
 }
 
 void frmcampañaKELTO::vaciaGrilla() { Grid1->clearContents(); }

@@ -17,6 +17,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QtTest>
 #include <memory>
@@ -34,6 +38,7 @@ private Q_SLOTS:
     void cleanup();
 
     void cargaDisponeGrillaYBotones();
+    void pantallaRecienAbiertaSeVeEntera();
     void establecimientoDeNivelCuatroYAdministrador();
     void cabeceraPorCodigo();
     void codigoCeroNoEsEstablecimiento();
@@ -172,7 +177,7 @@ void tst_registro_ui::cargaDisponeGrillaYBotones() {
     QVERIFY(g->isColumnHidden(1));
     QCOMPARE(g->horizontalHeaderItem(5)->text(), QString("  Distrito de Residencia  "));
     QCOMPARE(g->horizontalHeaderItem(9)->text(), QString::fromUtf8("  NºDosis  "));
-    QCOMPARE(g->columnWidth(5), 300);
+    QVERIFY(g->columnWidth(5) <= 300 && g->columnWidth(5) >= 250);   // gives up what the row lacks to fit
     QCOMPARE(g->columnWidth(12), 20);
     QCOMPARE(celda(20, 0), QString("20"));
     QCOMPARE(celda(7, 3), QString("00"));
@@ -190,6 +195,42 @@ void tst_registro_ui::cargaDisponeGrillaYBotones() {
     QCOMPARE(w<QDateEdit>("DTPicker1")->date(), QDate(2010, 5, 10));
     QVERIFY(caja("txtcodigo")->text().isEmpty());
     QVERIFY(e->mensajes.isEmpty());
+}
+
+// What the user sees first: row 1 of the grid, whole two-digit row numbers,
+// every column without scrolling sideways, the whole institution placeholder.
+void tst_registro_ui::pantallaRecienAbiertaSeVeEntera() {
+    auto compruebaVista = [this](const char* cuando) {
+        QTableWidget* g = grid();
+        QVERIFY2(g->rowAt(0) == 0, cuando);
+        QVERIFY2(g->columnAt(0) == 0, cuando);
+        QVERIFY2(!g->horizontalScrollBar()->isVisible(), cuando);
+        const int ultima = g->columnViewportPosition(12) + g->columnWidth(12);
+        QVERIFY2(ultima <= g->viewport()->width(), cuando);
+    };
+    abre();
+    compruebaVista("opened");
+    QTableWidget* g = grid();
+    QStyleOptionViewItem op;
+    op.initFrom(g);
+    op.text = "99";
+    op.features = QStyleOptionViewItem::HasDisplay;
+    QVERIFY(g->columnWidth(0) >= g->style()->sizeFromContents(QStyle::CT_ItemViewItem, &op, QSize(), g).width());
+
+    QComboBox* lista = w<QComboBox>("DataComboInst");
+    QStyleOptionComboBox oc;
+    oc.initFrom(lista);
+    oc.editable = false;
+    const QRect campo = lista->style()->subControlRect(QStyle::CC_ComboBox, &oc, QStyle::SC_ComboBoxEditField, lista);
+    QVERIFY(lista->fontMetrics().horizontalAdvance(lista->placeholderText()) <= campo.width());
+
+    // A loaded formulario opens on its first row too.
+    guarda(1102, "000007", QDate(2010, 5, 10), {{"30000003", "00", "010101", "1", "45", "A", "M", "0", "6", "1"}});
+    respondeBusquedas({{"FORMULARIOS REGISTRADOS",
+                        {1102, "CENTRO DE SALUD", "VALLEVERDE CENTRO", "000007", "2010-05-10"}}});
+    QTest::mouseClick(boton("chameleonButton12"), Qt::LeftButton);
+    QCOMPARE(celda(1, 2), QString("30000003"));
+    compruebaVista("loaded");
 }
 
 void tst_registro_ui::establecimientoDeNivelCuatroYAdministrador() {
