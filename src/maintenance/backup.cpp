@@ -13,10 +13,10 @@ Backup::Backup(QWidget* parent)
     : PantallaCopia(parent, "Backup", "BACKUP DE BASE DEDATOS", "Base de Datos:") {
     CmdCopiaseguridad = new QPushButton("Crear Copia", this);
     CmdCopiaseguridad->setObjectName("CmdCopiaseguridad");
-    CmdCopiaseguridad->setGeometry(120, 124, 110, 32);
+    CmdCopiaseguridad->setGeometry(160, 124, 110, 32);
     CmdSalir = new QPushButton("&Salir", this);
     CmdSalir->setObjectName("CmdSalir");
-    CmdSalir->setGeometry(250, 124, 110, 32);
+    CmdSalir->setGeometry(290, 124, 110, 32);
     for (QPushButton* b : {CmdCopiaseguridad, CmdSalir}) b->setAutoDefault(false);
 
     connect(CmdCopiaseguridad, &QPushButton::clicked, this, &Backup::CmdCopiaseguridad_Click);

@@ -19,16 +19,16 @@ frmCompactar::frmCompactar(QWidget* parent) : QDialog(parent) {
     // No control box: the screen's only way out is its action.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-    m_panel = creaPanel(this, QRect(4, 4, 230, 36), QString::fromUtf8("Procesando .... espere un momento"));
+    m_panel = creaPanel(this, QRect(4, 3, 231, 39), QString::fromUtf8("Procesando .... espere un momento"));
     Mensaje = m_panel.Mensaje;
     Label14 = m_panel.Label14;
 
     Command1 = new QPushButton("&Ejecutar", this);
     Command1->setObjectName("Command1");
-    Command1->setGeometry(70, 44, 100, 26);
+    Command1->setGeometry(70, 45, 100, 26);
     CmdSalir = new QPushButton("&Salir", this);
     CmdSalir->setObjectName("CmdSalir");
-    CmdSalir->setGeometry(130, 44, 100, 26);
+    CmdSalir->setGeometry(70, 45, 100, 26);   // in the same place, never shown
     CmdSalir->setVisible(false);
     for (QPushButton* b : {Command1, CmdSalir}) b->setAutoDefault(false);
 
@@ -50,6 +50,7 @@ void frmCompactar::CmdSalir_Click() { close(); }
 
 void frmCompactar::Command1_Click() {
     Mensaje->show();
+    QCoreApplication::processEvents();    // the panel shows while the work runs
     mantenimiento::CursorEspera reloj;
     bool fallo = false;
     try {
@@ -73,6 +74,7 @@ void frmCompactar::Command1_Click() {
 
 void frmCompactar::CompactaConClave() {
     Mensaje->show();
+    QCoreApplication::processEvents();
     QString falla;
     {
         ConexionCerrada cerrada(this);

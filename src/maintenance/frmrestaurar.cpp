@@ -14,13 +14,13 @@ frmRestaurar::frmRestaurar(QWidget* parent)
     : PantallaCopia(parent, "frmRestaurar", "RESTAURAR BASE DE DATOS", "Restaurar en :") {
     CmdRecuperar = new QPushButton("&Restaurar B.D.", this);
     CmdRecuperar->setObjectName("CmdRecuperar");
-    CmdRecuperar->setGeometry(120, 124, 110, 32);
+    CmdRecuperar->setGeometry(160, 124, 110, 32);
     CmdSalir = new QPushButton("&Salir", this);
     CmdSalir->setObjectName("CmdSalir");
-    CmdSalir->setGeometry(250, 124, 110, 32);
+    CmdSalir->setGeometry(290, 124, 110, 32);
     CmdCopiaseguridad = new QPushButton("Crear Copia", this);
     CmdCopiaseguridad->setObjectName("CmdCopiaseguridad");
-    CmdCopiaseguridad->setGeometry(350, 124, 100, 32);
+    CmdCopiaseguridad->setGeometry(420, 124, 110, 32);
     CmdCopiaseguridad->setVisible(false);
     for (QPushButton* b : {CmdRecuperar, CmdSalir, CmdCopiaseguridad}) b->setAutoDefault(false);
 

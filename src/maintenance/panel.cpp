@@ -22,7 +22,10 @@ PanelProgreso creaPanel(QWidget* parent, const QRect& lugar, const QString& text
     f.setBold(true);
     f.setItalic(true);
     p.Label14->setFont(f);
+    // A long text breaks into two lines instead of losing its ends.
+    p.Label14->setWordWrap(true);
     auto* caja = new QVBoxLayout(p.Mensaje);
+    caja->setContentsMargins(3, 2, 3, 2);
     caja->addWidget(p.Label14);
     p.Mensaje->hide();
     return p;

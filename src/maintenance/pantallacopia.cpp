@@ -16,19 +16,19 @@ PantallaCopia::PantallaCopia(QWidget* parent, const QString& nombre, const QStri
                              const QString& etiqueta)
     : QDialog(parent) {
     setObjectName(nombre);
-    ui::preparaPantalla(this, titulo, 7200, 2700);
+    ui::preparaPantalla(this, titulo, 8400, 2700);   // wide enough for the database path
 
     Label1 = new QLabel(etiqueta, this);
     Label1->setObjectName("Label1");
-    Label1->setGeometry(12, 18, 90, 20);
+    Label1->setGeometry(12, 18, 100, 20);
 
     Text2 = new QLineEdit(this);
     Text2->setObjectName("Text2");
-    Text2->setGeometry(104, 16, 360, 22);
+    Text2->setGeometry(116, 16, 432, 22);
     Text2->setReadOnly(true);
     ui::instalaCampo(Text2, {});
 
-    m_panel = creaPanel(this, QRect(12, 50, 452, 56), QString::fromUtf8("en proceso ...."));
+    m_panel = creaPanel(this, QRect(12, 50, 536, 56), QString::fromUtf8("en proceso ...."));
     Mensaje = m_panel.Mensaje;
     Label14 = m_panel.Label14;
 }
@@ -89,7 +89,18 @@ bool PantallaCopia::EligeYCopia(const std::function<void(const QString& ruta)>& 
         Mensaje->hide();
         return false;
     }
-    if (QFileInfo(ruta).suffix().isEmpty()) ruta += ".bak";
+    if (QFileInfo(ruta).suffix().isEmpty()) {
+        ruta += ".bak";
+        // The dialog asked before replacing the name without ".bak"; the file
+        // really written may be another backup, which is not lost unasked.
+        if (QFileInfo::exists(ruta) &&
+            seams::message(this, QString::fromUtf8("Ya existe el archivo ") + QFileInfo(ruta).fileName() +
+                                     QString::fromUtf8(". ¿Desea reemplazarlo?"),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) != QMessageBox::Yes) {
+            Mensaje->hide();
+            return false;
+        }
+    }
     try {
         muestraTexto(m_panel, "Copiando copia de seguridad");
         copia(ruta);

@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -53,8 +55,21 @@ frmcampañaKELTO_D1::frmcampañaKELTO_D1(QWidget* parent) : QDialog(parent) {
 
 void frmcampañaKELTO_D1::construyeCabecera() {
     static_cast<campana::ControlesCabecera&>(*this) = campana::ConstruyeCabecera(this, 2415);
+    // The institution list is narrow here; it widens where its prompt would be cut.
+    {
+        QStyleOptionComboBox opt;
+        opt.initFrom(DataComboInst);
+        const QFontMetrics fm = DataComboInst->fontMetrics();
+        const QSize texto(fm.horizontalAdvance(DataComboInst->placeholderText()), fm.height());
+        const int ancho =
+            DataComboInst->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, texto, DataComboInst).width();
+        if (ancho > DataComboInst->width()) DataComboInst->resize(ancho, DataComboInst->height());
+    }
 
-    ui::instalaCampo(Text3, {ui::Filtro::Digitos, false, [this] { return Text3_Enter(); }});
+    // The number box keeps the focus colour when left.
+    ui::Campo numero{ui::Filtro::Digitos, false, [this] { return Text3_Enter(); }};
+    numero.colorSalida = QColor(127, 255, 212);
+    ui::instalaCampo(Text3, numero);
     ui::instalaCampo(txtcodigo, {ui::Filtro::Digitos, false, [this] { return txtcodigo_Enter(); }});
     ui::instalaCampo(Text4, {ui::Filtro::Digitos, false,
                              [this] { return BuscaNombrePorDni(Text4, Text5, "T_Vacunador", false); }});
@@ -80,6 +95,9 @@ void frmcampañaKELTO_D1::construyeGrilla() {
     Grid1 = campana::NuevaGrilla(this, Lugar(0, 2040, 14775, 6375));
     Grid1->verticalHeader()->setMinimumSectionSize(ui::twips(300));
     Grid1->verticalHeader()->setDefaultSectionSize(ui::twips(300));
+    // The row-number column is as narrow as laid out, not the style's least
+    // width: the twelve columns then fit beside the vertical bar.
+    Grid1->horizontalHeader()->setMinimumSectionSize(0);
     Grid1->installEventFilter(this);
 
     Text7 = campana::NuevoEditor(this);
@@ -107,6 +125,12 @@ void frmcampañaKELTO_D1::construyeBotones() {
     chameleonButton8 = boton("chameleonButton8", "&Cancelar", 9720);
     chameleonButton5 = boton("chameleonButton5", "E&liminar Formulario", 12840, 1815);
     chameleonButton5->setToolTip("Elimina Formulario");
+    // Its caption is not cut: where the font needs it the button grows to the
+    // left, its right edge in place.
+    if (const int ancho = chameleonButton5->sizeHint().width(); ancho > chameleonButton5->width()) {
+        const QRect r = chameleonButton5->geometry();
+        chameleonButton5->setGeometry(r.right() + 1 - ancho, r.top(), ancho, r.height());
+    }
     chameleonButton11 = new QPushButton(this);
     chameleonButton11->setObjectName("chameleonButton11");
     chameleonButton11->setGeometry(Lugar(2400, 8400, 495, 375));
@@ -119,10 +143,10 @@ void frmcampañaKELTO_D1::construyeBotones() {
     chameleonButton7->hide();
     chameleonButton7->setEnabled(false);
 
-    QWidget* orden[] = {Text3, txtcodigo, chameleonButton3, DataComboInst, DTPicker1, Text4, Text5,
-                        chameleonButton9, TxtDni, txtsupervisor, chameleonButton2, Grid1, txtestablecimiento,
-                        chameleonButton1, Text7, chameleonButton6, chameleonButton12, chameleonButton8,
-                        chameleonButton5};
+    QWidget* orden[] = {chameleonButton7, Text3, txtcodigo, chameleonButton3, DataComboInst, DTPicker1, Text4,
+                        Text5, chameleonButton9, TxtDni, txtsupervisor, chameleonButton2, Grid1,
+                        txtestablecimiento, chameleonBGrabar, chameleonButton1, Text7, chameleonButton6,
+                        chameleonButton8, chameleonButton12, chameleonButton5};
     for (size_t i = 1; i < std::size(orden); ++i) setTabOrder(orden[i - 1], orden[i]);
 }
 

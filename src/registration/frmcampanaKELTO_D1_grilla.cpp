@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 
 namespace {
@@ -23,6 +24,7 @@ constexpr quint32 kGris = 0x00E0E0E0;
 constexpr quint32 kBlanco = 0x00FFFFFF;
 constexpr quint32 kFalta = 0x00C0C0FF;      // a cell marked as missing
 constexpr int kRolColor = Qt::UserRole + 1;  // the cell's colour as the screen knows it
+const QFont kFuenteNumero("Arial", 8);       // the row numbers
 
 }  // namespace
 
@@ -47,6 +49,7 @@ void frmcampañaKELTO_D1::FormateaGrilla() {
             if (c == 6 || c == 9) item->setTextAlignment(Qt::AlignCenter);
             if (c == 0) {
                 item->setText(QString::number(r));
+                item->setFont(kFuenteNumero);   // two digits fit the narrow column
                 item->setBackground(QApplication::palette().color(QPalette::Button));
                 continue;
             }
@@ -55,7 +58,14 @@ void frmcampañaKELTO_D1::FormateaGrilla() {
         }
     }
     Grid1->setUpdatesEnabled(true);
+    // The current cell is the last one, but the person sees the grid from its
+    // first row and column: making it current does not scroll the grid, now
+    // or when the screen is shown.
+    Grid1->setAutoScroll(false);
     if (NumFilas > 1) Grid1->setCurrentCell(NumFilas - 2, NumColumnas);
+    Grid1->setAutoScroll(true);
+    Grid1->scrollToTop();
+    Grid1->horizontalScrollBar()->setValue(0);
     FilaActual = 1;
 }
 

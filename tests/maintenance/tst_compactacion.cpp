@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
+#include <memory>
 
 class tst_compactacion : public QObject {
     Q_OBJECT
@@ -40,6 +41,8 @@ private Q_SLOTS:
     void reparacion();
     void reparaBaseDatosGuardaCopia();
     void copiaOcultaDeLaRestauracion();
+    void textoDelPanelSeVeEntero_data();
+    void textoDelPanelSeVeEntero();
 
 private:
     QString hermana() const { return appfolder::file(kArchivoHermana); }
@@ -308,3 +311,42 @@ void tst_compactacion::copiaOcultaDeLaRestauracion() {
 
 QTEST_MAIN(tst_compactacion)
 #include "tst_compactacion.moc"
+
+void tst_compactacion::textoDelPanelSeVeEntero_data() {
+    QTest::addColumn<QString>("pantalla");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("ejecutar") << "frmCompactar" << QString::fromUtf8("Procesando .... espere un momento");
+    for (const char* t : {"Copia de seguridad en progreso", "Compactando base de datos", "Restaurando base de datos",
+                          "Base de datos compactada", "Copiando copia de seguridad"})
+        QTest::newRow(t) << "Backup" << QString::fromUtf8(t);
+}
+
+// The progress text is read whole: no word cut at the panel's sides, no line
+// below its bottom, and the panel stays clear of the buttons.
+void tst_compactacion::textoDelPanelSeVeEntero() {
+    QFETCH(QString, pantalla);
+    QFETCH(QString, texto);
+    Entorno e;
+    std::unique_ptr<QDialog> d;
+    if (pantalla == "Backup") d.reset(new Backup);
+    else d.reset(new frmCompactar);
+    dynamic_cast<Cargable*>(d.get())->load();
+    d->show();
+    auto* panel = d->findChild<QFrame*>("Mensaje");
+    auto* etiqueta = d->findChild<QLabel*>("Label14");
+    etiqueta->setText(texto);
+    panel->show();
+    QApplication::processEvents();
+    const QRect dentro = etiqueta->contentsRect();
+    for (const QString& palabra : texto.split(' ', Qt::SkipEmptyParts))
+        QVERIFY2(etiqueta->fontMetrics().horizontalAdvance(palabra) <= dentro.width(), qPrintable(palabra));
+    const QFontMetrics fm = etiqueta->fontMetrics();
+    if (etiqueta->wordWrap())
+        QVERIFY(fm.boundingRect(QRect(0, 0, dentro.width(), 10000), Qt::TextWordWrap | Qt::AlignCenter, texto).height() <=
+                dentro.height());
+    else
+        QVERIFY(fm.horizontalAdvance(texto) <= dentro.width());
+    QVERIFY(d->rect().contains(panel->geometry()));
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+        if (b->isVisibleTo(d.get())) QVERIFY(!b->geometry().intersects(panel->geometry()));
+}

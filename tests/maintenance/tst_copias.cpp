@@ -29,6 +29,8 @@ private Q_SLOTS:
     void cleanup();
     void respaldoCambioRestauracion();
     void respaldoConNombrePropuesto();
+    void respaldoSobreOtraCopia_data();
+    void respaldoSobreOtraCopia();
     void respaldoQueFalla_data();
     void respaldoQueFalla();
     void respaldoNoPisaLaBaseAbierta();
@@ -123,6 +125,48 @@ void tst_copias::respaldoConNombrePropuesto() {
     QVERIFY(!b.Mensaje->isVisibleTo(&b));
     // Nothing but the copy is left in the folder.
     QCOMPARE(QDir(e.temporal()).entryList(QDir::Files | QDir::Hidden), QStringList({"10_05_2010.bak"}));
+}
+
+void tst_copias::respaldoSobreOtraCopia_data() {
+    QTest::addColumn<QMessageBox::StandardButton>("respuesta");
+    QTest::newRow("reemplaza") << QMessageBox::Yes;
+    QTest::newRow("no reemplaza") << QMessageBox::No;
+}
+
+// The proposed name, accepted on a day that already has its backup, would
+// write over that ".bak", which the dialog never named: the user is asked,
+// and a No keeps the old backup and remembers nothing.
+void tst_copias::respaldoSobreOtraCopia() {
+    QFETCH(QMessageBox::StandardButton, respuesta);
+    Entorno e;
+    const QString vieja = QDir(e.temporal()).filePath("10_05_2010.bak");
+    {
+        QFile f(vieja);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("copia de esta mañana");
+    }
+    const QByteArray antes = huella(vieja);
+    {
+        Backup b;
+        b.load();
+        e.rutas << QDir(e.temporal()).filePath("10_05_2010");
+        e.respuestas << respuesta;
+        b.CmdCopiaseguridad_Click();
+        QVERIFY(!b.Mensaje->isVisibleTo(&b));
+        b.close();
+    }
+    QVERIFY(e.textos().contains(QString::fromUtf8("Ya existe el archivo 10_05_2010.bak. ¿Desea reemplazarlo?")));
+    const QString ini = QDir(appfolder::path()).filePath("Backup/config.ini");
+    if (respuesta == QMessageBox::Yes) {
+        QCOMPARE(e.ultimoTexto(), kCulminado);
+        mantenimiento::VerificaBaseDatos(vieja, InstallationSettings::current().databasePassword,
+                                         mantenimiento::TablasDelSistema());
+        QCOMPARE(Archivos::LeeIni(ini, "CopiaBD", "NombreCopia"), QString("10_05_2010.bak"));
+    } else {
+        QVERIFY(!e.textos().contains(kCulminado));
+        QCOMPARE(huella(vieja), antes);
+        QCOMPARE(Archivos::LeeIni(ini, "CopiaBD", "NombreCopia"), QString());
+    }
 }
 
 void tst_copias::respaldoQueFalla_data() {

@@ -10,7 +10,10 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -111,6 +114,7 @@ private Q_SLOTS:
     void grabarOcultoYNadaLlegaALaBase();
     void teclasDeLaGrilla();
     void puntoDeEstablecimiento();
+    void seVeEntera();
 
 private:
     frmcampañaKELTO_D1* abre();
@@ -162,6 +166,7 @@ void tst_eliminacion::disposicionDeLaGrilla() {
     QCOMPARE(g->columnCount(), 12);
     QCOMPARE(g->rowCount(), 20);           // T_Filas "01" gives 20 person rows
     QCOMPARE(g->horizontalHeaderItem(6)->text(), QString(" Edad M "));
+    QCOMPARE(g->columnWidth(0), 20);       // 300 twips, narrower than the style would have it
     QCOMPARE(g->columnWidth(6), 60);       // 900 twips
     QCOMPARE(g->columnWidth(7), 60);
     QVERIFY(g->isColumnHidden(1));
@@ -478,6 +483,38 @@ void tst_eliminacion::puntoDeEstablecimiento() {
     QCOMPARE(filas(1102, "000006", "2010-05-03"), 0);
     QCOMPARE(hijo<QLineEdit>("txtcodigo")->text(), QString());
     QCOMPARE(hijo<QLineEdit>("txtestablecimiento")->text(), QString());
+}
+
+// What a person sees: the grid from its first row and first column, all its
+// columns without a horizontal scroll, and captions and prompts not cut.
+void tst_eliminacion::seVeEntera() {
+    abre();
+    QTest::qWait(50);
+    auto* g = hijo<QTableWidget>("Grid1");
+    auto vePrimeraFila = [g] {
+        const QRect celda = g->visualItemRect(g->item(0, 2));
+        return g->verticalScrollBar()->value() == 0 && g->horizontalScrollBar()->value() == 0 &&
+               g->viewport()->rect().contains(celda);
+    };
+    QVERIFY(vePrimeraFila());
+    QVERIFY(g->horizontalHeader()->length() <= g->viewport()->width());
+    const int margen = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+    QVERIFY(QFontMetrics(g->item(19, 0)->font()).horizontalAdvance("20") + margen <= g->columnWidth(0));
+
+    auto* eliminar = hijo<QPushButton>("chameleonButton5");
+    QVERIFY(eliminar->width() >= eliminar->sizeHint().width());
+    QCOMPARE(eliminar->geometry().right() + 1, (12840 + 1815) / 15);   // its right edge stays
+
+    auto* lista = hijo<QComboBox>("DataComboInst");
+    QStyleOptionComboBox opt;
+    opt.initFrom(lista);
+    const QSize texto(lista->fontMetrics().horizontalAdvance(lista->placeholderText()), lista->fontMetrics().height());
+    QVERIFY(lista->width() >= lista->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, texto, lista).width());
+
+    buscaFormulario(1102, "000005", "2010-05-03");
+    QTest::qWait(50);
+    QCOMPARE(g->item(0, 2)->text(), QString("41111111"));
+    QVERIFY(vePrimeraFila());
 }
 
 QTEST_MAIN(tst_eliminacion)
