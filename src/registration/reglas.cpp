@@ -297,7 +297,11 @@ Veredicto ReglaMesGes(const FilaGrid& f, const QString& texto) {
     return Acepta(texto.toUpper());
 }
 
-Veredicto ReglaDosis(Consultas& q, const FilaGrid& f, const QString& texto, int diasEntreDosis) {
+// While typing, a loaded row runs no lookup against Registro. At the save
+// (enCargadas) it does: its dose may have been changed since it was loaded,
+// and the formulario being modified is left out of the lookups by its key,
+// so a loaded row never meets its own stored row.
+Veredicto ReglaDosis(Consultas& q, const FilaGrid& f, const QString& texto, int diasEntreDosis, bool enCargadas) {
     const QString t = texto.trimmed();
     if (t.isEmpty()) return MensajeCelda(QStringLiteral("Debe registrar un valor válido para la Dosis aplicada"), texto);
     if (vb::IsNumeric(t) && Val(t) != 1 && Val(t) != 2)
@@ -312,7 +316,7 @@ Veredicto ReglaDosis(Consultas& q, const FilaGrid& f, const QString& texto, int 
                                     texto);
         }
     }
-    if (!f.cargada() && !f[ColDni].isEmpty()) {
+    if ((enCargadas || !f.cargada()) && !f[ColDni].isEmpty()) {
         const Persona p = PersonaDe(f[ColDni], f[ColOrden]);
         const qint64 dosis = qint64(Val(t));
         if (auto r = q.mismaDosis(p, dosis))
@@ -369,16 +373,20 @@ Veredicto ReglaCoMorbilidad(const FilaGrid& f, const QString& texto, int maxCoMo
     return Acepta(texto.toUpper());
 }
 
+// Where a cell is confirmed: in the editor as it is typed, or again at the save.
+enum class Momento { Editor, Grabacion };
+
 Veredicto Confirma(Consultas& q, const Grilla& g, int fila, int columna, const QString& texto, const Contexto& ctx,
-                   bool prellenar) {
+                   Momento momento) {
+    const bool editor = momento == Momento::Editor;
     const FilaGrid& f = g[fila - 1];
     switch (columna) {
     case ColDni: return ReglaDni(g, fila, texto);
-    case ColOrden: return ReglaOrden(q, g, fila, texto, prellenar);
+    case ColOrden: return ReglaOrden(q, g, fila, texto, editor);
     case ColEdadM:
     case ColEdadF: return ReglaEdad(q, f, columna, texto);
     case ColMesGes: return ReglaMesGes(f, texto);
-    case ColDosis: return ReglaDosis(q, f, texto, ctx.diasEntreDosis);
+    case ColDosis: return ReglaDosis(q, f, texto, ctx.diasEntreDosis, !editor);
     case ColRiesgo: return ReglaRiesgo(f, texto, ctx.maxGrupoRiesgo);
     case ColCoMor: return ReglaCoMorbilidad(f, texto, ctx.maxCoMorbilidad);
     default: return Acepta(QString());   // no rules: the editor's text is dropped
@@ -512,11 +520,14 @@ std::optional<Rechazo> CeldaLlena(const FilaGrid& f, int r, int c) {
 
 // Every cell rule of the editor again, on a filled row as it stands: a value
 // that reached the grid without them (a key that writes the editor's text
-// without the rules) is refused here, naming its row and column.
+// without the rules) is refused here, naming its row and column. The dose's
+// lookups (the same dose on record, a first dose too recent) run on loaded
+// rows too, so a dose changed on a loaded row is held against the other
+// formularios.
 std::optional<Rechazo> ReglasDeCeldas(Consultas& q, const Grilla& g, int r, const Contexto& ctx) {
     const FilaGrid& f = g[r - 1];
     for (int c : {ColDni, ColOrden, ColEdadM, ColEdadF, ColMesGes, ColDosis, ColRiesgo, ColCoMor}) {
-        const Veredicto v = Confirma(q, g, r, c, f[c], ctx, false);
+        const Veredicto v = Confirma(q, g, r, c, f[c], ctx, Momento::Grabacion);
         if (!v.aceptado) return EnCelda(Lugar(r, c) + v.mensaje.trimmed(), r, c, v.icono);
         if (v.valor != f[c])
             return EnCelda(Lugar(r, c) + QStringLiteral("el valor \"%1\" no es válido, debe ser \"%2\", "
@@ -572,7 +583,7 @@ bool TeclaCelda(int columna, QChar c) {
 Veredicto ConfirmaCelda(Database& db, const Grilla& g, int fila, int columna, const QString& textoEditor,
                         const Contexto& ctx) {
     Consultas q(db, ctx);
-    return Confirma(q, g, fila, columna, textoEditor, ctx, true);
+    return Confirma(q, g, fila, columna, textoEditor, ctx, Momento::Editor);
 }
 
 // ---- the grid's Enter ----
@@ -647,7 +658,8 @@ std::optional<Rechazo> RevisaFormulario(Database& db, const Cabecera& c, const G
     }
 
     Consultas q(db, ctx);
-    // The same dose in any stored formulario, this one included; loaded rows are not searched.
+    // The same dose in any stored formulario, this one included; loaded rows are
+    // not searched here but by their cell rules below, with this formulario left out.
     for (int r = 1; r <= n; ++r) {
         const FilaGrid& f = g[r - 1];
         if (f[ColMarca].isEmpty() && !f[ColDni].isEmpty() && !f[ColDosis].isEmpty()) {

@@ -124,7 +124,8 @@ Veredicto RevisaDosis(Database& db, const Grilla& g, int fila, const Contexto& c
 
 // ---- the save ----
 // The checks of "&Grabar" before the question, in order; the first refusal.
-// Every cell rule runs again on every filled row, loaded rows included, and
+// Every cell rule runs again on every filled row, loaded rows included (with
+// the dose's lookups against Registro, the loaded formulario left out), and
 // every row to be written must have an age group.
 std::optional<Rechazo> RevisaFormulario(Database& db, const Cabecera& c, const Grilla& g, const Contexto& ctx,
                                         std::optional<QDate> inicioJornada, QDate hoy);

@@ -76,12 +76,12 @@ Contexto ContextoBase(std::optional<ClaveFormulario> cargado = std::nullopt) {
 }
 
 void Registra(const QString& dni, const QString& orden, int dosis, qint64 est, const QString& nro, const QDate& fecha,
-              const QString& creador = "33333333") {
+              const QString& creador = "33333333", int edad = 45, const QString& tipo = "A") {
     gConexion.exec("INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd, CCod_INS, "
                    "CCod_Ubi, NroDosis, Edad, TipoEdad, Sexo, MesGes, CCod_GRi, CCod_CoMor, CVacuDNI, CSuperDNI, "
-                   "FecReg, HoraReg, CUsuCreaDNI, CCod_GpoE) VALUES (?, ?, ?, 1, ?, ?, '01', '010101', ?, 45, 'A', "
+                   "FecReg, HoraReg, CUsuCreaDNI, CCod_GpoE) VALUES (?, ?, ?, 1, ?, ?, '01', '010101', ?, ?, ?, "
                    "'M', 0, 6, 1, '11111111', '22222222', '2010-04-20', '08:00:00', ?, '07')",
-                   {est, nro, formats::dbDate(fecha), dni, orden, dosis, creador});
+                   {est, nro, formats::dbDate(fecha), dni, orden, dosis, edad, tipo, creador});
 }
 
 // Everything a write may touch, as text, to tell "exactly as it was".
@@ -140,9 +140,13 @@ void tst_grabacion::formularioValidoPasa() {
     QVERIFY(!RevisaFormulario(gConexion, c, GrillaValida(), ContextoBase(), std::nullopt, kFecha));
 }
 
-// Each check of the save, from a valid formulario changed in one place.
+// Each check of the save, from a valid formulario changed in one place. An
+// empty mensaje: the formulario passes.
 void tst_grabacion::revisaFormulario_data() {
-    QTest::addColumn<QString>("cabecera");   // ins=..;fecha=yyyy-MM-dd
+    // ins=..;fecha=yyyy-MM-dd; cargado=est/nro/yyyy-MM-dd: the formulario being
+    // modified; registra=dni/orden/dosis/est/nro/days before the date/age: a
+    // stored row (more than one may be given)
+    QTest::addColumn<QString>("cabecera");
     QTest::addColumn<QString>("celdas");     // fila:col=valor;...
     QTest::addColumn<QString>("mensaje");
     QTest::addColumn<int>("foco");
@@ -262,6 +266,26 @@ void tst_grabacion::revisaFormulario_data() {
                                               << "Fila 1, columna NºDosis: Debe registrar un valor válido para la "
                                                  "Dosis aplicada, verifique...!!!"
                                               << C << 1 << 9 << info;
+
+    // A loaded row (row 4, a child of 7 months) of the formulario 000010 being
+    // modified, whose own stored row is its first dose. Its dose is held
+    // against the other formularios at the save, never against its own row.
+    const QString modifica = "cargado=1101/000010/2010-05-10;registra=23456789/01/1/1101/000010/0/007M;";
+    const QString marcada = "4:12=1;";
+    QTest::newRow("cargada pasada a dosis 2 ya registrada")
+        << modifica + "registra=23456789/01/2/1102/000009/5/007M" << marcada + "4:9=2"
+        << "Fila 4, columna NºDosis: Este DNI y el Orden (Hijo) ya fueron ingresados anteriormente en el "
+           "formulario:000009 del Establecimiento (1102) VALLEVERDE CENTRO, verifique...!!!"
+        << C << 4 << 9 << info;
+    QTest::newRow("cargada sin cambio") << modifica + "registra=23456789/01/2/1102/000009/5/007M" << marcada << ""
+                                        << 0 << 0 << 0 << 0;
+    QTest::newRow("cargada pasada a dosis 2, primera reciente")
+        << modifica + "registra=23456789/01/1/1102/000008/10/007M" << marcada + "4:9=2"
+        << "Fila 4, columna NºDosis: La diferencia entre la primera y segunda dosis mínimo debe ser de 28 días "
+           ",verifique en el formulario:000008 del Establecimiento (1102) VALLEVERDE CENTRO"
+        << C << 4 << 9 << info;
+    QTest::newRow("cargada pasada a dosis 2, primera a tiempo")
+        << modifica + "registra=23456789/01/1/1102/000008/28/007M" << marcada + "4:9=2" << "" << 0 << 0 << 0 << 0;
 }
 
 void tst_grabacion::revisaFormulario() {
@@ -273,14 +297,25 @@ void tst_grabacion::revisaFormulario() {
     QFETCH(int, columna);
     QFETCH(int, icono);
     Cabecera c = CabeceraValida();
+    std::optional<ClaveFormulario> cargado;
     for (const QString& p : cabecera.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString valor = p.section('=', 1);
+        const QStringList v = valor.split(QLatin1Char('/'));
         if (p.startsWith("ins=")) c.codIns = valor;
         if (p.startsWith("fecha=")) c.fechaVac = QDate::fromString(valor, Qt::ISODate);
+        if (p.startsWith("cargado="))
+            cargado = ClaveFormulario{v[0].toLongLong(), v[1], QDate::fromString(v[2], Qt::ISODate)};
+        if (p.startsWith("registra="))
+            Registra(v[0], v[1], v[2].toInt(), v[3].toLongLong(), v[4], kFecha.addDays(-v[5].toInt()), "33333333",
+                     v[6].chopped(1).toInt(), v[6].right(1));
     }
     Grilla g = GrillaValida();
     Pon(g, celdas);
-    const auto r = RevisaFormulario(gConexion, c, g, ContextoBase(), kInicio, kFecha);
+    const auto r = RevisaFormulario(gConexion, c, g, ContextoBase(cargado), kInicio, kFecha);
+    if (mensaje.isEmpty()) {
+        QVERIFY2(!r, r ? qPrintable(r->mensaje) : "");
+        return;
+    }
     QVERIFY(r);
     QCOMPARE(r->mensaje, mensaje);
     QCOMPARE(int(r->foco), foco);
@@ -301,12 +336,16 @@ void tst_grabacion::dosisEnOtroFormulario() {
     QCOMPARE(r->icono, QMessageBox::NoIcon);
     QCOMPARE(r->fila, 2);
     QCOMPARE(r->columna, int(ColDni));
-    // A loaded row is not searched...
+    // A loaded row of the formulario being modified does not meet its own
+    // stored row...
+    const ClaveFormulario propia{1102, "000009", kFecha.addDays(-5)};
     Grilla cargada = g;
     cargada[1][ColMarca] = "1";
-    QVERIFY(!RevisaFormulario(gConexion, CabeceraValida(), cargada, ContextoBase(), kInicio, kFecha));
+    QVERIFY(!RevisaFormulario(gConexion, CabeceraValida(), cargada, ContextoBase(propia), kInicio, kFecha));
+    // ...but is held against any other formulario...
+    const ClaveFormulario otra{1102, "000009", kFecha.addDays(-4)};
+    QVERIFY(RevisaFormulario(gConexion, CabeceraValida(), cargada, ContextoBase(otra), kInicio, kFecha));
     // ...and an unmarked row is found even in the formulario being modified.
-    const ClaveFormulario propia{1102, "000009", kFecha.addDays(-5)};
     QVERIFY(RevisaFormulario(gConexion, CabeceraValida(), g, ContextoBase(propia), kInicio, kFecha));
 }
 
