@@ -27,11 +27,9 @@ constexpr auto kExclamacion = QMessageBox::Warning;
 QVariant textoONulo(const QString& t) { return t.trimmed().isEmpty() ? QVariant() : QVariant(t); }
 
 // The account whose login is `login` ignoring case, "Ñ" and "ñ" included
-// (the engine folds only the unaccented letters): its row, or none.
+// (the connection's NOCASE folds every letter): its row, or none.
 std::optional<Row> cuentaDeLogin(const QString& login) {
-    for (const Row& r : gConexion.query("SELECT rowid AS fila, CUsuario, CCla_Usu FROM T_Usuario"))
-        if (r.text("CUsuario").compare(login, Qt::CaseInsensitive) == 0) return r;
-    return std::nullopt;
+    return gConexion.queryOne("SELECT rowid AS fila, CUsuario, CCla_Usu FROM T_Usuario WHERE CUsuario = ?", {login});
 }
 }  // namespace
 
