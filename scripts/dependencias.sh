@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that the build and the tests need, when missing.
+# p7zip-full and python3-dbfread are the outside checks of our archives and dBase files.
 set -euo pipefail
 PAQUETES=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev
   libsqlcipher-dev libsodium-dev libzip-dev libshp-dev libxlsxwriter-dev libpugixml-dev
   xvfb xauth
+  p7zip-full python3-dbfread
 )
 faltan=()
 for p in "${PAQUETES[@]}"; do
