@@ -26,8 +26,8 @@ QVariantList fechas(const Rango& r) {
 
 ResultSet ListaFormularios(Database& db, const Rango& rango) {
     return db.query(
-        "SELECT r.CCod_Est, COALESCE(e.CNom_EST, CAST(r.CCod_Est AS TEXT)) AS CNom_EST, r.NroFormula, r.DFechaVac, "
-        "count(r.NCod_Reg) AS registro "
+        "SELECT r.NroFormula, count(r.NCod_Reg) AS registro, COALESCE(e.CNom_EST, CAST(r.CCod_Est AS TEXT)) AS CNom_EST, "
+        "r.DFechaVac, r.CCod_Est "
         "FROM (SELECT CCod_Est, NroFormula, DFechaVac, NCod_Reg FROM Registro" + condicion(rango) + ") r "
         "LEFT JOIN T_Establec e ON e.CCod_Est = r.CCod_Est "
         "GROUP BY r.CCod_Est, r.NroFormula, r.DFechaVac "

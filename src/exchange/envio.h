@@ -27,9 +27,10 @@ struct Rango {
     bool soloPendientes = true;
 };
 
-// One row per formulario of the range (establishment, number and date):
-// CCod_Est, CNom_EST (the code when the establishment is not in
-// T_Establec), NroFormula, DFechaVac and its rows in the range (registro).
+// One row per formulario of the range (establishment, number and date), in
+// the list's columns: NroFormula, its rows in the range (registro),
+// CNom_EST (the code when the establishment is not in T_Establec),
+// DFechaVac, CCod_Est.
 ResultSet ListaFormularios(Database& db, const Rango& rango);
 
 // Empties RegisEn and copies the range's rows into it, with the package's
