@@ -42,16 +42,14 @@ int ExportaTabla(Database& db, const TablaDbf& tabla, const QString& carpeta) {
     for (QString viejo; !(viejo = BuscaArchivo(carpeta, tabla.archivo)).isEmpty();)
         if (!QFile::remove(viejo)) throw DbfError(QStringLiteral("No se puede reemplazar el archivo %1.").arg(tabla.archivo));
     DbfTableWriter w(QDir(carpeta).filePath(tabla.archivo), campos);
-    Statement pagina(db, "SELECT rowid, " + columnas.join(", ") + " FROM " + comillas(tabla.origen) +
+    // The rowid follows the fields; the writer takes the values it has fields for.
+    Statement pagina(db, "SELECT " + columnas.join(", ") + ", rowid FROM " + comillas(tabla.origen) +
                              " WHERE rowid > ? ORDER BY rowid LIMIT " + QString::number(kPagina));
     qint64 ultimo = std::numeric_limits<qint64>::min();
     for (;;) {
         const ResultSet filas = pagina.query({ultimo});
-        for (const Row& f : filas) {
-            QVariantList valores = f.values();
-            ultimo = valores.takeFirst().toLongLong();
-            w.append(valores);
-        }
+        for (const Row& f : filas) w.append(f.values());
+        if (!filas.isEmpty()) ultimo = filas.rows.last().values().last().toLongLong();
         if (filas.size() < kPagina) break;
     }
     w.close();

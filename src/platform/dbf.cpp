@@ -120,11 +120,63 @@ QString decode(const char* bytes, int length, const char16_t* upper) {
 // handed to the open hook here, for the one call that opens or creates.
 thread_local const QByteArray* tTarget = nullptr;
 
+// A file behind shapelib's hooks. shapelib seeks before every record it
+// reads or writes; a seek to where the file already stands is skipped, so
+// that records go through the stream's buffer instead of one system call each.
+struct HookFile {
+    std::FILE* fp = nullptr;
+    unsigned long pos = 0;
+    int last = 0;     // 1 read, 2 write: switching between them needs a real seek
+};
+
+HookFile* asFile(SAFile f) { return reinterpret_cast<HookFile*>(f); }
+
 SAFile openTarget(const char* filename, const char* access) {
     const size_t n = std::strlen(filename);
     const bool isDbf = n >= 4 && (std::strcmp(filename + n - 4, ".dbf") == 0 || std::strcmp(filename + n - 4, ".DBF") == 0);
     if (!isDbf || !tTarget) return nullptr;       // no code page side files
-    return reinterpret_cast<SAFile>(std::fopen(tTarget->constData(), access));
+    std::FILE* fp = std::fopen(tTarget->constData(), access);
+    if (!fp) return nullptr;
+    std::setvbuf(fp, nullptr, _IOFBF, 1 << 18);
+    return reinterpret_cast<SAFile>(new HookFile{fp});
+}
+
+bool realSeek(HookFile* f) { return std::fseek(f->fp, long(f->pos), SEEK_SET) == 0; }
+
+SAOffset readHook(void* p, SAOffset size, SAOffset count, SAFile file) {
+    HookFile* f = asFile(file);
+    if (f->last == 2 && !realSeek(f)) return 0;
+    f->last = 1;
+    const size_t got = std::fread(p, size, count, f->fp);
+    f->pos += got * size;
+    return got;
+}
+
+SAOffset writeHook(void* p, SAOffset size, SAOffset count, SAFile file) {
+    HookFile* f = asFile(file);
+    if (f->last == 1 && !realSeek(f)) return 0;
+    f->last = 2;
+    const size_t put = std::fwrite(p, size, count, f->fp);
+    f->pos += put * size;
+    return put;
+}
+
+SAOffset seekHook(SAFile file, SAOffset offset, int whence) {
+    HookFile* f = asFile(file);
+    if (whence == SEEK_SET && offset == f->pos) return 0;
+    if (std::fseek(f->fp, long(offset), whence) != 0) return SAOffset(-1);
+    f->pos = std::ftell(f->fp);
+    f->last = 0;
+    return 0;
+}
+
+SAOffset tellHook(SAFile file) { return asFile(file)->pos; }
+int flushHook(SAFile file) { return std::fflush(asFile(file)->fp); }
+int closeHook(SAFile file) {
+    HookFile* f = asFile(file);
+    const int rc = std::fclose(f->fp);
+    delete f;
+    return rc;
 }
 
 int removeNothing(const char*) { return 0; }
@@ -134,6 +186,12 @@ SAHooks hooks() {
     SAHooks h;
     SASetupDefaultHooks(&h);
     h.FOpen = openTarget;
+    h.FRead = readHook;
+    h.FWrite = writeHook;
+    h.FSeek = seekHook;
+    h.FTell = tellHook;
+    h.FFlush = flushHook;
+    h.FClose = closeHook;
     h.Remove = removeNothing;
     h.Error = quietError;
     return h;
@@ -141,13 +199,31 @@ SAHooks hooks() {
 
 QString fileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
+// Digits at a place of a text; -1 when any of them is not a digit.
+int code(QChar c) { return c.unicode(); }
+int code(char c) { return static_cast<unsigned char>(c); }
+
+template <typename Text>
+int digits(const Text& t, int from, int count) {
+    int n = 0;
+    for (int i = from; i < from + count; ++i) {
+        const int c = code(t[i]);
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+// "yyyy-MM-dd" (the database's form) or "dd/MM/yyyy"; read by hand, as
+// QDate::fromString costs more than the rest of a record.
 QDate parseDate(const QVariant& v, bool* ok) {
     *ok = true;
     if (v.typeId() == QMetaType::QDate) return v.toDate();
     if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
     const QString t = v.toString().trimmed();
-    QDate d = QDate::fromString(t, "yyyy-MM-dd");
-    if (!d.isValid()) d = QDate::fromString(t, "dd/MM/yyyy");
+    QDate d;
+    if (t.size() == 10 && t[4] == '-' && t[7] == '-') d = QDate(digits(t, 0, 4), digits(t, 5, 2), digits(t, 8, 2));
+    else if (t.size() == 10 && t[2] == '/' && t[5] == '/') d = QDate(digits(t, 6, 4), digits(t, 3, 2), digits(t, 0, 2));
     if (!d.isValid()) *ok = false;
     return d;
 }
@@ -187,6 +263,9 @@ DbfTableWriter::DbfTableWriter(const QString& path, const QList<DbfField>& field
     tTarget = nullptr;
     if (!dbf) throw DbfError(QStringLiteral("No se puede crear el archivo %1.").arg(fileNameOf(path)));
     m_handle = dbf;
+    // The end-of-file mark would follow each record as it is written and
+    // force a seek back before the next one; it is written once, at close.
+    DBFSetWriteEndOfFileChar(dbf, 0);
     const QDate today = QDate::currentDate();
     DBFSetLastModifiedDate(dbf, today.year() - 1900, today.month(), today.day());
     for (const auto& f : m_fields) {
@@ -244,9 +323,11 @@ void DbfTableWriter::append(const QVariantList& values) {
         } else {   // 'D'
             bool ok = false;
             const QDate d = parseDate(v, &ok);
-            if (!ok) fail(QStringLiteral("El valor del campo %1 del archivo %2 no es una fecha.").arg(f.name, fileNameOf(m_path)));
-            bytes = d.toString("yyyyMMdd").toLatin1();
-            std::memcpy(at, bytes.constData(), 8);
+            if (!ok || d.year() < 1 || d.year() > 9999)
+                fail(QStringLiteral("El valor del campo %1 del archivo %2 no es una fecha.").arg(f.name, fileNameOf(m_path)));
+            char texto[16];
+            std::snprintf(texto, sizeof texto, "%04d%02d%02d", d.year(), d.month(), d.day());
+            std::memcpy(at, texto, 8);
         }
     }
     if (!DBFWriteTuple(static_cast<DBFHandle>(m_handle), m_count, rec))
@@ -263,6 +344,10 @@ void DbfTableWriter::close() {
     DBFClose(dbf);
     QFile f(m_path);
     QByteArray head;
+    if (f.open(QIODevice::ReadWrite | QIODevice::Append)) {
+        f.write("\x1A", 1);      // the end-of-file mark
+        f.close();
+    }
     if (f.open(QIODevice::ReadOnly)) head = f.read(32);
     if (dbf::recordCountFromHeader(head) != m_count || quint8(head.at(29)) != kDriverWindows1252 ||
         f.size() < 32 + 32 * m_fields.size() + 1 + qint64(m_count) * m_record.size()) {
@@ -383,7 +468,8 @@ QVariant DbfTable::value(int field) const {
         return ok ? QVariant(d) : QVariant();
     }
     case 'D': {
-        const QDate d = QDate::fromString(QString::fromLatin1(at + start, length - start), "yyyyMMdd");
+        if (length - start != 8) return {};
+        const QDate d(digits(at + start, 0, 4), digits(at + start, 4, 2), digits(at + start, 6, 2));
         return d.isValid() ? QVariant(d) : QVariant();
     }
     case 'L': {

@@ -45,7 +45,8 @@ struct DbfField {
     int decimals = 0;    // N only
 };
 
-// Writes a new table, replacing a file of that name. Values by field order:
+// Writes a new table, replacing a file of that name. Values by field order
+// (values beyond the last field are not written):
 //   C: any value's text (QString, numbers), encoded as Windows-1252; longer
 //      than the field is an error, never a silent cut;
 //   N: a number, right-aligned; one that does not fit the width is an error;

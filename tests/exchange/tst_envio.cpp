@@ -103,11 +103,26 @@ std::unique_ptr<frmEnvioRango> tst_envio::abre() {
     return f;
 }
 
+// Opened by its name, as the main window's "B4" and menu item open it, the
+// screen sends into the chosen folder.
 void tst_envio::pantallaRegistrada() {
     Entorno e;
+    prepara(e);
     pantallas::limpia();
     RegistraPantallas();
     QVERIFY(pantallas::existe("frmEnvioRango"));
+    pantallas::muestra("frmEnvioRango");
+    QCOMPARE(e.modales, QStringList{"frmEnvioRango"});
+    auto* f = qobject_cast<frmEnvioRango*>(pantallas::instancia("frmEnvioRango"));
+    QVERIFY(f);
+    const QString destino = QDir(e.temporal()).filePath("usb");
+    QDir().mkpath(destino);
+    e.rutas << destino;
+    f->Dir1->click();
+    f->chameleonButton2->click();
+    QCOMPARE(e.ultimoTexto(), QString("EL ENVIO DE LA INFORMACION HA CONCLUIDO...!!!"));
+    QVERIFY(QFile::exists(QDir(destino).filePath("4110210052010.zip")));
+    pantallas::olvidaInstancias();
     pantallas::limpia();
 }
 

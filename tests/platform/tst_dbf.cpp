@@ -65,6 +65,7 @@ private Q_SLOTS:
     void versionesAdmitidas_data();
     void versionesAdmitidas();
     void registrosBorradosNoSeLeen();
+    void muchosRegistrosEnOrden();
     void archivoIncompletoSeRechaza();
     void lectorDeFuera();
 };
@@ -223,6 +224,35 @@ void tst_dbf::registrosBorradosNoSeLeen() {
     QList<qlonglong> leidos;
     while (t.next()) leidos << t.value("N").toLongLong();
     QCOMPARE(leidos, (QList<qlonglong>{1, 3}));
+}
+
+// Records are written and read through a buffer: each one lands in its place.
+void tst_dbf::muchosRegistrosEnOrden() {
+    QTemporaryDir dir;
+    const QString ruta = QDir(dir.path()).filePath("REGIS.DBF");
+    const int n = 5000;
+    {
+        DbfTableWriter w(ruta, kCampos);
+        for (int i = 0; i < n; ++i)
+            w.append({i, QString::number(i).rightJustified(6, '0'), QDate(2010, 1, 1).addDays(i % 365),
+                      i % 7 ? QVariant(QString::fromUtf8("AÑO %1").arg(i)) : QVariant(), i / 4.0});
+        w.close();
+    }
+    const QByteArray b = leeArchivo(ruta);
+    QCOMPARE(b.back(), '\x1A');      // one end-of-file mark, after the last record
+    QCOMPARE(b.count('\x1A'), 1);
+    DbfTable t(ruta);
+    QCOMPARE(t.recordCount(), n);
+    int i = 0;
+    while (t.next()) {
+        QCOMPARE(t.value(0).toInt(), i);
+        QCOMPARE(t.value(1).toString(), QString::number(i).rightJustified(6, '0'));
+        QCOMPARE(t.value(2).toDate(), QDate(2010, 1, 1).addDays(i % 365));
+        QCOMPARE(t.value(3), i % 7 ? QVariant(QString::fromUtf8("AÑO %1").arg(i)) : QVariant());
+        QCOMPARE(t.value(4).toDouble(), i / 4.0);
+        ++i;
+    }
+    QCOMPARE(i, n);
 }
 
 void tst_dbf::archivoIncompletoSeRechaza() {
