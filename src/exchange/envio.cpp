@@ -68,7 +68,7 @@ QMap<QString, int> enviar(Database& db, const QString& staging) {
 
 void LimpiaStaging(const QString& staging, const QString& archivoZip) {
     QStringList nombres = paquete::Archivos();
-    nombres << QFileInfo(archivoZip).fileName();
+    if (!archivoZip.isEmpty()) nombres << QFileInfo(archivoZip).fileName();
     for (const QString& n : nombres)
         for (QString f; !(f = intercambio::BuscaArchivo(staging, n)).isEmpty();)
             if (!QFile::remove(f))

@@ -41,7 +41,8 @@ int EnvioR(Database& db, const Rango& rango);
 // empties RegisEn; returns the rows of each file by its name ("REGIS.DBF").
 QMap<QString, int> enviar(Database& db, const QString& staging);
 
-// Removes the six files and the named archive from the staging folder.
+// Removes the six files and the named archive (none when "") from the
+// staging folder, in any letter case.
 void LimpiaStaging(const QString& staging, const QString& archivoZip);
 
 // Packs the six staged files, in the package's order, into the archive.

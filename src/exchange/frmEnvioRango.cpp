@@ -246,14 +246,17 @@ void frmEnvioRango::Avance(int porcentaje) {
     ProgressBar1->repaint();
 }
 
-void frmEnvioRango::TerminaEnvio() {
+void frmEnvioRango::TerminaEnvio(const QString& entregado) {
     try {
         gConexion.exec("DELETE FROM RegisEn");
     } catch (const DbError&) {
         // emptied again before the next send
     }
     try {
-        envio::LimpiaStaging(m_staging, QDir(m_staging).filePath(txtzip->text() + ".zip"));
+        const QString zip = QDir(m_staging).filePath(txtzip->text() + ".zip");
+        // a package delivered into the staging folder itself stays there
+        const bool esEntregado = QFileInfo(zip).absoluteFilePath() == QFileInfo(entregado).absoluteFilePath();
+        envio::LimpiaStaging(m_staging, esEntregado ? QString() : zip);
     } catch (const std::exception&) {
         // cleared again before the next send
     }
@@ -343,7 +346,7 @@ void frmEnvioRango::chameleonButton2_Click() {
     }
     Avance(100);
     reloj.suelta();
-    TerminaEnvio();
+    TerminaEnvio(destino);
     seams::message(this, "EL ENVIO DE LA INFORMACION HA CONCLUIDO...!!!", QMessageBox::Ok, QMessageBox::Warning, kAviso);
     try {
         modelo->setRows(envio::ListaFormularios(gConexion, r));

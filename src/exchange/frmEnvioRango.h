@@ -52,7 +52,9 @@ private:
     // try again. False when the user gives up.
     bool Reintenta(const std::function<void()>& paso);
     void Avance(int porcentaje);
-    void TerminaEnvio();               // scratch data away, the panel hidden
+    // Scratch data away (the staged files and archive, RegisEn), the panel
+    // hidden; a package delivered at `entregado` is kept.
+    void TerminaEnvio(const QString& entregado = QString());
 
     RowsModel* modelo;
     QString m_remitente;               // the sender's code, kept for an unknown level

@@ -1,6 +1,15 @@
 // paquete.h — the exchange package that one level sends to the level above:
 // a zip archive protected with the exchange password holding six dBase
 // files. Both the send and the receive take its files and fields from here.
+//
+// Receiving one, for instance:
+//     const QByteArray clave = InstallationSettings::current().packagePassword;
+//     auto r = ZipArchive::extract(zip, trabajo, paquete::Archivos(), clave);   // platform/zip.h
+//     if (r.missing.isEmpty())
+//         for (const QString& t : {"INTEGRAN", "VACUNA", "REGIS", "ELIMINA", "USUARIO", "SISTEMA"})
+//             ImportaTablaDbf(paquete::Tabla(t), etiqueta, trabajo);              // exchange/modulo2.h
+// Each imported table has the file's field names ("CUsuCreaDN", "CTipo_Punt"),
+// the types of the list below, dates as "yyyy-MM-dd", and Null for blanks.
 #pragma once
 #include "exchange/tabladbf.h"
 

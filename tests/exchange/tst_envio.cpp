@@ -69,6 +69,7 @@ private Q_SLOTS:
     void envioCompleto();
     void paqueteAbreFuera();
     void restosDeUnEnvioFallidoNoViajan();
+    void destinoEnLaCarpetaDeTrabajo();
     void destinoExistente_data();
     void destinoExistente();
     void copiaFallidaNoMarcaNada_data();
@@ -304,6 +305,20 @@ void tst_envio::restosDeUnEnvioFallidoNoViajan() {
     QCOMPARE(dbf::recordCountFromHeader(vistos[1].head), 8);
     QVERIFY(staging.isEmpty());
     QVERIFY(e.textos().size() == 1);    // nothing asked about leftovers
+}
+
+// A package delivered into the staging folder itself is not cleared away with the scratch files.
+void tst_envio::destinoEnLaCarpetaDeTrabajo() {
+    Entorno e;
+    prepara(e);
+    const QString staging = QDir(e.carpeta()).filePath("VacuKELTO");
+    e.rutas << staging;
+    auto f = abre();
+    f->Dir1->click();
+    f->chameleonButton2->click();
+    QCOMPARE(e.ultimoTexto(), QString("EL ENVIO DE LA INFORMACION HA CONCLUIDO...!!!"));
+    QCOMPARE(QDir(staging).entryList(QDir::Files | QDir::Hidden), QStringList{"4110210052010.zip"});
+    QCOMPARE(ZipArchive::verify(QDir(staging).filePath("4110210052010.zip"), InstallationSettings::current().packagePassword).size(), 6);
 }
 
 void tst_envio::destinoExistente_data() {
