@@ -29,6 +29,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
@@ -277,7 +278,16 @@ void tst_escritorio::pantallasCabenYSeLeen() {
     captura(d, pantalla);
     QVERIFY(d->frameGeometry().width() <= 1024);
     QVERIFY(d->frameGeometry().height() <= 768 - 40);     // a taskbar's room
-    const QStringList cortados = textosCortados(d);
+    QStringList cortados = textosCortados(d);
+    // Every page of a tabbed screen.
+    for (auto* pestanas : d->findChildren<QTabWidget*>()) {
+        for (int i = 1; i < pestanas->count(); ++i) {
+            pestanas->setCurrentIndex(i);
+            captura(d, pantalla + "_" + QString::number(i));
+            cortados << textosCortados(d);
+        }
+        pestanas->setCurrentIndex(0);
+    }
     QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join(" | ")));
 }
 
