@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -106,6 +107,7 @@ private Q_SLOTS:
     void fuentes();
     void grillaMuestraSusFilas_data();
     void grillaMuestraSusFilas();
+    void busquedaMuestraTitulosYValores_data();
     void busquedaMuestraTitulosYValores();
     void pantallasCabenYSeLeen_data();
     void pantallasCabenYSeLeen();
@@ -239,24 +241,43 @@ void tst_escritorio::grillaMuestraSusFilas() {
 }
 
 // Each column of the search list is at least as wide as its heading and its
-// widest value.
+// widest value, for the searches as their screens open them.
+void tst_escritorio::busquedaMuestraTitulosYValores_data() {
+    QTest::addColumn<QString>("busqueda");
+    QTest::addColumn<QString>("dialogo");
+    QTest::newRow("formularios registrados") << "formularios" << "frmbuscar";
+    QTest::newRow("establecimientos de la configuración") << "establecimientos" << "frmbuscar";
+    QTest::newRow("distrito de residencia") << "distritos" << "frmbuscarF";
+}
+
 void tst_escritorio::busquedaMuestraTitulosYValores() {
-    gConexion.exec("INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd) "
-                   "VALUES (1102, '000007', '2010-05-10', 1, '30000003', '00')");
-    campana::BuscaFormularioRegistrado(nullptr);
-    QCOMPARE(e->modales, QStringList{"frmbuscar"});
-    QDialog* d = pantallas::instancia("frmbuscar");
+    QFETCH(QString, busqueda);
+    QFETCH(QString, dialogo);
+    if (busqueda == "formularios") {
+        gConexion.exec("INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd) "
+                       "VALUES (1102, '000007', '2010-05-10', 1, '30000003', '00')");
+        campana::BuscaFormularioRegistrado(nullptr);
+    } else if (busqueda == "establecimientos") {
+        QDialog* configura = abre("frmconfigura");
+        configura->findChild<QTabWidget*>()->setCurrentIndex(3);
+        configura->findChild<QComboBox*>("DataCombo7")->setCurrentIndex(0);
+        QTest::mouseClick(configura->findChild<QPushButton*>("chameleonButton1"), Qt::LeftButton);
+    } else {
+        campana::BuscaDistrito(nullptr, "DISTRITO DE RESIDENCIA");
+    }
+    QCOMPARE(e->modales, QStringList{dialogo});
+    QDialog* d = pantallas::instancia(dialogo);
     QVERIFY(QTest::qWaitForWindowExposed(d));
+    captura(d, dialogo + "_" + busqueda);
     auto* lista = d->findChild<QTableView*>("DataGrid1");
     QVERIFY(lista->model()->rowCount() > 0);
+    const QAbstractItemView* vista = lista;
     for (int c = 0; c < lista->model()->columnCount(); ++c) {
         if (lista->isColumnHidden(c)) continue;
         const QString titulo = lista->model()->headerData(c, Qt::Horizontal).toString();
         QVERIFY2(lista->columnWidth(c) >= lista->horizontalHeader()->sectionSizeHint(c), qPrintable(titulo));
-        const QAbstractItemView* vista = lista;
         QVERIFY2(lista->columnWidth(c) >= vista->sizeHintForColumn(c), qPrintable(titulo));
     }
-    captura(d, "frmbuscar_formularios");
 }
 
 void tst_escritorio::pantallasCabenYSeLeen_data() {
