@@ -7,6 +7,7 @@
 #include "core/frmconfigura.h"
 #include "core/pantallas.h"
 #include "exchange/frmEnvioRango.h"
+#include "exchange/frmRecepcion.h"
 #include "maintenance/backup.h"
 #include "maintenance/frmcompactar.h"
 #include "maintenance/frmrestaurar.h"
@@ -27,5 +28,6 @@ void RegistraPantallas() {
     pantallas::registra("frmSupervisor", [](QWidget* p) { return new frmSupervisor(p); });
     pantallas::registra("frmVacunador", [](QWidget* p) { return new frmVacunador(p); });
     pantallas::registra("frmEnvioRango", [](QWidget* p) { return new frmEnvioRango(p); });
+    pantallas::registra("frmRecepcion", [](QWidget* p) { return new frmRecepcion(p); });
     pantallas::registra(QString::fromUtf8("frmcampañaKELTO_D1"), [](QWidget* p) { return new frmcampañaKELTO_D1(p); });
 }

@@ -12,6 +12,18 @@ namespace {
 QString comillas(const QString& nombre) { return '"' + nombre + '"'; }
 
 constexpr int kPagina = 2000;       // rows read at a time
+
+// A date that an older writer left in a text field: "yyyy-MM-dd",
+// "dd/MM/yyyy" or "yyyyMMdd" become "yyyy-MM-dd"; any other text is kept as
+// it is, for the caller's checks to refuse.
+QVariant FechaDeTexto(const QString& texto) {
+    const QString t = texto.trimmed();
+    for (const char* formato : {"yyyy-MM-dd", "dd/MM/yyyy", "yyyyMMdd"}) {
+        const QDate d = QDate::fromString(t, QLatin1String(formato));
+        if (d.isValid()) return d.toString("yyyy-MM-dd");
+    }
+    return texto;
+}
 constexpr int kAnchoMaximo = 254;
 
 }  // namespace
@@ -85,6 +97,7 @@ int ImportaTabla(Database& db, const TablaDbf& tabla, const QString& carpeta) {
             QVariant v = dbf.value(indices[k]);
             const char tipo = tabla.campos[k].tipo;
             if (v.typeId() == QMetaType::QDate) v = v.toDate().toString("yyyy-MM-dd");
+            else if (tipo == 'D' && v.typeId() == QMetaType::QString) v = FechaDeTexto(v.toString());
             else if (tipo == 'C' && v.isValid()) v = v.toString();
             valores << v;
         }

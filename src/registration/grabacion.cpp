@@ -154,6 +154,10 @@ Grabado GrabaFormularioA1(Database& db, const Cabecera& c, const Grilla& g,
     }
 
     if (!modifica) db.exec("UPDATE T_SISTEMA SET NNro_Formulario = ?", {nuevo});
+    // A formulario written again is no longer deleted: an older deletion of
+    // its key must not travel up and delete this copy at the levels above.
+    db.exec("DELETE FROM RegisEli WHERE CCod_Est = ? AND NroFormula = ? AND DFechaVac = ?",
+            {codEst, out.nroFormula, formats::dbDate(fecha)});
     t.commit();
 
     const QString nombre = c.nomEst.trimmed();

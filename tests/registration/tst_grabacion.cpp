@@ -471,6 +471,8 @@ void tst_grabacion::modificadoSeReemplazaEntero() {
     // day (as a received one may be), by yet another user: untouched.
     Registra("99999999", "00", 1, 1101, "000001", kFecha.addDays(-3), "66666666");
     gConexion.exec("UPDATE Registro SET CCtrlEnvio = '1'");
+    // An older deletion of this key (and one of the other day's formulario).
+    gConexion.exec("INSERT INTO RegisEli VALUES (1101, '000001', '2010-05-10'), (1101, '000001', '2010-05-07')");
     const qint64 contador = Contador();
 
     // Modified today by ANA: row 2 removed, a new person in row 5.
@@ -511,6 +513,8 @@ void tst_grabacion::modificadoSeReemplazaEntero() {
     QCOMPARE(otro.text("CNroDNI"), QStringLiteral("99999999"));
     QCOMPARE(otro.text("CUsuCreaDNI"), QStringLiteral("66666666"));
     QCOMPARE(otro.text("CCtrlEnvio"), QStringLiteral("1"));
+    // Written again, the formulario's key leaves RegisEli; the other stays.
+    QCOMPARE(gConexion.scalar("SELECT group_concat(DFechaVac) FROM RegisEli").toString(), QStringLiteral("2010-05-07"));
 }
 
 // A failure at any statement of the write leaves Registro and the counter as

@@ -1,0 +1,86 @@
+// recepcion.h — the receive's work, without widgets: the package as an
+// archive to take in, the check of every received row, and the merge of the
+// six imported tables into the local database. The screen frmRecepcion
+// drives it.
+//
+//     archivozip::Desempaqueta(zip, trabajo, recepcion::Paquete(), clave);
+//     archivozip::ImportaTablas(db, trabajo, recepcion::Paquete());
+//     const auto r = recepcion::adicionar(db, recepcion::PuntoActual());
+//     archivozip::BorraArchivosTemporales(trabajo, recepcion::Paquete());
+//     archivozip::EliminaTablasTemporales(db, recepcion::Paquete());
+#pragma once
+#include "exchange/archivozip.h"
+
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+class Database;
+
+namespace recepcion {
+
+// The exchange package as the receive takes it in: files checked INTEGRAN,
+// USUARIO, REGIS, VACUNA, ELIMINA, SISTEMA; tables imported INTEGRAN, VACUNA,
+// REGIS, ELIMINA, USUARIO, SISTEMA.
+const ArchivoIntercambio& Paquete();
+
+// The receiving installation's data-entry point.
+struct Punto {
+    QString tipo;           // "1" directorate .. "4" establishment
+    qint64 codDisa = 0;
+    QString codRed;
+    QString codMRed;
+    qint64 codEst = 0;
+};
+Punto PuntoActual();        // from the program-wide values
+
+// A package that is not taken: the text says why, for the user.
+class PaqueteRechazado : public std::runtime_error {
+public:
+    explicit PaqueteRechazado(const QString& texto) : std::runtime_error(texto.toStdString()) {}
+    QString texto() const { return QString::fromUtf8(what()); }
+};
+
+// Checks every row of the six imported tables before anything is written:
+// formulario numbers of six digits, documents of eight, child order of two,
+// sex, age type, dates present and valid, numbers in range, texts within
+// their widths, and one row in SISTEMA. The first bad value refuses the
+// package with a text that names the file, the row (counted from 1 in the
+// file's order) and the field.
+void ValidaPaquete(Database& db);
+
+// Refuses (PaqueteRechazado) a package whose sender is not a data-entry
+// point inside the receiver's node: another directorate, or for a receiver
+// at network, micro-network or establishment level another network,
+// micro-network or establishment. Needs SISTEMA.
+void VerificaRemitente(Database& db, const Punto& receptor);
+
+struct Resultado {
+    int eliminaciones = 0;       // distinct deletions received and applied
+    int formularios = 0;         // formularios replaced or added
+    int filas = 0;               // rows written into Registro
+    int cuentasOmitidas = 0;     // user accounts not taken (administrator, login in use)
+    bool sinDatos = false;       // the package held no formulario rows
+    QString mensaje;             // the closing message
+};
+
+// Merges the imported tables, in one transaction: the package is checked
+// (ValidaPaquete, VerificaRemitente; PaqueteRechazado with nothing written),
+// its deletions are applied and logged in RegisEli, and when it carries
+// formularios the vaccinators, supervisors and users are added or updated
+// by document, every received formulario replaces the local one whole (its
+// key leaving RegisEli) and the counter rises to the greatest formulario
+// number. Any failure rolls everything back and propagates. avance receives
+// 0 to 100.
+Resultado adicionar(Database& db, const Punto& receptor, const std::function<void(int)>& avance = {});
+
+// The upserts by document (called by adicionar, inside its transaction).
+void ActualizaVacunadores(Database& db);
+void ActualizaIntegrantes(Database& db);
+// Never touches the administrator's account (login "ADMIN" in any letter
+// case, or the administrator's document) and never adds or renames an
+// account to a login that a local account of another document has. Returns
+// the accounts skipped.
+int ActualizaUsuarios(Database& db);
+
+}  // namespace recepcion
