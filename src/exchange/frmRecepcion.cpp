@@ -69,13 +69,13 @@ frmRecepcion::frmRecepcion(QWidget* parent) : QDialog(parent) {
     Label2 = new QLabel(QString::fromUtf8("Ubicación de la carpeta donde esta el archivo que se va Descomprimir"), Frame2);
     Label2->setObjectName("Label2");
     Label2->setWordWrap(true);
-    Label2->setGeometry(8, 6, 200, 34);
+    Label2->setGeometry(8, 4, 200, 46);
     Label3 = new QLabel("Archivo Zipeado que se va Descomprimir", Frame2);
     Label3->setObjectName("Label3");
     Label3->setWordWrap(true);
-    Label3->setGeometry(214, 6, 197, 34);
+    Label3->setGeometry(214, 4, 197, 46);
     selector = new SelectorArchivo(Frame2);
-    selector->colocaListas(QRect(8, 42, 200, 150), QRect(214, 42, 197, 150));
+    selector->colocaListas(QRect(8, 52, 200, 140), QRect(214, 52, 197, 140));
     Drive1 = selector->Drive1;
     Dir1 = selector->Dir1;
     File1 = selector->File1;
