@@ -60,7 +60,7 @@ void frmcampañaKELTO::construyeGrilla() {
     Grid1->setTabKeyNavigation(true);
     Grid1->horizontalHeader()->setMinimumSectionSize(0);
     Grid1->verticalHeader()->setDefaultSectionSize(ui::twips(285));
-    campana::ColumnasGrilla(Grid1, registro::kColumnas, 850);
+    campana::ColumnasGrilla(Grid1, registro::kColumnasGrilla, 850);
     ajustaAnchos();
     Text7 = campana::NuevoEditor(this);
 }

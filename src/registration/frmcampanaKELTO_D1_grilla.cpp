@@ -105,7 +105,7 @@ eliminacion::Grilla frmcampañaKELTO_D1::grilla() const {
     eliminacion::Grilla g;
     for (int r = 1; r < NumFilas; ++r) {
         eliminacion::Fila f;
-        for (int c = 0; c < eliminacion::kColumnas; ++c) f[size_t(c)] = celda(r, c);
+        for (int c = 0; c < eliminacion::kColumnasGrilla; ++c) f[size_t(c)] = celda(r, c);
         g << f;
     }
     return g;

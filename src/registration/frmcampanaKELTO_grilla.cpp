@@ -142,7 +142,7 @@ Grilla frmcampañaKELTO::grilla() const {
     g.reserve(NumFilas - 1);
     for (int r = 1; r <= NumFilas - 1; ++r) {
         FilaGrid f;
-        for (int c = 0; c < kColumnas; ++c) f[c] = celda(r, c);
+        for (int c = 0; c < kColumnasGrilla; ++c) f[c] = celda(r, c);
         g << f;
     }
     return g;
@@ -337,7 +337,7 @@ void frmcampañaKELTO::enterEnGrilla() {
     }
     const bool conDocumento = !celda(r, ColDni).isEmpty();
     std::optional<Veredicto> v;
-    if (c == ColOrden && conDocumento) v = RevisaPersona(gConexion, grilla(), r, contexto());
+    if (c == ColOrden && conDocumento) v = RevisaPersonaEnGrilla(gConexion, grilla(), r, contexto());
     else if (c == ColDosis && conDocumento && celda(r, ColMarca).isEmpty())
         v = RevisaDosis(gConexion, grilla(), r, contexto());
     if (v) {
