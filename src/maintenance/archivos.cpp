@@ -28,12 +28,6 @@ bool ExisteArchivo(const QString& Path) {
     return QFileInfo::exists(Path);
 }
 
-QString DameRutaAplicacion() {
-    QString p = QDir::toNativeSeparators(appfolder::path());
-    if (!p.endsWith(QDir::separator())) p += QDir::separator();
-    return p;
-}
-
 bool CopiaArchivo(const QString& Source, const QString& Target, QString* error) {
     auto falla = [error](const QString& texto) {
         if (error) *error = texto;

@@ -259,7 +259,7 @@ bool TieneDiario(const QString& path) {
     return QFileInfo::exists(path + "-journal") || QFileInfo::exists(path + "-wal");
 }
 
-void TerminaPrograma() {
+void TerminaTrasMantenimiento() {
     if (gTerminador) gTerminador();
     else ::TerminaPrograma();    // the program's own end: the main window goes too
 }

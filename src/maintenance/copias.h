@@ -77,7 +77,7 @@ void Restaura(const QString& elegido);
 // Ends the program (a restore's and a compaction's last step). Tests put a
 // handler of their own; the default is the program's own end, which closes
 // the main window and leaves every event loop.
-void TerminaPrograma();
+void TerminaTrasMantenimiento();
 void fijaTerminador(std::function<void()> terminador);   // empty: the default
 
 // The compaction step that precedes a backup: the sibling system's database

@@ -67,7 +67,7 @@ void frmRestaurar::CmdRecuperar_Click() {
     reloj.suelta();
     Unload();
     hide();
-    mantenimiento::TerminaPrograma();
+    mantenimiento::TerminaTrasMantenimiento();
 }
 
 void frmRestaurar::CmdCopiaseguridad_Click() {

@@ -426,7 +426,7 @@ QString NombreColumna(int c) {
     default: return QString::number(c);
     }
 }
-QString Lugar(int fila, int columna) {
+QString PrefijoCelda(int fila, int columna) {
     return QStringLiteral("Fila %1, columna %2: ").arg(fila).arg(NombreColumna(columna));
 }
 
@@ -527,9 +527,9 @@ std::optional<Rechazo> ReglasDeCeldas(Consultas& q, const Grilla& g, int r, cons
     const FilaGrid& f = g[r - 1];
     for (int c : {ColDni, ColOrden, ColEdadM, ColEdadF, ColMesGes, ColDosis, ColRiesgo, ColCoMor}) {
         const Veredicto v = Confirma(q, g, r, c, f[c], ctx, Momento::Grabacion);
-        if (!v.aceptado) return EnCelda(Lugar(r, c) + v.mensaje.trimmed(), r, c, v.icono);
+        if (!v.aceptado) return EnCelda(PrefijoCelda(r, c) + v.mensaje.trimmed(), r, c, v.icono);
         if (v.valor != f[c])
-            return EnCelda(Lugar(r, c) + QStringLiteral("el valor \"%1\" no es válido, debe ser \"%2\", "
+            return EnCelda(PrefijoCelda(r, c) + QStringLiteral("el valor \"%1\" no es válido, debe ser \"%2\", "
                                                         "verifique...!!!")
                                              .arg(f[c], v.valor),
                            r, c);
@@ -587,7 +587,7 @@ Veredicto ConfirmaCelda(Database& db, const Grilla& g, int fila, int columna, co
 
 // ---- the grid's Enter ----
 
-Veredicto RevisaPersona(Database& db, const Grilla& g, int fila, const Contexto& ctx) {
+Veredicto RevisaPersonaEnGrilla(Database& db, const Grilla& g, int fila, const Contexto& ctx) {
     const FilaGrid& f = g[fila - 1];
     Veredicto v;
     const QString clave = f[ColDni] + f[ColOrden];
