@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Archivos {
 namespace {
@@ -90,6 +93,7 @@ bool EscribeIni(const QString& Section, const QString& Key, const QString& Value
     }
     QSaveFile f(FilePath);
     if (!f.open(QIODevice::WriteOnly)) return false;
+    ::fchmod(f.handle(), 0600);    // owner-only from its first byte, whatever the umask
     f.write((lineas.join("\r\n") + "\r\n").toUtf8());
     return f.commit();
 }
@@ -116,6 +120,7 @@ bool CopiaArchivo(const QString& Source, const QString& Target, QString* error) 
     QSaveFile destino(Target);
     if (!destino.open(QIODevice::WriteOnly))
         return falla("No se pudo escribir el archivo " + Target + ": " + destino.errorString());
+    ::fchmod(destino.handle(), 0600);
     QByteArray bloque;
     for (;;) {
         bloque = origen.read(1 << 20);
@@ -131,6 +136,17 @@ bool CopiaArchivo(const QString& Source, const QString& Target, QString* error) 
     }
     if (!destino.commit()) return falla("No se pudo escribir el archivo " + Target + ": " + destino.errorString());
     appfolder::restrictToOwner(Target);
+    return true;
+}
+
+bool CreaCarpetaPrivada(const QString& Path) {
+    const QByteArray ruta = QFile::encodeName(Path);
+    if (::mkdir(ruta.constData(), 0700) == 0) return true;
+    if (errno != EEXIST) return false;
+    // One made before, or by hand: only its owner keeps anything in it.
+    struct stat st {};
+    if (::lstat(ruta.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if ((st.st_mode & 077) != 0 && st.st_uid == ::geteuid()) ::chmod(ruta.constData(), st.st_mode & 0700);
     return true;
 }
 

@@ -22,9 +22,14 @@ bool ExisteArchivo(const QString& Path);
 // The data folder's path with a trailing separator.
 QString DameRutaAplicacion();
 // Copies Source over Target through a temporary file beside Target that is
-// renamed only when every byte was written and flushed. Returns false, with
+// renamed only when every byte was written and flushed; the copy is
+// owner-only. Returns false, with
 // Target as it was, when anything fails.
 bool CopiaArchivo(const QString& Source, const QString& Target, QString* error = nullptr);
+// Creates the folder with owner-only permissions, whatever the umask, and
+// takes the others' permissions away from one that exists; false when it
+// cannot be had.
+bool CreaCarpetaPrivada(const QString& Path);
 
 }  // namespace Archivos
 

@@ -4,6 +4,8 @@
 #include "core/globales.h"
 #include "core/modulo.h"
 #include "maintenance/archivos.h"
+#include "maintenance/copiafiel.h"
+#include "maintenance/lectura.h"
 #include "platform/appfolder.h"
 #include "platform/database.h"
 #include "platform/settings.h"
@@ -11,11 +13,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSet>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mantenimiento {
@@ -33,51 +38,6 @@ std::function<void()> gTerminador;
 
 QString nombreDe(const QString& path) { return QFileInfo(path).fileName(); }
 
-// A read-only look at a database file, with the engine's result codes.
-class Lectura {
-public:
-    Lectura(const QString& path, const QByteArray& clave) : m_path(path) {
-        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
-        if (rc != SQLITE_OK) falla(rc, "No se pudo abrir el archivo " + nombreDe(path));
-        if (!clave.isEmpty() && sqlite3_key(m_db, clave.constData(), int(clave.size())) != SQLITE_OK)
-            falla(SQLITE_ERROR, "No se pudo abrir el archivo " + nombreDe(path));
-        // A wrong key or a file that is not a database shows at the first read.
-        texto("SELECT count(*) FROM sqlite_master",
-              "El archivo " + nombreDe(path) + " no es una base de datos del sistema o su clave no corresponde");
-    }
-    ~Lectura() { sqlite3_close_v2(m_db); }
-    Lectura(const Lectura&) = delete;
-    Lectura& operator=(const Lectura&) = delete;
-
-    QStringList filas(const QString& sql, const QString& contexto) {
-        sqlite3_stmt* st = nullptr;
-        const QByteArray utf8 = sql.toUtf8();
-        int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &st, nullptr);
-        if (rc != SQLITE_OK) falla(rc, contexto);
-        QStringList out;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            out << QString::fromUtf8(t ? t : "");
-        }
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE) falla(rc, contexto);
-        return out;
-    }
-    QString texto(const QString& sql, const QString& contexto) {
-        const QStringList f = filas(sql, contexto);
-        return f.isEmpty() ? QString() : f.first();
-    }
-
-    [[noreturn]] void falla(int rc, const QString& contexto) {
-        const QString motor = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
-        throw Falla(rc & 0xff, contexto + ": " + motor);
-    }
-
-private:
-    QString m_path;
-    sqlite3* m_db = nullptr;
-};
-
 QString citado(const QString& nombre) {
     QString q = nombre;
     q.replace('"', "\"\"");
@@ -87,17 +47,28 @@ QString citado(const QString& nombre) {
 void verificaIntegridad(Lectura& bd, const QString& path) {
     const QString r = bd.texto("PRAGMA integrity_check", "No se pudo verificar el archivo " + nombreDe(path));
     if (r.compare("ok", Qt::CaseInsensitive) != 0)
-        throw Falla(SQLITE_CORRUPT, "El archivo " + nombreDe(path) + " está dañado: " + r);
+        throw Falla(SQLITE_CORRUPT, QString::fromUtf8("El archivo ") + nombreDe(path) +
+                                        QString::fromUtf8(" está dañado: ") + r);
 }
 
-[[noreturn]] void fallaMotor(Database& db, const QString& contexto, const DbError& e) {
-    const int rc = db.handle() ? sqlite3_extended_errcode(db.handle()) & 0xff : SQLITE_ERROR;
-    throw Falla(rc, contexto + ": " + e.message());
+// The engine's code of the failure, read before anything else runs on the
+// connection (a later statement that succeeds would clear it).
+int codigoDe(Database& db) { return db.handle() ? sqlite3_extended_errcode(db.handle()) & 0xff : SQLITE_ERROR; }
+
+[[noreturn]] void fallaMotor(int codigo, const QString& contexto, const DbError& e) {
+    throw Falla(codigo ? codigo : SQLITE_ERROR, contexto + ": " + e.message());
 }
+
+const char* const kObjetos =
+    "SELECT type || ' ' || name, type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+    "ORDER BY type, name";
 
 // Exports the open database into the file nuevo, created empty here and keyed
-// with clave. The key travels as a bound value, never in the statement.
-void exportaA(Database& origen, const QString& nuevo, const QByteArray& clave) {
+// with clave, in one transaction; the key travels as a bound value, never in
+// the statement. When cuenta, returns the number of rows of each table of
+// the source, counted in the same transaction as the export, so that both
+// see the same rows.
+QMap<QString, qint64> exportaA(Database& origen, const QString& nuevo, const QByteArray& clave, bool cuenta) {
     {
         QFile vacio(nuevo);
         if (!vacio.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -108,60 +79,71 @@ void exportaA(Database& origen, const QString& nuevo, const QByteArray& clave) {
     try {
         origen.exec("ATTACH DATABASE ? AS copia KEY ?", {nuevo, clave});
     } catch (const DbError& e) {
-        fallaMotor(origen, contexto, e);
+        fallaMotor(codigoDe(origen), contexto, e);
     }
-    try {
-        origen.query("SELECT sqlcipher_export('copia')");
-    } catch (const DbError& e) {
+    QMap<QString, qint64> filas;
+    int codigo = SQLITE_OK;
+    QString mensaje;
+    {
+        Transaction t(origen);
+        try {
+            origen.query("SELECT sqlcipher_export('copia')");
+            if (cuenta)
+                for (const Row& r : origen.query(kObjetos))
+                    if (r[1].toString() == "table")
+                        filas.insert(r[2].toString(),
+                                     origen.scalar("SELECT count(*) FROM main." + citado(r[2].toString())).toLongLong());
+            t.commit();
+        } catch (const DbError& e) {
+            // The code is taken now: the rollback and the DETACH that follow
+            // would leave the connection without it.
+            codigo = codigoDe(origen);
+            mensaje = e.message();
+        }
+    }
+    if (!mensaje.isEmpty()) {
         try { origen.exec("DETACH DATABASE copia"); } catch (const DbError&) {}
-        fallaMotor(origen, contexto, e);
+        throw Falla(codigo ? codigo : SQLITE_ERROR, contexto + ": " + mensaje);
     }
     try {
         origen.exec("DETACH DATABASE copia");
     } catch (const DbError& e) {
-        fallaMotor(origen, contexto, e);
+        fallaMotor(codigoDe(origen), contexto, e);
     }
+    return filas;
 }
 
-// The copy holds the same objects as the source and every table the same
-// number of rows.
-void verificaContra(Database& origen, const QString& copia, const QByteArray& clave) {
+// The copy, opened again with its key, holds the objects of the source and
+// in every table the rows counted there.
+void verificaContra(Database& origen, const QMap<QString, qint64>& filas, const QString& copia,
+                    const QByteArray& clave) {
     Lectura bd(copia, clave);
-    verificaIntegridad(bd, copia);
-    const QString objetos =
-        "SELECT type || ' ' || name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-        "ORDER BY type, name";
     QStringList enOrigen;
     try {
-        for (const Row& r : origen.query(objetos)) enOrigen << r[0].toString();
+        for (const Row& r : origen.query(kObjetos)) enOrigen << r[0].toString();
     } catch (const DbError& e) {
-        fallaMotor(origen, "No se pudo leer la base de datos", e);
+        fallaMotor(codigoDe(origen), "No se pudo leer la base de datos", e);
     }
-    const QStringList enCopia = bd.filas(objetos, "No se pudo verificar el archivo " + nombreDe(copia));
+    const QStringList enCopia = bd.filas(kObjetos, "No se pudo verificar el archivo " + nombreDe(copia));
     if (enOrigen != enCopia)
         throw Falla(0, "La copia " + nombreDe(copia) + " no tiene los mismos objetos que la base de datos");
-    for (const QString& objeto : enOrigen) {
-        if (!objeto.startsWith("table ")) continue;
-        const QString sql = "SELECT count(*) FROM " + citado(objeto.mid(6));
-        QString cuenta;
-        try {
-            cuenta = origen.scalar(sql).toString();
-        } catch (const DbError& e) {
-            fallaMotor(origen, "No se pudo leer la base de datos", e);
-        }
-        if (bd.texto(sql, "No se pudo verificar el archivo " + nombreDe(copia)) != cuenta)
-            throw Falla(0, "La copia " + nombreDe(copia) + " no tiene todas las filas de " + objeto.mid(6));
+    for (auto it = filas.begin(); it != filas.end(); ++it) {
+        const QString cuenta = bd.texto("SELECT count(*) FROM " + citado(it.key()),
+                                        "No se pudo verificar el archivo " + nombreDe(copia));
+        if (cuenta != QString::number(it.value()))
+            throw Falla(0, "La copia " + nombreDe(copia) + " no tiene todas las filas de " + it.key());
     }
 }
 
 void abre(Database& db, const QString& path, const QByteArray& clave) {
     if (!QFileInfo(path).isFile()) throw Falla(SQLITE_CANTOPEN, "No existe el archivo " + nombreDe(path));
     if (TieneDiario(path))
-        throw Falla(SQLITE_BUSY, "El archivo " + nombreDe(path) + " tiene una transacción sin terminar");
+        throw Falla(SQLITE_BUSY, QString::fromUtf8("El archivo ") + nombreDe(path) +
+                                     QString::fromUtf8(" tiene una transacción sin terminar"));
     try {
         db.open(path, clave);
     } catch (const DbError& e) {
-        fallaMotor(db, "No se pudo abrir el archivo " + nombreDe(path), e);
+        fallaMotor(codigoDe(db), "No se pudo abrir el archivo " + nombreDe(path), e);
     }
 }
 
@@ -181,15 +163,37 @@ void VerificaBaseDatos(const QString& path, const QByteArray& clave, const QStri
 }
 
 void CopiaBaseDatos(Database& origen, const QString& destino, const QByteArray& clave) {
-    const QFileInfo fi(destino);
-    if (fi.exists() && fi.canonicalFilePath() == QFileInfo(origen.path()).canonicalFilePath())
-        throw Falla(0, "No se puede copiar la base de datos sobre sí misma");
-    const QString temporal = QDir(fi.absolutePath()).filePath("." + fi.fileName() + ".parcial");
-    QFile::remove(temporal);
+    CompruebaDestino(destino, origen.path());
+    const QString temporal = NombreTemporal(destino);
     try {
-        exportaA(origen, temporal, clave);
-        verificaContra(origen, temporal, clave);
-        ReemplazaArchivo(temporal, destino);
+        // A read transaction keeps every writer out while the file is copied
+        // and compared, so the copy is the database as it stood at one moment.
+        Transaction lectura(origen);
+        try {
+            origen.scalar("SELECT count(*) FROM sqlite_master");
+        } catch (const DbError& e) {
+            fallaMotor(codigoDe(origen), "No se pudo leer la base de datos", e);
+        }
+        const int fd = ::open(QFile::encodeName(origen.path()).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) throw Falla(SQLITE_CANTOPEN, "No se pudo leer la base de datos: " + TextoDeError(errno));
+        struct stat st {};
+        const int leido = ::fstat(fd, &st);
+        try {
+            if (leido != 0) throw Falla(0, "No se pudo leer la base de datos: " + TextoDeError(errno));
+            CopiaComprobada(fd, qint64(st.st_size), temporal);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        ::close(fd);
+        // The copy opens with the key it is meant to open with.
+        Lectura prueba(temporal, clave);
+    } catch (...) {
+        QFile::remove(temporal);
+        throw;
+    }
+    try {
+        Renombra(temporal, destino);
     } catch (...) {
         QFile::remove(temporal);
         throw;
@@ -203,8 +207,8 @@ void CompactaArchivo(const QString& path, const QByteArray& clave, const QString
         {
             Database origen;
             abre(origen, path, clave);
-            exportaA(origen, rutaCompactada, clave);
-            verificaContra(origen, rutaCompactada, clave);
+            const QMap<QString, qint64> filas = exportaA(origen, rutaCompactada, clave, true);
+            verificaContra(origen, filas, rutaCompactada, clave);
         }
         ReemplazaArchivo(rutaCompactada, path, apartado);
     } catch (...) {
@@ -228,7 +232,7 @@ void ReparaArchivo(const QString& path, const QByteArray& clave) {
         {
             Database origen;
             abre(origen, path, clave);
-            exportaA(origen, reparada, clave);
+            exportaA(origen, reparada, clave, false);
         }
         VerificaBaseDatos(reparada, clave, {});
         ReemplazaArchivo(reparada, path);
@@ -248,39 +252,18 @@ void ReemplazaArchivo(const QString& nuevo, const QString& destino, const QStrin
                 throw Falla(0, "No se pudo guardar la base de datos anterior: " + error);
         }
     }
-    if (std::rename(QFile::encodeName(nuevo).constData(), QFile::encodeName(destino).constData()) != 0)
-        throw Falla(0, "No se pudo reemplazar el archivo " + nombreDe(destino) + ": " +
-                           QString::fromLocal8Bit(std::strerror(errno)));
-}
-
-void Restaura(const QString& elegido) {
-    const QString bd = appfolder::file(kArchivoBaseDatos);
-    const QString nuevo = bd + ".restaurando";
-    QFile::remove(nuevo);
-    try {
-        const QByteArray clave = InstallationSettings::current().databasePassword;
-        QString error;
-        if (!Archivos::CopiaArchivo(elegido, nuevo, &error)) throw Falla(0, error);
-        VerificaBaseDatos(nuevo, clave, TablasDelSistema());
-        gConexion.close();
-        if (TieneDiario(bd))
-            throw Falla(SQLITE_BUSY, "La base de datos tiene una transacción sin terminar");
-        ReemplazaArchivo(nuevo, bd, appfolder::file(kArchivoAnterior));
-    } catch (...) {
-        QFile::remove(nuevo);
-        if (!gConexion.isOpen()) {
-            try {
-                AbreConexion();
-            } catch (const std::exception&) {
-                // the failure already on its way says that the restore did not happen
-            }
-        }
-        throw;
-    }
+    Renombra(nuevo, destino);
 }
 
 bool TieneDiario(const QString& path) {
-    return QFileInfo::exists(path + "-journal") || QFileInfo::exists(path + "-wal");
+    // The engine replays a journal only when its first byte is not zero; one
+    // whose header was zeroed (a transaction that ended) is left alone.
+    QFile diario(path + "-journal");
+    if (diario.open(QIODevice::ReadOnly)) {
+        const QByteArray primero = diario.read(1);
+        if (!primero.isEmpty() && primero[0] != '\0') return true;
+    }
+    return QFileInfo(path + "-wal").size() > 0;
 }
 
 void TerminaPrograma() {

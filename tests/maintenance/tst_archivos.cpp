@@ -196,6 +196,7 @@ void tst_archivos::ubicacionSobreviveEntreAperturas() {
 // The restore screen keeps its memory in the data folder, not in Backup.
 void tst_archivos::restauracionUsaSuPropioIni() {
     Entorno e;
+    e.ingresaUsuario("ADMIN", "99999999");
     QDir().mkpath(appfolder::file("Backup"));
     QVERIFY(Archivos::EscribeIni("CopiaBD", "NombreCopia", "otra.bak", appfolder::file("Backup/config.ini")));
     frmRestaurar r;
