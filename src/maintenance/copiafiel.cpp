@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -98,7 +97,7 @@ void CompruebaDestino(const QString& destino, const QString& origen) {
     if (nombre.isEmpty()) throw Falla(0, QString::fromUtf8("Falta el nombre del archivo de la copia"));
     const QString carpeta = QFileInfo(fi.absolutePath()).canonicalFilePath();
     if (carpeta.isEmpty())
-        throw Falla(SQLITE_CANTOPEN, "No existe la carpeta " + QDir::toNativeSeparators(fi.absolutePath()));
+        throw Falla(DbError::CantOpen, "No existe la carpeta " + QDir::toNativeSeparators(fi.absolutePath()));
     const QString real = QDir(carpeta).filePath(nombre);
     struct stat st {};
     const bool existe = ::lstat(QFile::encodeName(real).constData(), &st) == 0;

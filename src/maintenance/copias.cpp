@@ -18,7 +18,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sqlite3.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,16 +46,14 @@ QString citado(const QString& nombre) {
 void verificaIntegridad(Lectura& bd, const QString& path) {
     const QString r = bd.texto("PRAGMA integrity_check", "No se pudo verificar el archivo " + nombreDe(path));
     if (r.compare("ok", Qt::CaseInsensitive) != 0)
-        throw Falla(SQLITE_CORRUPT, QString::fromUtf8("El archivo ") + nombreDe(path) +
+        throw Falla(DbError::Corrupt, QString::fromUtf8("El archivo ") + nombreDe(path) +
                                         QString::fromUtf8(" está dañado: ") + r);
 }
 
-// The engine's code of the failure, read before anything else runs on the
-// connection (a later statement that succeeds would clear it).
-int codigoDe(Database& db) { return db.handle() ? sqlite3_extended_errcode(db.handle()) & 0xff : SQLITE_ERROR; }
-
-[[noreturn]] void fallaMotor(int codigo, const QString& contexto, const DbError& e) {
-    throw Falla(codigo ? codigo : SQLITE_ERROR, contexto + ": " + e.message());
+// The engine's code travels with the failure, taken when the failing step
+// ran: the DETACH and the rollback that follow cannot clear it.
+[[noreturn]] void fallaMotor(const QString& contexto, const DbError& e) {
+    throw Falla(e.code(), contexto + ": " + e.message());
 }
 
 const char* const kObjetos =
@@ -72,21 +69,17 @@ QMap<QString, qint64> exportaA(Database& origen, const QString& nuevo, const QBy
     {
         QFile vacio(nuevo);
         if (!vacio.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw Falla(SQLITE_CANTOPEN, "No se pudo crear el archivo " + nuevo + ": " + vacio.errorString());
+            throw Falla(DbError::CantOpen, "No se pudo crear el archivo " + nuevo + ": " + vacio.errorString());
     }
     appfolder::restrictToOwner(nuevo);
     const QString contexto = "No se pudo copiar la base de datos en " + nombreDe(nuevo);
-    try {
-        origen.exec("ATTACH DATABASE ? AS copia KEY ?", {nuevo, clave});
-    } catch (const DbError& e) {
-        fallaMotor(codigoDe(origen), contexto, e);
-    }
     QMap<QString, qint64> filas;
-    int codigo = SQLITE_OK;
-    QString mensaje;
-    {
-        Transaction t(origen);
-        try {
+    try {
+        AttachGuard copia(origen, nuevo, "copia", clave);
+        {
+            // One transaction: one sync of the new file, and the counts see
+            // the rows that the export copied.
+            Transaction t(origen);
             origen.query("SELECT sqlcipher_export('copia')");
             if (cuenta)
                 for (const Row& r : origen.query(kObjetos))
@@ -94,21 +87,10 @@ QMap<QString, qint64> exportaA(Database& origen, const QString& nuevo, const QBy
                         filas.insert(r[2].toString(),
                                      origen.scalar("SELECT count(*) FROM main." + citado(r[2].toString())).toLongLong());
             t.commit();
-        } catch (const DbError& e) {
-            // The code is taken now: the rollback and the DETACH that follow
-            // would leave the connection without it.
-            codigo = codigoDe(origen);
-            mensaje = e.message();
         }
-    }
-    if (!mensaje.isEmpty()) {
-        try { origen.exec("DETACH DATABASE copia"); } catch (const DbError&) {}
-        throw Falla(codigo ? codigo : SQLITE_ERROR, contexto + ": " + mensaje);
-    }
-    try {
-        origen.exec("DETACH DATABASE copia");
+        copia.detach();
     } catch (const DbError& e) {
-        fallaMotor(codigoDe(origen), contexto, e);
+        fallaMotor(contexto, e);
     }
     return filas;
 }
@@ -122,7 +104,7 @@ void verificaContra(Database& origen, const QMap<QString, qint64>& filas, const 
     try {
         for (const Row& r : origen.query(kObjetos)) enOrigen << r[0].toString();
     } catch (const DbError& e) {
-        fallaMotor(codigoDe(origen), "No se pudo leer la base de datos", e);
+        fallaMotor("No se pudo leer la base de datos", e);
     }
     const QStringList enCopia = bd.filas(kObjetos, "No se pudo verificar el archivo " + nombreDe(copia));
     if (enOrigen != enCopia)
@@ -136,21 +118,21 @@ void verificaContra(Database& origen, const QMap<QString, qint64>& filas, const 
 }
 
 void abre(Database& db, const QString& path, const QByteArray& clave) {
-    if (!QFileInfo(path).isFile()) throw Falla(SQLITE_CANTOPEN, "No existe el archivo " + nombreDe(path));
+    if (!QFileInfo(path).isFile()) throw Falla(DbError::CantOpen, "No existe el archivo " + nombreDe(path));
     if (TieneDiario(path))
-        throw Falla(SQLITE_BUSY, QString::fromUtf8("El archivo ") + nombreDe(path) +
+        throw Falla(DbError::Busy, QString::fromUtf8("El archivo ") + nombreDe(path) +
                                      QString::fromUtf8(" tiene una transacción sin terminar"));
     try {
         db.open(path, clave);
     } catch (const DbError& e) {
-        fallaMotor(codigoDe(db), "No se pudo abrir el archivo " + nombreDe(path), e);
+        fallaMotor("No se pudo abrir el archivo " + nombreDe(path), e);
     }
 }
 
 }  // namespace
 
 void VerificaBaseDatos(const QString& path, const QByteArray& clave, const QStringList& tablas) {
-    if (!QFileInfo(path).isFile()) throw Falla(SQLITE_CANTOPEN, "No existe el archivo " + nombreDe(path));
+    if (!QFileInfo(path).isFile()) throw Falla(DbError::CantOpen, "No existe el archivo " + nombreDe(path));
     Lectura bd(path, clave);
     verificaIntegridad(bd, path);
     const QStringList presentes =
@@ -172,10 +154,10 @@ void CopiaBaseDatos(Database& origen, const QString& destino, const QByteArray& 
         try {
             origen.scalar("SELECT count(*) FROM sqlite_master");
         } catch (const DbError& e) {
-            fallaMotor(codigoDe(origen), "No se pudo leer la base de datos", e);
+            fallaMotor("No se pudo leer la base de datos", e);
         }
         const int fd = ::open(QFile::encodeName(origen.path()).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) throw Falla(SQLITE_CANTOPEN, "No se pudo leer la base de datos: " + TextoDeError(errno));
+        if (fd < 0) throw Falla(DbError::CantOpen, "No se pudo leer la base de datos: " + TextoDeError(errno));
         struct stat st {};
         const int leido = ::fstat(fd, &st);
         try {
@@ -218,13 +200,13 @@ void CompactaArchivo(const QString& path, const QByteArray& clave, const QString
 }
 
 void ReparaArchivo(const QString& path, const QByteArray& clave) {
-    if (!QFileInfo(path).isFile()) throw Falla(SQLITE_CANTOPEN, "No existe el archivo " + nombreDe(path));
+    if (!QFileInfo(path).isFile()) throw Falla(DbError::CantOpen, "No existe el archivo " + nombreDe(path));
     try {
         Lectura bd(path, clave);
         verificaIntegridad(bd, path);
         return;    // sound: nothing to repair
     } catch (const Falla& f) {
-        if (f.codigo() != SQLITE_CORRUPT) throw;
+        if (f.codigo() != DbError::Corrupt) throw;
     }
     const QString reparada = path + ".reparada";
     QFile::remove(reparada);
@@ -273,13 +255,6 @@ void TerminaPrograma() {
 
 void fijaTerminador(std::function<void()> terminador) { gTerminador = std::move(terminador); }
 
-}  // namespace mantenimiento
-
-#include <QApplication>
-#include <QCursor>
-
-namespace mantenimiento {
-
 void CompactaHermana(const QString& carpetaAjustes, const std::function<void(const QString&)>& aviso) {
     const QString origen = appfolder::file(kArchivoHermana);
     const QString compactada = appfolder::file(kArchivoHermanaCompactada);
@@ -299,14 +274,6 @@ void CompactaHermana(const QString& carpetaAjustes, const std::function<void(con
     if (hay) CompactaArchivo(origen, clave, compactada);   // checked, then swapped in
     aviso(QString::fromUtf8("Restaurando base de datos"));
     if (hay) QFile::remove(seguridad);
-}
-
-CursorEspera::CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-
-void CursorEspera::suelta() {
-    if (!m_activo) return;
-    m_activo = false;
-    QApplication::restoreOverrideCursor();
 }
 
 }  // namespace mantenimiento

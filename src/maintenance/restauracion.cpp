@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -96,7 +95,7 @@ qint64 compruebaArchivo(int fd) {
         const qint64 libre = qint64(disco.f_bavail) * qint64(disco.f_frsize);
         const qint64 margen = 16 << 20;
         if (bytes > libre - margen)
-            throw Falla(SQLITE_FULL,
+            throw Falla(13,
                         QString::fromUtf8("La copia elegida es demasiado grande: ocupa %1 MB y en el disco de los "
                                           "datos quedan %2 MB libres")
                             .arg(bytes >> 20)
@@ -111,13 +110,14 @@ void compruebaPrimeraPagina(int fd, const QString& elegido, const QByteArray& cl
     if (::pread(fd, primera.data(), size_t(primera.size()), 0) != primera.size())
         throw Falla(0, QString::fromUtf8("No se pudo leer la copia elegida: ") + TextoDeError(errno));
     if (primera.startsWith(QByteArray("SQLite format 3", 16)))
-        throw Falla(SQLITE_NOTADB, QString::fromUtf8("La copia elegida no está cifrada: no es una copia de la base de "
+        throw Falla(DbError::NotADatabase, QString::fromUtf8("La copia elegida no está cifrada: no es una copia de la base de "
                                                      "datos del sistema"));
-    // The engine reads the very file open here, not whatever the name leads
-    // to now, and takes no lock and no journal beside it.
+    // The engine reads the very file open here through its descriptor, not
+    // whatever the name leads to now; under that name it finds no journal
+    // to replay into the chosen file either.
     const QString mismo = QStringLiteral("/proc/self/fd/%1").arg(fd);
     try {
-        Lectura bd(QFileInfo::exists(mismo) ? mismo : elegido, claveBd, Lectura::Modo::SinDiario);
+        Lectura bd(QFileInfo::exists(mismo) ? mismo : elegido, claveBd);
     } catch (const Falla& f) {
         if (pareceCifrado(primera))
             throw Falla(f.codigo(), QString::fromUtf8("La copia elegida no se abre con la clave de la base de datos de "
@@ -133,7 +133,7 @@ void compruebaCopia(const QString& copia, const QByteArray& claveBd) {
     Lectura bd(copia, claveBd);
     const QString integridad = bd.texto("PRAGMA integrity_check", QString::fromUtf8("No se pudo leer la copia elegida"));
     if (integridad.compare("ok", Qt::CaseInsensitive) != 0)
-        throw Falla(SQLITE_CORRUPT, QString::fromUtf8("La copia elegida está dañada"));
+        throw Falla(DbError::Corrupt, QString::fromUtf8("La copia elegida está dañada"));
     QMap<QString, QString> objetos;
     for (const QStringList& f : bd.tabla(kObjetosDelArchivo, QString::fromUtf8("No se pudo leer la copia elegida")))
         objetos.insert(clave(f[0], f[1]), valor(f[2], f[3]));
@@ -219,7 +219,7 @@ QString DiferenciasDeEsquema(const QMap<QString, QString>& archivo) {
 
 void Restaura(const QString& elegido) {
     if (!EsAdministrador())
-        throw Falla(SQLITE_PERM, QString::fromUtf8("Solo el Usuario Administrador, puede restaurar la base de datos"));
+        throw Falla(3, QString::fromUtf8("Solo el Usuario Administrador, puede restaurar la base de datos"));
     const QString bd = appfolder::file(kArchivoBaseDatos);
     const QString nuevo = bd + ".restaurando";
     const QByteArray claveBd = InstallationSettings::current().databasePassword;
@@ -228,14 +228,14 @@ void Restaura(const QString& elegido) {
     // checked is what is copied.
     Descriptor archivo(::open(QFile::encodeName(elegido).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (archivo.fd < 0)
-        throw Falla(SQLITE_CANTOPEN, QString::fromUtf8("No se pudo leer la copia elegida: ") + TextoDeError(errno));
+        throw Falla(DbError::CantOpen, QString::fromUtf8("No se pudo leer la copia elegida: ") + TextoDeError(errno));
     const qint64 bytes = compruebaArchivo(archivo.fd);
-    compruebaPrimeraPagina(archivo.fd, elegido, claveBd);
     if (TieneDiario(elegido))
-        throw Falla(SQLITE_BUSY, QString::fromUtf8("La copia elegida tiene una transacción sin terminar: junto a ella "
+        throw Falla(DbError::Busy, QString::fromUtf8("La copia elegida tiene una transacción sin terminar: junto a ella "
                                                    "quedó su diario (") +
                                      QFileInfo(elegido).fileName() +
                                      QString::fromUtf8("-journal) y sin él la copia no está completa"));
+    compruebaPrimeraPagina(archivo.fd, elegido, claveBd);
     try {
         CopiaComprobada(archivo.fd, bytes, nuevo);
         compruebaCopia(nuevo, claveBd);
@@ -248,13 +248,13 @@ void Restaura(const QString& elegido) {
                 Transaction nadieEscribe(gConexion);
                 nadieEscribe.rollback();
             } catch (const DbError&) {
-                throw Falla(SQLITE_BUSY, QString::fromUtf8("La base de datos está en uso por otro programa: ciérrelo "
+                throw Falla(DbError::Busy, QString::fromUtf8("La base de datos está en uso por otro programa: ciérrelo "
                                                            "e intente de nuevo"));
             }
         }
         gConexion.close();
         if (TieneDiario(bd))
-            throw Falla(SQLITE_BUSY, QString::fromUtf8("La base de datos está en uso por otro programa: ciérrelo e "
+            throw Falla(DbError::Busy, QString::fromUtf8("La base de datos está en uso por otro programa: ciérrelo e "
                                                        "intente de nuevo"));
         ReemplazaArchivo(nuevo, bd, appfolder::file(kArchivoAnterior));
     } catch (...) {
