@@ -20,9 +20,14 @@ bool EscribeIni(const QString& Section, const QString& Key, const QString& Value
 // True when the path names an existing file or folder; false for "".
 bool ExisteArchivo(const QString& Path);
 // Copies Source over Target through a temporary file beside Target that is
-// renamed only when every byte was written and flushed. Returns false, with
+// renamed only when every byte was written and flushed; the copy is
+// owner-only. Returns false, with
 // Target as it was, when anything fails.
 bool CopiaArchivo(const QString& Source, const QString& Target, QString* error = nullptr);
+// Creates the folder with owner-only permissions, whatever the umask, and
+// takes the others' permissions away from one that exists; false when it
+// cannot be had.
+bool CreaCarpetaPrivada(const QString& Path);
 
 }  // namespace Archivos
 

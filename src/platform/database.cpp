@@ -78,6 +78,16 @@ int compareNoCase(void*, int n1, const void* p1, int n2, const void* p2) {
     return QString::compare(sa, sb, Qt::CaseInsensitive);
 }
 
+// Every connection the process opens, through this class or not, compares
+// text with the program's NOCASE and knows val(): an index built under one
+// comparison and checked under another would look damaged.
+int installProgramFunctions(sqlite3* db, const char**, const struct sqlite3_api_routines*) {
+    sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, compareNoCase);
+    sqlite3_create_function(db, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlVal, nullptr, nullptr);
+    return SQLITE_OK;
+}
+[[maybe_unused]] const int kOnEveryConnection = sqlite3_auto_extension(reinterpret_cast<void (*)()>(installProgramFunctions));
+
 QVariant columnValue(sqlite3_stmt* st, int i) {
     switch (sqlite3_column_type(st, i)) {
     case SQLITE_NULL: return QVariant();
