@@ -122,6 +122,12 @@ void frmseguridad::chameleonButton2_Click() {
 
 void frmseguridad::reject() { chameleonButton2_Click(); }
 
+// Every way out of the login hides it: the typed password is not kept.
+void frmseguridad::hideEvent(QHideEvent* event) {
+    txtclave->clear();
+    QDialog::hideEvent(event);
+}
+
 void frmseguridad::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) return;    // Esc does nothing here
     QDialog::keyPressEvent(event);
@@ -176,8 +182,13 @@ void frmseguridad::inicio() {
     txtclave->setText(txtclave->text().toLower());
     const QString clave = txtclave->text();
     try {
-        const auto usuario = gConexion.queryOne(
-            "SELECT * FROM T_Usuario WHERE CUsuario = ? COLLATE NOCASE", {txtusuario->text().trimmed()});
+        // Login codes are ASCII letters and digits: blanks, control and
+        // format characters or look-alike letters never reach the lookup.
+        const QString login = txtusuario->text().trimmed();
+        const auto usuario = LoginValido(login)
+                                 ? gConexion.queryOne("SELECT * FROM T_Usuario WHERE CUsuario = ? COLLATE NOCASE",
+                                                      {login})
+                                 : std::nullopt;
         if (!usuario) {
             accesoDenegado(this, QString::fromUtf8("Usuario Incorrecto, verifique...."));
             txtusuario->setFocus();

@@ -6,7 +6,7 @@
 #include <QTime>
 #include <sqlite3.h>
 
-DbError::DbError(const QString& message) : std::runtime_error(message.toStdString()) {}
+DbError::DbError(const QString& message, int code) : std::runtime_error(message.toStdString()), m_code(code) {}
 
 Row::Row(std::shared_ptr<const QStringList> columns, QVariantList values)
     : m_columns(std::move(columns)), m_values(std::move(values)) {}
@@ -97,7 +97,8 @@ Database::~Database() { close(); }
 
 void Database::fail(const QString& context) const {
     const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("sin conexión");
-    throw DbError(context.isEmpty() ? msg : msg + " (" + context + ")");
+    const int code = m_db ? (sqlite3_errcode(m_db) & 0xff) : 0;
+    throw DbError(context.isEmpty() ? msg : msg + " (" + context + ")", code);
 }
 
 void Database::openWithFlags(const QString& path, const QByteArray& key, int flags) {
@@ -107,21 +108,23 @@ void Database::openWithFlags(const QString& path, const QByteArray& key, int fla
     if (rc != SQLITE_OK) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no se pudo abrir");
         sqlite3_close(db);
-        throw DbError(msg + ": " + path);
+        throw DbError(msg + ": " + path, rc & 0xff);
     }
+    // Another connection's lock is waited for from the very first read on.
+    sqlite3_busy_timeout(db, 5000);
     if (!key.isEmpty() && sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK) {
         sqlite3_close(db);
         throw DbError(QStringLiteral("No se pudo aplicar la clave de la base de datos"));
     }
     // The key is only checked when the first page is read.
     char* err = nullptr;
-    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err) != SQLITE_OK) {
+    if (const int rr = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
+        rr != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : "error");
         sqlite3_free(err);
         sqlite3_close(db);
-        throw DbError(msg + ": " + path);
+        throw DbError(msg + ": " + path, rr & 0xff);
     }
-    sqlite3_busy_timeout(db, 5000);
     sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, compareNoCase);
     sqlite3_create_function(db, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlVal, nullptr, nullptr);
     m_db = db;

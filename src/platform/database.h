@@ -15,11 +15,16 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// A failure of the database engine; what() carries the engine's message.
+// A failure of the database engine; what() carries the engine's message and
+// code() its primary result code (SQLITE_NOTADB, SQLITE_BUSY...), 0 when the
+// failure is not the engine's.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message);
+    explicit DbError(const QString& message, int code = 0);
     QString message() const { return QString::fromUtf8(what()); }
+    int code() const { return m_code; }
+private:
+    int m_code = 0;
 };
 
 // One row of a result; columns are found by position or by name, ignoring case.

@@ -1,0 +1,22 @@
+// exactini.h — reads one section of an ini file byte for byte: a value is
+// everything after the first "=" of its line up to the line's end, with no
+// unquoting, no escapes and no trimming, so that a password may hold ",",
+// ";", "\" or quotes. Comment lines start with ";" or "#".
+#pragma once
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <optional>
+
+namespace exactini {
+
+struct Section {
+    QMap<QString, QByteArray> values;   // key (as written, trimmed) -> value bytes
+    QString duplicate;                  // the first key written twice, if any
+    bool found = false;                 // the section's header was present
+};
+
+// The named section of the file's bytes ("[name]" header, compared as written).
+Section readSection(const QByteArray& fileBytes, const QString& name);
+
+}  // namespace exactini
