@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <sqlite3.h>
 #include <stdexcept>
 
 namespace {
@@ -42,7 +41,7 @@ bool SinCifrar(const QString& ruta) {
 
 [[noreturn]] void FallaDelMotor(const DbError& e, const QString& ruta, const Lugar& l) {
     switch (e.code()) {
-    case SQLITE_NOTADB:
+    case DbError::NotADatabase:
         if (SinCifrar(ruta))
             Falla(LaBase(l) + QStringLiteral(" no es una base de datos de este sistema."), Restaure(l));
         Falla(QStringLiteral("La clave de la instalación no abre la base de datos del sistema (%1): la clave "
@@ -51,14 +50,14 @@ bool SinCifrar(const QString& ruta) {
                   .arg(l.archivo),
               QStringLiteral("Reponga el archivo instalacion.ini de la campaña en la carpeta de datos, o ") +
                   Restaure(l).replace(0, 1, QStringLiteral("r")));
-    case SQLITE_CORRUPT:
+    case DbError::Corrupt:
         Falla(LaBase(l) + QStringLiteral(" está dañada."), Restaure(l));
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
+    case DbError::Busy:
+    case DbError::Locked:
         Falla(LaBase(l) + QStringLiteral(" está bloqueada por otro programa (puede ser otra ventana del "
                                          "sistema ya abierta)."),
               QStringLiteral("Cierre el otro programa y vuelva a iniciar el sistema."));
-    case SQLITE_READONLY:
+    case DbError::ReadOnly:
         Falla(LaBase(l) + QStringLiteral(" es de solo lectura: el sistema no podría grabar en ella."),
               QStringLiteral("Dé a su usuario permiso de escritura sobre el archivo y la carpeta de datos\n%1")
                   .arg(l.carpeta));
@@ -101,7 +100,7 @@ void AbreBaseInstalacion(Database& db, const QString& ruta, const QByteArray& cl
 
     try {
         db.open(ruta, clave);
-        if (sqlite3_db_readonly(db.handle(), "main") == 1) {
+        if (db.isReadOnly()) {
             db.close();
             Falla(LaBase(l) + QStringLiteral(" es de solo lectura: el sistema no podría grabar en ella."),
                   QStringLiteral("Dé a su usuario permiso de escritura sobre el archivo y vuelva a iniciar el "

@@ -35,7 +35,7 @@ Rechazo EnLaCelda(int fila, int columna, const QString& detalle) {
     r.mensaje = QStringLiteral("Fila %1, columna %2: %3, verifique...!!!")
                     .arg(fila)
                     .arg(NombreDeColumna(columna), detalle);
-    r.icono = QMessageBox::Critical;
+    r.icono = NoticeIcon::Critical;
     r.foco = Rechazo::Celda;
     r.fila = fila;
     r.columna = columna;

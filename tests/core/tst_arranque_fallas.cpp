@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include <sqlite3.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -78,7 +77,7 @@ QByteArray iniCon(const QByteArray& bd, const QByteArray& paq = "PPPPPPPPPPPP",
 void recifra(const QByteArray& nueva) {
     Database db;
     db.open(baseDatos(), clave());
-    QCOMPARE(sqlite3_rekey(db.handle(), nueva.constData(), int(nueva.size())), SQLITE_OK);
+    db.execScript("PRAGMA rekey = '" + QString::fromUtf8(nueva).replace("'", "''") + "'");
 }
 
 // One byte changed in every page but the first: the schema still reads,
