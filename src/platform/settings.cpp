@@ -26,7 +26,7 @@ const Clave kClaves[] = {
 };
 
 [[noreturn]] void rechaza(const QString& iniPath, const QString& motivo) {
-    const QString texto = QStringLiteral("El archivo de configuración de la instalación %1 %2. "
+    const QString texto = QStringLiteral("El archivo de configuración de la instalación\n%1\n%2.\n\n"
                                          "Reponga el archivo de la campaña en la carpeta de datos.")
                               .arg(QDir::toNativeSeparators(iniPath), motivo);
     throw std::runtime_error(texto.toStdString());

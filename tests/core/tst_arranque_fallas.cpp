@@ -110,7 +110,7 @@ void tst_arranque_fallas::archivoRoto_data() {
     QTest::addColumn<QString>("queHacer");    // and says this
     const QString restaure = QString::fromUtf8("Restaure una copia de seguridad");
     const QString laBase = QString::fromUtf8("La base de datos del sistema (RUZOZUV.db)");
-    const QString elIni = QString::fromUtf8("El archivo de configuración de la instalación ");
+    const QString elIni = QString::fromUtf8("El archivo de configuración de la instalación\n");
     QTest::newRow("sin base") << int(SinBase)
                               << QString::fromUtf8("No se encontró la base de datos del sistema (RUZOZUV.db)")
                               << restaure;
