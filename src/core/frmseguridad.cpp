@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QPainter>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -40,15 +42,25 @@ frmseguridad::frmseguridad(QWidget* parent) : QDialog(parent) {
     setObjectName("frmseguridad");
     ui::preparaPantalla(this, QString::fromUtf8("Acceso al Sistema Local"), 5235, 2940);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    // The background picture: a title band over a blue field, drawn through the
-    // palette (a style sheet here would override the password box's "*").
-    QLinearGradient fondo(0, 0, 0, height());
-    fondo.setColorAt(0, QColor(0x0b, 0x2e, 0x6b));
-    fondo.setColorAt(0.25, QColor(0x0b, 0x2e, 0x6b));
-    fondo.setColorAt(0.26, QColor(0x1f, 0x5f, 0xbf));
-    fondo.setColorAt(1, QColor(0x1f, 0x5f, 0xbf));
+    // The background picture: a title band over a blue field, the main
+    // window's picture in small; drawn through the palette (a style sheet here
+    // would override the password box's "*").
+    QPixmap fondo(size());
+    {
+        QPainter p(&fondo);
+        const QRect banda(0, 0, width(), height() / 4);
+        QLinearGradient campo(0, 0, 0, height());
+        campo.setColorAt(0, QColor(0x1f, 0x5f, 0xbf));
+        campo.setColorAt(1, QColor(0x1a, 0x52, 0xa8));
+        p.fillRect(fondo.rect(), campo);
+        p.fillRect(banda, QColor(0x0b, 0x2e, 0x6b));
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setPen(Qt::white);
+        p.setFont(QFont("Arial", 16, QFont::Bold));
+        p.drawText(banda, Qt::AlignCenter, QStringLiteral("KELTO 2010"));
+    }
     QPalette paleta = palette();
-    paleta.setBrush(QPalette::Window, fondo);
+    paleta.setBrush(QPalette::Window, QBrush(fondo));
     paleta.setColor(QPalette::Base, Qt::white);
     setPalette(paleta);
 

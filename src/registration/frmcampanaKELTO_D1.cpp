@@ -182,6 +182,7 @@ void frmcampañaKELTO_D1::load() {
         NumColumnas = eliminacion::kUltimaColumna;
         UbigeoElegido = 0;
         NumFilas = int(DevuelveValor("CCodigo", "NFila", "T_Filas", "01", 1).toLongLong()) + 1;
+        campana::AjustaAltoFilas(Grid1, NumFilas - 1, ui::twips(300));
 
         Text7->clear();
         Text7->hide();
