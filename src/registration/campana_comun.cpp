@@ -158,8 +158,9 @@ QLineEdit* NuevoEditor(QDialog* d) {
     e->setObjectName("Text7");
     e->setFont(FuenteCaja());
     ui::pinta(e, ui::vbColor(0x00C0E0FF));
-    e->setAttribute(Qt::WA_InputMethodEnabled, false);
-    e->setContextMenuPolicy(Qt::NoContextMenu);
+    // Only typed keys reach the cell: a pasted text would be written by the
+    // keys that write the editor's text as it stands.
+    ui::bloqueaPegado(e);
     e->hide();
     return e;
 }

@@ -5,6 +5,7 @@
 #include "platform/formats.h"
 #include "platform/vb.h"
 #include "registration/grabacion.h"
+#include "registration/valores_grilla.h"
 
 #include <memory>
 
@@ -692,6 +693,7 @@ std::optional<Rechazo> RevisaFormulario(Database& db, const Cabecera& c, const G
         }
         ++llenas;
     }
+    if (auto rz = RevisaValoresGrabables(db, g)) return rz;
     if (llenas == 0)
         return EnControl(QStringLiteral("Falta ingresar Datos en la Grilla, verifique...!!!"), Rechazo::Ninguno,
                          Icon::Information);
