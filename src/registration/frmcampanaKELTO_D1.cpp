@@ -10,6 +10,7 @@
 #include "platform/seams.h"
 #include "platform/widgets.h"
 #include "registration/campana_comun.h"
+#include "registration/formulario_guardado.h"
 #include "registration/reglas.h"
 
 #include <QApplication>
@@ -461,10 +462,8 @@ void frmcampañaKELTO_D1::CargaFormulario() {
         const QString codigo = txtcodigo->text().trimmed();
         ResultSet filas;
         if (eliminacion::EsNumero(numero) && eliminacion::EsNumero(codigo))
-            filas = gConexion.query("SELECT * FROM Registro WHERE val(NroFormula) = ? AND CCod_Est = ? "
-                                    "AND DFechaVac = ? ORDER BY NCod_Reg",
-                                    {eliminacion::Valor(numero), eliminacion::Valor(codigo),
-                                     formats::dbDate(DTPicker1->date())});
+            filas = registro::FilasFormulario(gConexion, eliminacion::Valor(codigo),
+                                              double(eliminacion::Valor(numero)), DTPicker1->date());
         if (filas.isEmpty()) {
             ponCargado(std::nullopt);
             seams::sistema(this, QString::fromUtf8(kNoExiste));

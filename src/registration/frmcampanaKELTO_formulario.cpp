@@ -11,6 +11,7 @@
 #include "platform/vb.h"
 #include "platform/widgets.h"
 #include "registration/campana_comun.h"
+#include "registration/formulario_guardado.h"
 #include "registration/grabacion.h"
 
 
@@ -67,9 +68,7 @@ void frmcampañaKELTO::CargaFormulario() {
     const QDate fecha = DTPicker1->date();
     ResultSet filas;
     if (vb::IsNumeric(nro) && vb::IsNumeric(est))
-        filas = gConexion.query("SELECT * FROM Registro WHERE CCod_Est = ? AND DFechaVac = ? AND val(NroFormula) = ? "
-                                "ORDER BY NCod_Reg",
-                                {qlonglong(vb::Val(est)), formats::dbDate(fecha), vb::Val(nro)});
+        filas = FilasFormulario(gConexion, qlonglong(vb::Val(est)), vb::Val(nro), fecha);
     if (filas.isEmpty()) {
         seams::sistema(this, QString::fromUtf8(" No existe datos para el Número de formulario y establecimiento "
                                                ", verifique...!!!"));
