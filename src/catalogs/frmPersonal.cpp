@@ -173,9 +173,8 @@ void frmPersonal::chameleonButton2_Click() {
 }
 
 void frmPersonal::chameleonButton3_Click() {
-    if (!AbreBusqueda(this, {"DNI", "CNombre"}, m_diseno.tabla, {2000, 6000},
-                      {QString::fromUtf8("Nº Documento"), "Apellidos y Nombres"}, m_diseno.mensajeBusca,
-                      m_diseno.caption, "CNombre"))
+    if (!busqueda::Persona(this, m_diseno.tabla, m_diseno.mensajeBusca, m_diseno.caption,
+                           busqueda::ColumnasPersona::Catalogo))
         return;
 
     try {
@@ -200,20 +199,7 @@ void frmPersonal::chameleonButton3_Click() {
 }
 
 void frmPersonal::Establec() {
-    // Only program codes enter the statement: the directorate is a number.
-    const QString tablas =
-        "T_Establec INNER JOIN T_TipoEst ON T_Establec.CCodTEst = T_TipoEst.CCodTEst "
-        "INNER JOIN T_Ubigeo ON T_Establec.CCOD_DIST = T_Ubigeo.CCod_Dist "
-        "AND T_Establec.CCOD_PROV = T_Ubigeo.CCod_Prov AND T_Establec.CCOD_DPTO = T_Ubigeo.CCod_Dpto "
-        "WHERE T_Establec.CCod_Disa = " +
-        QString::number(gCodDisa.toLongLong()) + " ORDER BY T_Establec.CCod_Est";
-    if (!AbreBusqueda(this,
-                      {"T_Establec.CCod_Est", "T_TipoEst.CDesTEst", "T_Establec.CNom_Est", "T_Ubigeo.CDesUbi",
-                       "T_Establec.CCod_Dpto || T_Establec.CCod_Prov || T_Establec.CCod_Dist as CCodUbi"},
-                      tablas, {"1000", "1500", "3200", "2300", "0"},
-                      {QString::fromUtf8("Código"), "Tipo", "Establecimiento", "Distrito", ""},
-                      "Ingrese Establecimiento a Buscar:", "ESTABLECIMIENTOS", "CNom_Est"))
-        return;
+    if (!busqueda::Establecimiento(this, gCodDisa.toLongLong(), "ESTABLECIMIENTOS")) return;
     Text4->setText(gResultado.value(0).toString());
     Label14->setText(nombreEstablecimiento(gResultado.value(1).toString(), gResultado.value(2).toString()));
     chameleonButton4->setFocus();

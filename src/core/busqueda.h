@@ -21,3 +21,30 @@ bool AbreBusqueda(QWidget* parent, const QStringList& campos, const QString& tab
 // (T_Vacunador, Integrante): DevuelveValor by text, so SinFila() tells that
 // no person has that document. Throws DbError.
 QVariant NombrePorDni(const QString& tabla, const QString& dni);
+
+// The searches that several screens open, each written once. Each returns
+// whether a row was chosen; the row is in gResultado.
+namespace busqueda {
+
+// The directorate's establishments with their type and district, by code:
+// gResultado holds code, type, name, district, district code.
+bool Establecimiento(QWidget* parent, qint64 disa, const QString& titulo);
+// The directorate's active establishments with their network and
+// micro-network, by name: code, type, name, network, micro-network, district.
+bool EstablecimientoConRed(QWidget* parent, qint64 disa, const QString& titulo);
+// "ESTABLECIMIENTOS DE LA DIRECCION DE SALUD " and the directorate's name.
+// Throws DbError.
+QString TituloEstablecimientos(qint64 disa);
+
+// The people of `tabla` (T_Vacunador, Integrante) by name: document, name.
+// The registration's columns read "D.N.I." and "APELLIDOS Y NOMBRES"; the
+// catalogs' screens show theirs wider, as "Nº Documento" and "Apellidos y Nombres".
+enum class ColumnasPersona { Registro, Catalogo };
+bool Persona(QWidget* parent, const QString& tabla, const QString& mensaje, const QString& titulo,
+             ColumnasPersona columnas = ColumnasPersona::Registro);
+
+// The districts (every one but the "all" row), by code: code, district -
+// province - department; in the search that opens on the name field.
+bool Distrito(QWidget* parent, const QString& titulo);
+
+}  // namespace busqueda

@@ -172,19 +172,6 @@ void PonFecha(QDateEdit* picker, const QDate& d) {
     picker->setDate(d);
 }
 
-bool BuscaPersona(QWidget* parent, const QString& tabla, const QString& mensaje, const QString& titulo) {
-    return AbreBusqueda(parent, {"DNI", "CNombre"}, tabla, {"1500", "5000"}, {"D.N.I.", "APELLIDOS Y NOMBRES"},
-                        mensaje, titulo, "CNombre");
-}
-
-bool BuscaDistrito(QWidget* parent, const QString& titulo) {
-    return AbreBusqueda(parent, {"CCod_Dpto||CCod_Prov||CCod_Dist as CCodUbi", "CNomUbi1"},
-                        "T_Ubigeo Where CCod_Dpto||CCod_Prov||CCod_Dist <>'000000' Order by "
-                        "CCod_Dpto,CCod_Prov,CCod_Dist",
-                        {"1500", "6000"}, {"Ubigeo", "Distrito   -   Provincia   -   Departamento"},
-                        "Ingrese Distrito a Buscar:", titulo, "CNomUbi1", "frmbuscarF");
-}
-
 bool BuscaFormularioRegistrado(QWidget* parent) {
     return AbreBusqueda(
         parent, registro::CamposFormulariosRegistrados(), registro::TablasFormulariosRegistrados(),

@@ -77,13 +77,9 @@ void PonInstitucion(QComboBox* lista, const QString& codigo);
 // Sets the picker without running its change handler.
 void PonFecha(QDateEdit* picker, const QDate& d);
 
-// The searches; each fills gResultado and tells whether a row was chosen.
-// Throw DbError.
-// A vaccinator (T_Vacunador) or a supervisor (Integrante): DNI, name.
-bool BuscaPersona(QWidget* parent, const QString& tabla, const QString& mensaje, const QString& titulo);
-// A district ("frmbuscarF"): code, name; `titulo` is the search's caption.
-bool BuscaDistrito(QWidget* parent, const QString& titulo);
-// A saved formulario: establishment code, type, name, number, date.
+// The search of saved formularios: establishment code, type, name, number,
+// date; fills gResultado and tells whether a row was chosen. Throws DbError.
+// (The person, district and establishment searches are core's: busqueda::.)
 bool BuscaFormularioRegistrado(QWidget* parent);
 // A typed document: the person's name in `n`, or both boxes emptied when no
 // person in `tabla` has it. An empty document changes nothing.

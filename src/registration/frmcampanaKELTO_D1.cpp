@@ -328,20 +328,8 @@ void frmcampañaKELTO_D1::txtcodigo_LostFocus() {
 void frmcampañaKELTO_D1::BuscaEstablecimiento() {
     txtcodigo->clear();
     try {
-        const QString disa = QString::number(gCodDisa.toLongLong());
-        const QString titulo = "ESTABLECIMIENTOS DE LA DIRECCION DE SALUD " +
-                               DevuelveValor("CCod_DISA", "CNom_DISA", "T_DISAS", disa, 2).toString();
-        const bool elegido = AbreBusqueda(
-            this,
-            {"CCod_Est", "CDesTEst", "CNom_Est", "CDesUbi",
-             "T_Establec.CCod_Dpto||T_Establec.CCod_Prov||T_Establec.CCod_Dist as CCodUbi"},
-            "T_Establec INNER JOIN T_TipoEst ON T_Establec.CCodTEst = T_TipoEst.CCodTEst "
-            "INNER JOIN T_Ubigeo ON T_Establec.CCOD_DPTO = T_Ubigeo.CCod_Dpto AND T_Establec.CCOD_PROV = "
-            "T_Ubigeo.CCod_Prov AND T_Establec.CCOD_DIST = T_Ubigeo.CCod_Dist WHERE T_Establec.CCod_Disa = " +
-                disa + " ORDER BY T_Establec.CCod_Est",
-            {"1000", "1500", "3200", "2300", "0"},
-            {QString::fromUtf8("Código"), "Tipo", "Establecimiento", "Distrito", ""},
-            "Ingrese Establecimiento a Buscar:", titulo, "CNom_Est");
+        const qint64 disa = gCodDisa.toLongLong();
+        const bool elegido = busqueda::Establecimiento(this, disa, busqueda::TituloEstablecimientos(disa));
         if (!elegido) return;
         txtcodigo->setText(resultado(0));
         txtestablecimiento->setText(resultado(2));
@@ -355,7 +343,7 @@ void frmcampañaKELTO_D1::BuscaEstablecimiento() {
 
 bool frmcampañaKELTO_D1::buscaPersona(QLineEdit* d, QLineEdit* n, const QString& tabla, const QString& mensaje,
                                       const QString& titulo) {
-    if (!campana::BuscaPersona(this, tabla, mensaje, titulo)) return false;
+    if (!busqueda::Persona(this, tabla, mensaje, titulo)) return false;
     d->setText(resultado(0));
     n->setText(resultado(1));
     return true;
