@@ -370,7 +370,7 @@ int main(int argc, char* argv[]) {
 
         // ---- the list of registered formularios, and its search dialog ----
         {
-            const int veces = std::max(3, std::min(repeticiones, 2000000 / std::max(filasTotales, 1)));
+            const int veces = std::max(5, std::min(repeticiones, 2000000 / std::max(filasTotales, 1)));
             const qint64 formularios =
                 db.scalar("SELECT COUNT(*) FROM (SELECT DISTINCT CCod_Est, DFechaVac, NroFormula FROM Registro)")
                     .toLongLong();
