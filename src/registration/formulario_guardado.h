@@ -1,12 +1,17 @@
-// formulario_guardado.h — a stored formulario found by its key as Registro's
-// index holds it (establishment, vaccination day, number as six zero-padded
-// digits), and the list of the registered formularios.
+// formulario_guardado.h — a stored formulario read back for a screen: the
+// entry screen loads it to modify it, the deletion screen to delete it or
+// some of its rows. One read, the screens differ only in what they show. A
+// stored formulario is found by its key as Registro's index holds it
+// (establishment, vaccination day, number as six zero-padded digits); the
+// list of the registered formularios reads those keys first.
 #pragma once
 #include "platform/database.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
 
 namespace registro {
@@ -39,5 +44,32 @@ ResultSet FilasFormulario(Database& db, qint64 codEst, double numero, const QDat
 // joined to the establishment and its type, grouped and ordered.
 QStringList CamposFormulariosRegistrados();
 QString TablasFormulariosRegistrados();
+
+struct FilaGuardada {
+    QString dni, orden, ubigeo, distrito;
+    QString sexo;            // "F", "M" or what the row holds, upper-cased
+    QString edad;            // three digits and the age type ("045A")
+    QString mesGes;          // "" for none
+    QString dosis, riesgo, coMor;
+};
+
+struct FormularioGuardado {
+    // The key as stored, from the first row.
+    qint64 codEst = 0;
+    QString nroFormula;
+    QDate fechaVac;
+    // The header, as the last row holds it.
+    QString codIns;
+    QDate fecha;
+    QString supervisorDni, supervisor, vacunadorDni, vacunador;
+    QList<FilaGuardada> filas;   // by row number
+};
+
+// The rows of formulario number `nro` (by its numeric value) of
+// establishment `codEst` vaccinated on `fecha`; none when it has no rows.
+// The district of each row is its T_Ubigeo `columnaDistrito` (CNomUbi1 or
+// CNomUbi), the people's names are looked up by document. Throws DbError.
+std::optional<FormularioGuardado> LeeFormularioGuardado(Database& db, const QVariant& nro, const QVariant& codEst,
+                                                        const QDate& fecha, const QString& columnaDistrito);
 
 }  // namespace registro
