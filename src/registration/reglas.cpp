@@ -4,6 +4,7 @@
 #include "platform/database.h"
 #include "platform/formats.h"
 #include "platform/vb.h"
+#include "registration/formulario_guardado.h"
 #include "registration/grabacion.h"
 #include "registration/valores_grilla.h"
 
@@ -148,15 +149,15 @@ private:
             if (excluye) {
                 const int limit = int(sql.lastIndexOf(QLatin1String(" LIMIT 1")));
                 if (limit >= 0) sql.truncate(limit);
-                sql += QStringLiteral(" AND (r.CCod_Est IS NOT ? OR val(r.NroFormula) IS NOT ? "
-                                      "OR r.DFechaVac IS NOT ?)");
+                sql += QStringLiteral(" AND NOT (r.CCod_Est IS ? AND r.DFechaVac IS ? "
+                                      "AND ifnull(r.NroFormula IN (?, ?, ?, ?, ?, ?), 0))");
             }
             if (!sql.endsWith(QLatin1String(" LIMIT 1"))) sql += QStringLiteral(" LIMIT 1");
             st = std::make_unique<Statement>(m_db, sql);
         }
         if (excluye) {
-            params << m_ctx.cargado->codEst << qint64(Val(m_ctx.cargado->nroFormula))
-                   << formats::dbDate(m_ctx.cargado->fechaVac);
+            params << ValoresClaveGuardada(m_ctx.cargado->codEst, m_ctx.cargado->fechaVac,
+                                           Val(m_ctx.cargado->nroFormula));
         }
         const ResultSet rs = st->query(params);
         if (rs.isEmpty()) return std::nullopt;
