@@ -6,6 +6,7 @@ PAQUETES=(
   qt6-base-dev libgl-dev
   libsqlcipher-dev libsodium-dev libzip-dev libshp-dev libxlsxwriter-dev libpugixml-dev
   xvfb xauth
+  python3-openpyxl
 )
 faltan=()
 for p in "${PAQUETES[@]}"; do
