@@ -94,24 +94,25 @@ const char* const kGrupos =
     " SUM(R.TipoEdad = 'A' AND R.Edad BETWEEN 19 AND 29), SUM(R.TipoEdad = 'A' AND R.Edad BETWEEN 30 AND 39),"
     " SUM(R.TipoEdad = 'A' AND R.Edad BETWEEN 40 AND 49), SUM(R.TipoEdad = 'A' AND R.Edad >= 50)";
 
-// One hand-written statement per report that gives the same figures.
+// One hand-written statement per report that gives the same figures, in one
+// pass over Registro (the unary + keeps it off the indexes, as the reports do).
 QString referencia(int reporte) {
     const QString filtro = (reporte / 2 == 1) ? " AND R.CCod_CoMor <> 1" : (reporte / 2 == 2) ? " AND R.CCod_GRi = 4" : "";
     const bool lugar = reporte % 2 == 0;
-    const QString clave = lugar ? "R.CCod_Est" : "R.CCod_Ubi";
-    const QString desde = "FROM Registro R JOIN T_Establec E ON E.CCod_Est = R.CCod_Est WHERE E.CCOD_DISA = ?1 AND ";
+    const QString clave = lugar ? "+R.CCod_Est" : "R.CCod_Ubi";
+    const QString desde = "FROM Registro R JOIN T_Establec E ON E.CCod_Est = +R.CCod_Est WHERE E.CCOD_DISA = ?1 AND ";
     if (reporte < 6)
-        return lugar ? QString("SELECT %1, R.Sexo, %2 %3 R.DFechaVac <= ?2%4 GROUP BY %1, R.Sexo")
+        return lugar ? QString("SELECT %1, R.Sexo, %2 %3 +R.DFechaVac <= ?2%4 GROUP BY %1, R.Sexo")
                            .arg(clave, kGrupos, desde, filtro)
-                     : QString("SELECT %1, R.Sexo, %2 FROM Registro R WHERE ?1 = ?1 AND R.DFechaVac <= ?2%3"
+                     : QString("SELECT %1, R.Sexo, %2 FROM Registro R WHERE ?1 = ?1 AND +R.DFechaVac <= ?2%3"
                                " GROUP BY %1, R.Sexo")
                            .arg(clave, kGrupos, filtro);
     if (reporte < 8)
         return QString("SELECT %1, SUM(R.MesGes BETWEEN 4 AND 6), SUM(R.MesGes BETWEEN 7 AND 9) %2"
-                       " R.DFechaVac <= ?2 AND R.Sexo = 'F'%3 GROUP BY %1")
+                       " +R.DFechaVac <= ?2 AND R.Sexo = 'F'%3 GROUP BY %1")
             .arg(clave, desde, lugar ? " AND R.CCod_Ubi IN (SELECT CCod_Ubi FROM T_Ubigeo)" : "");
     return QString("SELECT %1, SUM(R.CCod_INS = '01'), SUM(R.CCod_INS = '02'), SUM(R.CCod_INS = '03'),"
-                   " SUM(R.CCod_INS = '04') %2 R.DFechaVac <= ?2 AND R.CCod_GRi = 1 GROUP BY %1")
+                   " SUM(R.CCod_INS = '04') %2 +R.DFechaVac <= ?2 AND R.CCod_GRi = 1 GROUP BY %1")
         .arg(clave, desde);
 }
 

@@ -75,7 +75,7 @@ ResultSet listaDistritos(Database& db, qint64 disa, const QString& condicion = {
     return db.query(
         "SELECT T_Ubigeo.CCod_Ubi AS CCod_Ubi, T_Ubigeo.CNomUbi AS CNomUbi FROM T_Ubigeo"
         " WHERE T_Ubigeo.CCod_Ubi IN (SELECT Registro.CCod_Ubi FROM Registro"
-        "  JOIN T_Establec ON T_Establec.CCod_Est = Registro.CCod_Est"
+        "  JOIN T_Establec ON T_Establec.CCod_Est = +Registro.CCod_Est"
         "  WHERE T_Establec.CCOD_DISA = ?" + condicion + ")"
         " GROUP BY T_Ubigeo.CCod_Ubi, T_Ubigeo.CNomUbi"
         " ORDER BY T_Ubigeo.CNomUbi, T_Ubigeo.CCod_Ubi",
@@ -140,6 +140,10 @@ int GrupoEdad(const QString& tipoEdad, qint64 edad) {
 // ---------------------------------------------------------------------------
 // The counts. Each family reads its list, then one grouped statement gives
 // every count of the report, spread over the list's rows in memory.
+//
+// A report reads most of Registro: the unary + keeps the engine off the
+// date and formulario indexes, whose row-by-row lookups cost far more than
+// one pass over the table once the cut-off covers most of the campaign.
 // ---------------------------------------------------------------------------
 
 Filas VacunadosPorEstablecimiento(Database& db, qint64 disa, const QDate& corte, Filtro filtro) {
@@ -152,9 +156,9 @@ Filas VacunadosPorEstablecimiento(Database& db, qint64 disa, const QDate& corte,
     if (filas.isEmpty()) return filas;
     const ResultSet conteos = db.query(
         QString("SELECT Registro.CCod_Est, %1 AS grupo, Registro.Sexo AS Sexo, COUNT(*) AS total FROM Registro"
-                " WHERE Registro.DFechaVac <= ?%2"
-                " AND Registro.CCod_Est IN (SELECT CCod_Est FROM T_Establec WHERE CCOD_DISA = ?)"
-                " GROUP BY Registro.CCod_Est, grupo, Registro.Sexo")
+                " WHERE +Registro.DFechaVac <= ?%2"
+                " AND +Registro.CCod_Est IN (SELECT CCod_Est FROM T_Establec WHERE CCOD_DISA = ?)"
+                " GROUP BY +Registro.CCod_Est, grupo, Registro.Sexo")
             .arg(kGrupoEdad, condicionFiltro(filtro)),
         {formats::dbDate(corte), disa});
     reparte(filas, claves, conteos, columnaEdadSexo);
@@ -175,7 +179,7 @@ Filas VacunadosPorDistrito(Database& db, qint64 disa, const QDate& corte, Filtro
     // A listed district counts all its residents, wherever they were vaccinated.
     const ResultSet conteos = db.query(
         QString("SELECT Registro.CCod_Ubi, %1 AS grupo, Registro.Sexo AS Sexo, COUNT(*) AS total FROM Registro"
-                " WHERE Registro.DFechaVac <= ?%2"
+                " WHERE +Registro.DFechaVac <= ?%2"
                 " GROUP BY Registro.CCod_Ubi, grupo, Registro.Sexo")
             .arg(kGrupoEdad, condicionFiltro(filtro)),
         {formats::dbDate(corte)});
@@ -194,10 +198,10 @@ Filas GestantesPorEstablecimiento(Database& db, qint64 disa, const QDate& corte)
     // Only women whose district of residence is in the catalog count here.
     const ResultSet conteos = db.query(
         QString("SELECT Registro.CCod_Est, %1 AS banda, COUNT(*) AS total FROM Registro"
-                " JOIN T_Establec ON T_Establec.CCod_Est = Registro.CCod_Est"
-                " WHERE T_Establec.CCOD_DISA = ? AND Registro.DFechaVac <= ?%2"
+                " JOIN T_Establec ON T_Establec.CCod_Est = +Registro.CCod_Est"
+                " WHERE T_Establec.CCOD_DISA = ? AND +Registro.DFechaVac <= ?%2"
                 " AND Registro.CCod_Ubi IN (SELECT CCod_Ubi FROM T_Ubigeo)"
-                " GROUP BY Registro.CCod_Est, banda")
+                " GROUP BY +Registro.CCod_Est, banda")
             .arg(kBanda, kCondicionGestante),
         {disa, formats::dbDate(corte)});
     reparte(filas, claves, conteos, columnaBanda);
@@ -214,8 +218,8 @@ Filas GestantesPorDistrito(Database& db, qint64 disa, const QDate& corte) {
     if (filas.isEmpty()) return filas;
     const ResultSet conteos = db.query(
         QString("SELECT Registro.CCod_Ubi, %1 AS banda, COUNT(*) AS total FROM Registro"
-                " JOIN T_Establec ON T_Establec.CCod_Est = Registro.CCod_Est"
-                " WHERE T_Establec.CCOD_DISA = ? AND Registro.DFechaVac <= ?%2"
+                " JOIN T_Establec ON T_Establec.CCod_Est = +Registro.CCod_Est"
+                " WHERE T_Establec.CCOD_DISA = ? AND +Registro.DFechaVac <= ?%2"
                 " GROUP BY Registro.CCod_Ubi, banda")
             .arg(kBanda, kCondicionGestante),
         {disa, formats::dbDate(corte)});
@@ -233,9 +237,9 @@ Filas TrabajadoresPorEstablecimiento(Database& db, qint64 disa, const QDate& cor
     if (filas.isEmpty()) return filas;
     const ResultSet conteos = db.query(
         QString("SELECT Registro.CCod_Est, Registro.CCod_INS AS CCod_INS, COUNT(*) AS total FROM Registro"
-                " JOIN T_Establec ON T_Establec.CCod_Est = Registro.CCod_Est"
-                " WHERE T_Establec.CCOD_DISA = ? AND Registro.DFechaVac <= ?%1"
-                " GROUP BY Registro.CCod_Est, Registro.CCod_INS")
+                " JOIN T_Establec ON T_Establec.CCod_Est = +Registro.CCod_Est"
+                " WHERE T_Establec.CCOD_DISA = ? AND +Registro.DFechaVac <= ?%1"
+                " GROUP BY +Registro.CCod_Est, Registro.CCod_INS")
             .arg(kCondicionTrabajador),
         {disa, formats::dbDate(corte)});
     reparte(filas, claves, conteos, columnaInstitucion);
@@ -252,8 +256,8 @@ Filas TrabajadoresPorDistrito(Database& db, qint64 disa, const QDate& corte) {
     if (filas.isEmpty()) return filas;
     const ResultSet conteos = db.query(
         QString("SELECT Registro.CCod_Ubi, Registro.CCod_INS AS CCod_INS, COUNT(*) AS total FROM Registro"
-                " JOIN T_Establec ON T_Establec.CCod_Est = Registro.CCod_Est"
-                " WHERE T_Establec.CCOD_DISA = ? AND Registro.DFechaVac <= ?%1"
+                " JOIN T_Establec ON T_Establec.CCod_Est = +Registro.CCod_Est"
+                " WHERE T_Establec.CCOD_DISA = ? AND +Registro.DFechaVac <= ?%1"
                 " GROUP BY Registro.CCod_Ubi, Registro.CCod_INS")
             .arg(kCondicionTrabajador),
         {disa, formats::dbDate(corte)});
