@@ -12,6 +12,7 @@
 #include "maintenance/frmrestaurar.h"
 #include "registration/frmcampanaKELTO.h"
 #include "registration/frmcampanaKELTO_D1.h"
+#include "statistics/frmReportes_Varios.h"
 
 // Each subsystem adds its screens here as they come.
 void RegistraPantallas() {
@@ -27,5 +28,6 @@ void RegistraPantallas() {
     pantallas::registra("frmSupervisor", [](QWidget* p) { return new frmSupervisor(p); });
     pantallas::registra("frmVacunador", [](QWidget* p) { return new frmVacunador(p); });
     pantallas::registra("frmEnvioRango", [](QWidget* p) { return new frmEnvioRango(p); });
+    pantallas::registra("frmReportes_Varios", [](QWidget* p) { return new frmReportes_Varios(p); });
     pantallas::registra(QString::fromUtf8("frmcampañaKELTO_D1"), [](QWidget* p) { return new frmcampañaKELTO_D1(p); });
 }
