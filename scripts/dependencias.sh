@@ -5,7 +5,7 @@ PAQUETES=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev
   libsqlcipher-dev libsodium-dev libzip-dev libshp-dev libxlsxwriter-dev libpugixml-dev
-  xvfb xauth
+  xvfb xauth poppler-utils
 )
 faltan=()
 for p in "${PAQUETES[@]}"; do
