@@ -11,6 +11,7 @@
 #include "maintenance/frmrestaurar.h"
 #include "registration/frmcampanaKELTO.h"
 #include "registration/frmcampanaKELTO_D1.h"
+#include "reports/frmcumplimiento.h"
 
 // Each subsystem adds its screens here as they come.
 void RegistraPantallas() {
@@ -26,4 +27,5 @@ void RegistraPantallas() {
     pantallas::registra("frmSupervisor", [](QWidget* p) { return new frmSupervisor(p); });
     pantallas::registra("frmVacunador", [](QWidget* p) { return new frmVacunador(p); });
     pantallas::registra(QString::fromUtf8("frmcampañaKELTO_D1"), [](QWidget* p) { return new frmcampañaKELTO_D1(p); });
+    pantallas::registra("frmcumplimiento", [](QWidget* p) { return new frmcumplimiento(p); });
 }
