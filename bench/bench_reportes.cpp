@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <malloc.h>
 #include <random>
 #include <xlsxwriter.h>
 
@@ -117,6 +118,11 @@ int main(int argc, char* argv[]) {
         const qint64 filasDia = db.scalar("SELECT COUNT(*) FROM Registro WHERE DFechaVac = '2010-05-03'").toLongLong();
         const report::Definition detalle =
             report::Definition::load(QStringLiteral(KELTO_SOURCE_DIR "/data/assets/Rpt_CumplimientoT.rpt"));
+        {
+            const report::Selection sel = report::compileFormula(dia, detalle);
+            for (const Row& r : db.query("EXPLAIN QUERY PLAN " + detalle.statement(sel.sql), sel.values))
+                std::printf("    plan: %s\n", qPrintable(r.values().last().toString()));
+        }
         double mejorPrimera = 1e18, mejorTodas = 1e18;
         for (int k = 0; k < 3; ++k) {
             t.restart();
@@ -133,6 +139,30 @@ int main(int argc, char* argv[]) {
         std::printf("(b) detail report of %lld rows: first page %.1f ms; all %d pages %.1f ms; ratio %.3f (limit 0.1)\n",
                     filasDia, mejorPrimera, paginas, mejorTodas, mejorPrimera / mejorTodas);
 
+        // memory of the listing: a tenth of the rows against all of them
+        QStringList encabezados;
+        for (int c = 0; c < 22; ++c) encabezados << QStringLiteral("columna %1").arg(c + 1);
+        auto pico = [&](const QVariantList& v) {
+            malloc_trim(0);
+            const long antes = rssKb();
+            long max = antes;
+            listing::Request r;
+            r.sql = kListado;
+            r.values = v;
+            r.headings = encabezados;
+            r.dateColumn = 5;
+            r.path = dir.filePath("memoria.xlsx");
+            r.progress = [&](int) { max = qMax(max, rssKb()); };
+            qint64 n = 0;
+            listing::write(db, r, &n);
+            max = qMax(max, rssKb());
+            return std::make_pair(n, max - antes);
+        };
+        const auto chico = pico({"2010-05-03", "2010-05-03", 11});
+        const auto grande = pico({"2010-05-01", "2010-05-10", 11});
+        std::printf("    memory growth while writing: %lld rows %ld kB; %lld rows %ld kB\n", chico.first,
+                    chico.second, grande.first, grande.second);
+
         // (c) the listing of one day against libxlsxwriter from memory
         const QVariantList valores{"2010-05-03", "2010-05-03", 11};
         QList<QVariantList> memoria;
@@ -140,8 +170,6 @@ int main(int argc, char* argv[]) {
             Statement st(db, kListado);
             for (const Row& r : st.query(valores)) memoria << r.values();
         }
-        QStringList encabezados;
-        for (int c = 0; c < 22; ++c) encabezados << QStringLiteral("columna %1").arg(c + 1);
         double mejorLibro = 1e18, mejorListado = 1e18;
         for (int k = 0; k < 3; ++k) {
             t.restart();
@@ -179,26 +207,6 @@ int main(int argc, char* argv[]) {
                     qint64(memoria.size()), mejorListado, mejorLibro, mejorListado / mejorLibro);
         memoria.clear();
 
-        // memory of the listing: a tenth of the rows against all of them
-        auto pico = [&](const QVariantList& v) {
-            const long antes = rssKb();
-            long max = antes;
-            listing::Request r;
-            r.sql = kListado;
-            r.values = v;
-            r.headings = encabezados;
-            r.dateColumn = 5;
-            r.path = dir.filePath("memoria.xlsx");
-            r.progress = [&](int) { max = qMax(max, rssKb()); };
-            qint64 n = 0;
-            listing::write(db, r, &n);
-            max = qMax(max, rssKb());
-            return std::make_pair(n, max - antes);
-        };
-        const auto chico = pico({"2010-05-03", "2010-05-03", 11});
-        const auto grande = pico({"2010-05-01", "2010-05-10", 11});
-        std::printf("    memory growth while writing: %lld rows %ld kB; %lld rows %ld kB\n", chico.first,
-                    chico.second, grande.first, grande.second);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
         return 1;

@@ -53,24 +53,25 @@ QString nombreGlobal(const QVariant& v) { return SinFila(v) ? QString() : v.toSt
 
 frmcumplimiento::frmcumplimiento(QWidget* parent) : QDialog(parent) {
     setObjectName("frmcumplimiento");
-    ui::preparaPantalla(this, QString(), 8100, 7350);
+    ui::preparaPantalla(this, QString(), 9000, 7350);
 
     Label1 = control<QLabel>(this, "Label1");
-    Label1->setGeometry(10, 10, 520, 30);
+    Label1->setGeometry(10, 8, 580, 36);
     Label1->setAlignment(Qt::AlignCenter);
+    Label1->setWordWrap(true);
     QFont grande = Label1->font();
-    grande.setPointSize(12);
+    grande.setPointSize(11);
     grande.setBold(true);
     Label1->setFont(grande);
 
     Label2 = control<QLabel>(this, "Label2", "Fecha  desde :");
-    Label2->setGeometry(40, 56, 90, 22);
+    Label2->setGeometry(70, 56, 90, 22);
     DTPicker1 = control<QDateEdit>(this, "DTPicker1");
-    DTPicker1->setGeometry(135, 54, 120, 26);
+    DTPicker1->setGeometry(165, 54, 120, 26);
     Label4 = control<QLabel>(this, "Label4", "hasta :");
-    Label4->setGeometry(290, 56, 50, 22);
+    Label4->setGeometry(320, 56, 50, 22);
     DTPicker2 = control<QDateEdit>(this, "DTPicker2");
-    DTPicker2->setGeometry(345, 54, 120, 26);
+    DTPicker2->setGeometry(375, 54, 120, 26);
     for (QDateEdit* d : {DTPicker1, DTPicker2}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat("dd/MM/yyyy");
@@ -78,7 +79,7 @@ frmcumplimiento::frmcumplimiento(QWidget* parent) : QDialog(parent) {
     }
 
     Frame1 = control<QGroupBox>(this, "Frame1");
-    Frame1->setGeometry(15, 90, 510, 100);
+    Frame1->setGeometry(15, 90, 570, 100);
     Option1 = control<QRadioButton>(Frame1, "Option1", "Todo los establecimientos DORVA");
     Option1->setGeometry(12, 8, 260, 22);
     Option2 = control<QRadioButton>(Frame1, "Option2", "Elegir Red");
@@ -86,12 +87,12 @@ frmcumplimiento::frmcumplimiento(QWidget* parent) : QDialog(parent) {
     Option3 = control<QCheckBox>(Frame1, "Option3", "Micro Red");
     Option3->setGeometry(12, 68, 100, 22);
     DataCombo1 = control<QComboBox>(Frame1, "DataCombo1");
-    DataCombo1->setGeometry(115, 36, 380, 26);
+    DataCombo1->setGeometry(115, 36, 440, 26);
     DataCombo2 = control<QComboBox>(Frame1, "DataCombo2");
-    DataCombo2->setGeometry(115, 66, 380, 26);
+    DataCombo2->setGeometry(115, 66, 440, 26);
 
     Frame3 = control<QGroupBox>(this, "Frame3", "Detallado por...");
-    Frame3->setGeometry(15, 198, 510, 150);
+    Frame3->setGeometry(15, 198, 570, 150);
     Option7 = control<QRadioButton>(Frame3, "Option7", "Dosis");
     Option8 = control<QRadioButton>(Frame3, "Option8", "Sexo");
     Option4 = control<QRadioButton>(Frame3, "Option4", QString::fromUtf8("Población de Riesgo"));
@@ -104,22 +105,22 @@ frmcumplimiento::frmcumplimiento(QWidget* parent) : QDialog(parent) {
     }
 
     LblMensaje = control<QLabel>(this, "LblMensaje", QString::fromUtf8("Avance de la generación del archivo excel "));
-    LblMensaje->setGeometry(15, 354, 510, 20);
+    LblMensaje->setGeometry(15, 354, 570, 20);
     LblMensaje->setAlignment(Qt::AlignCenter);
     QPalette rojo = LblMensaje->palette();
     rojo.setColor(QPalette::WindowText, Qt::red);
     LblMensaje->setPalette(rojo);
     ProBar = control<QProgressBar>(this, "ProBar");
-    ProBar->setGeometry(40, 376, 460, 18);
+    ProBar->setGeometry(45, 376, 510, 18);
     ProBar->setRange(0, 100);
 
     Frame2 = control<QGroupBox>(this, "Frame2");
-    Frame2->setGeometry(15, 420, 510, 64);
+    Frame2->setGeometry(15, 420, 570, 64);
     lvButtons_H1 = boton(Frame2, "lvButtons_H1", "&Salir", QRect(20, 14, 110, 36));
-    chameleonButton1 = boton(Frame2, "chameleonButton1", "E&xportar", QRect(140, 14, 110, 36));
+    chameleonButton1 = boton(Frame2, "chameleonButton1", "E&xportar", QRect(160, 14, 110, 36));
     chameleonButton1->setToolTip("Exporta a Excel");
-    lvButtons_H3 = boton(Frame2, "lvButtons_H3", "&Ejecutar", QRect(260, 14, 110, 36));
-    lvButtons_H2 = boton(Frame2, "lvButtons_H2", "&Vista Previa", QRect(380, 14, 110, 36));
+    lvButtons_H3 = boton(Frame2, "lvButtons_H3", "&Ejecutar", QRect(300, 14, 110, 36));
+    lvButtons_H2 = boton(Frame2, "lvButtons_H2", "&Vista Previa", QRect(440, 14, 110, 36));
 
     for (QWidget* w : std::initializer_list<QWidget*>{Frame3, Option1, Option2, Option3, Option7, Option8, Option4,
                                                       Option5, Option9, Label2, Label4})
