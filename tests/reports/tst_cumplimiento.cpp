@@ -88,6 +88,8 @@ private Q_SLOTS:
     void otroErrorSeMuestra();
     void direccionSinFila();
     void reportesEntregadosSeImprimen();
+    void reportesEntregadosCorren_data();
+    void reportesEntregadosCorren();
 };
 
 void tst_cumplimiento::seleccion_data() {
@@ -314,6 +316,33 @@ void tst_cumplimiento::reportesEntregadosSeImprimen() {
     QVERIFY2(txt.contains("RED 01 - RED DE SALUD VALLEVERDE"), qPrintable(txt));
     QVERIFY2(txt.contains(QRegularExpression("VALLEVERDE CENTRO\\s+1\\s+0\\s+1")), qPrintable(txt));
     QVERIFY2(txt.contains(QRegularExpression("TOTAL GENERAL\\s+2\\s+1\\s+3")), qPrintable(txt));
+}
+
+void tst_cumplimiento::reportesEntregadosCorren_data() {
+    QTest::addColumn<QString>("archivo");
+    QTest::addColumn<QString>("pieza");
+    const QDir activos(KELTO_ASSETS_DIR);
+    for (const QString& a : activos.entryList({"*.rpt"}, QDir::Files, QDir::Name))
+        QTest::newRow(qPrintable(a)) << a << (a.contains("UBIGEO") ? " and {T_Ubigeo.CCod_Dpto} = '01'" : "");
+    QVERIFY(activos.entryList({"*.rpt"}).size() >= 7);
+}
+
+// Every delivered report file loads, takes the screens' formulas and adds up
+// the rows of network 01 in May.
+void tst_cumplimiento::reportesEntregadosCorren() {
+    QFETCH(QString, archivo);
+    QFETCH(QString, pieza);
+    Entorno e;
+    siembra();
+    const QString formula = "{Registro.DFechaVac} >= #05/01/2010# and {Registro.DFechaVac} <= #05/31/2010# and "
+                            "{TEstablec.CCod_Disa} = 11 and {TEstablec.CCod_RED} = '01'" + pieza;
+    report::Run run(gConexion, report::Definition::load(appfolder::file(archivo)), formula, {});
+    const int n = run.pageCount();
+    QCOMPARE(n, 1);
+    const report::Band total = run.page(0).bands.at(run.page(0).bands.size() - 2);
+    QCOMPARE(total.kind, report::Band::Total);
+    QVERIFY2(total.cells.contains("2"), qPrintable(total.cells.join("|")));
+    QVERIFY(total.cells.contains("TOTAL GENERAL"));
 }
 
 QTEST_MAIN(tst_cumplimiento)
