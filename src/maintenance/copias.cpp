@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sqlite3.h>
 #include <unistd.h>
 
 namespace mantenimiento {
@@ -33,34 +32,27 @@ std::function<void()> gTerminador;
 
 QString nombreDe(const QString& path) { return QFileInfo(path).fileName(); }
 
-// A read-only look at a database file, with the engine's result codes.
+// A read-only look at a database file; failures carry the engine's result code.
 class Lectura {
 public:
-    Lectura(const QString& path, const QByteArray& clave) : m_path(path) {
-        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
-        if (rc != SQLITE_OK) falla(rc, "No se pudo abrir el archivo " + nombreDe(path));
-        if (!clave.isEmpty() && sqlite3_key(m_db, clave.constData(), int(clave.size())) != SQLITE_OK)
-            falla(SQLITE_ERROR, "No se pudo abrir el archivo " + nombreDe(path));
-        // A wrong key or a file that is not a database shows at the first read.
-        texto("SELECT count(*) FROM sqlite_master",
-              "El archivo " + nombreDe(path) + " no es una base de datos del sistema o su clave no corresponde");
+    Lectura(const QString& path, const QByteArray& clave) {
+        try {
+            m_db.openReadOnly(path, clave);
+        } catch (const DbError& e) {
+            // A wrong key or a file that is not a database shows at the first read.
+            if (e.code() == DbError::CantOpen) throw Falla(e.code(), "No se pudo abrir el archivo " + nombreDe(path) + ": " + e.engineText());
+            throw Falla(e.code(), "El archivo " + nombreDe(path) +
+                                      " no es una base de datos del sistema o su clave no corresponde: " + e.engineText());
+        }
     }
-    ~Lectura() { sqlite3_close_v2(m_db); }
-    Lectura(const Lectura&) = delete;
-    Lectura& operator=(const Lectura&) = delete;
 
     QStringList filas(const QString& sql, const QString& contexto) {
-        sqlite3_stmt* st = nullptr;
-        const QByteArray utf8 = sql.toUtf8();
-        int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &st, nullptr);
-        if (rc != SQLITE_OK) falla(rc, contexto);
         QStringList out;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            out << QString::fromUtf8(t ? t : "");
+        try {
+            m_db.forEachRow(sql, {}, [&out](const Row& r) { out << r[0].toString(); });
+        } catch (const DbError& e) {
+            throw Falla(e.code(), contexto + ": " + e.engineText());
         }
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE) falla(rc, contexto);
         return out;
     }
     QString texto(const QString& sql, const QString& contexto) {
@@ -68,14 +60,8 @@ public:
         return f.isEmpty() ? QString() : f.first();
     }
 
-    [[noreturn]] void falla(int rc, const QString& contexto) {
-        const QString motor = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
-        throw Falla(rc & 0xff, contexto + ": " + motor);
-    }
-
 private:
-    QString m_path;
-    sqlite3* m_db = nullptr;
+    Database m_db;
 };
 
 QString citado(const QString& nombre) {
@@ -87,12 +73,11 @@ QString citado(const QString& nombre) {
 void verificaIntegridad(Lectura& bd, const QString& path) {
     const QString r = bd.texto("PRAGMA integrity_check", "No se pudo verificar el archivo " + nombreDe(path));
     if (r.compare("ok", Qt::CaseInsensitive) != 0)
-        throw Falla(SQLITE_CORRUPT, "El archivo " + nombreDe(path) + " está dañado: " + r);
+        throw Falla(DbError::Corrupt, "El archivo " + nombreDe(path) + " está dañado: " + r);
 }
 
-[[noreturn]] void fallaMotor(Database& db, const QString& contexto, const DbError& e) {
-    const int rc = db.handle() ? sqlite3_extended_errcode(db.handle()) & 0xff : SQLITE_ERROR;
-    throw Falla(rc, contexto + ": " + e.message());
+[[noreturn]] void fallaMotor(const QString& contexto, const DbError& e) {
+    throw Falla(e.code(), contexto + ": " + e.message());
 }
 
 // Exports the open database into the file nuevo, created empty here and keyed
@@ -101,25 +86,16 @@ void exportaA(Database& origen, const QString& nuevo, const QByteArray& clave) {
     {
         QFile vacio(nuevo);
         if (!vacio.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw Falla(SQLITE_CANTOPEN, "No se pudo crear el archivo " + nuevo + ": " + vacio.errorString());
+            throw Falla(DbError::CantOpen, "No se pudo crear el archivo " + nuevo + ": " + vacio.errorString());
     }
     appfolder::restrictToOwner(nuevo);
     const QString contexto = "No se pudo copiar la base de datos en " + nombreDe(nuevo);
     try {
-        origen.exec("ATTACH DATABASE ? AS copia KEY ?", {nuevo, clave});
-    } catch (const DbError& e) {
-        fallaMotor(origen, contexto, e);
-    }
-    try {
+        AttachGuard copia(origen, nuevo, "copia", clave);
         origen.query("SELECT sqlcipher_export('copia')");
+        copia.detach();
     } catch (const DbError& e) {
-        try { origen.exec("DETACH DATABASE copia"); } catch (const DbError&) {}
-        fallaMotor(origen, contexto, e);
-    }
-    try {
-        origen.exec("DETACH DATABASE copia");
-    } catch (const DbError& e) {
-        fallaMotor(origen, contexto, e);
+        fallaMotor(contexto, e);
     }
 }
 
@@ -135,7 +111,7 @@ void verificaContra(Database& origen, const QString& copia, const QByteArray& cl
     try {
         for (const Row& r : origen.query(objetos)) enOrigen << r[0].toString();
     } catch (const DbError& e) {
-        fallaMotor(origen, "No se pudo leer la base de datos", e);
+        fallaMotor("No se pudo leer la base de datos", e);
     }
     const QStringList enCopia = bd.filas(objetos, "No se pudo verificar el archivo " + nombreDe(copia));
     if (enOrigen != enCopia)
@@ -147,7 +123,7 @@ void verificaContra(Database& origen, const QString& copia, const QByteArray& cl
         try {
             cuenta = origen.scalar(sql).toString();
         } catch (const DbError& e) {
-            fallaMotor(origen, "No se pudo leer la base de datos", e);
+            fallaMotor("No se pudo leer la base de datos", e);
         }
         if (bd.texto(sql, "No se pudo verificar el archivo " + nombreDe(copia)) != cuenta)
             throw Falla(0, "La copia " + nombreDe(copia) + " no tiene todas las filas de " + objeto.mid(6));
@@ -155,20 +131,20 @@ void verificaContra(Database& origen, const QString& copia, const QByteArray& cl
 }
 
 void abre(Database& db, const QString& path, const QByteArray& clave) {
-    if (!QFileInfo(path).isFile()) throw Falla(SQLITE_CANTOPEN, "No existe el archivo " + nombreDe(path));
+    if (!QFileInfo(path).isFile()) throw Falla(DbError::CantOpen, "No existe el archivo " + nombreDe(path));
     if (TieneDiario(path))
-        throw Falla(SQLITE_BUSY, "El archivo " + nombreDe(path) + " tiene una transacción sin terminar");
+        throw Falla(DbError::Busy, "El archivo " + nombreDe(path) + " tiene una transacción sin terminar");
     try {
         db.open(path, clave);
     } catch (const DbError& e) {
-        fallaMotor(db, "No se pudo abrir el archivo " + nombreDe(path), e);
+        fallaMotor("No se pudo abrir el archivo " + nombreDe(path), e);
     }
 }
 
 }  // namespace
 
 void VerificaBaseDatos(const QString& path, const QByteArray& clave, const QStringList& tablas) {
-    if (!QFileInfo(path).isFile()) throw Falla(SQLITE_CANTOPEN, "No existe el archivo " + nombreDe(path));
+    if (!QFileInfo(path).isFile()) throw Falla(DbError::CantOpen, "No existe el archivo " + nombreDe(path));
     Lectura bd(path, clave);
     verificaIntegridad(bd, path);
     const QStringList presentes =
@@ -214,13 +190,13 @@ void CompactaArchivo(const QString& path, const QByteArray& clave, const QString
 }
 
 void ReparaArchivo(const QString& path, const QByteArray& clave) {
-    if (!QFileInfo(path).isFile()) throw Falla(SQLITE_CANTOPEN, "No existe el archivo " + nombreDe(path));
+    if (!QFileInfo(path).isFile()) throw Falla(DbError::CantOpen, "No existe el archivo " + nombreDe(path));
     try {
         Lectura bd(path, clave);
         verificaIntegridad(bd, path);
         return;    // sound: nothing to repair
     } catch (const Falla& f) {
-        if (f.codigo() != SQLITE_CORRUPT) throw;
+        if (f.codigo() != DbError::Corrupt) throw;
     }
     const QString reparada = path + ".reparada";
     QFile::remove(reparada);
@@ -264,7 +240,7 @@ void Restaura(const QString& elegido) {
         VerificaBaseDatos(nuevo, clave, TablasDelSistema());
         gConexion.close();
         if (TieneDiario(bd))
-            throw Falla(SQLITE_BUSY, "La base de datos tiene una transacción sin terminar");
+            throw Falla(DbError::Busy, "La base de datos tiene una transacción sin terminar");
         ReemplazaArchivo(nuevo, bd, appfolder::file(kArchivoAnterior));
     } catch (...) {
         QFile::remove(nuevo);
@@ -290,13 +266,6 @@ void TerminaPrograma() {
 
 void fijaTerminador(std::function<void()> terminador) { gTerminador = std::move(terminador); }
 
-}  // namespace mantenimiento
-
-#include <QApplication>
-#include <QCursor>
-
-namespace mantenimiento {
-
 void CompactaHermana(const QString& carpetaAjustes, const std::function<void(const QString&)>& aviso) {
     const QString origen = appfolder::file(kArchivoHermana);
     const QString compactada = appfolder::file(kArchivoHermanaCompactada);
@@ -316,14 +285,6 @@ void CompactaHermana(const QString& carpetaAjustes, const std::function<void(con
     if (hay) CompactaArchivo(origen, clave, compactada);   // checked, then swapped in
     aviso(QString::fromUtf8("Restaurando base de datos"));
     if (hay) QFile::remove(seguridad);
-}
-
-CursorEspera::CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-
-void CursorEspera::suelta() {
-    if (!m_activo) return;
-    m_activo = false;
-    QApplication::restoreOverrideCursor();
 }
 
 }  // namespace mantenimiento

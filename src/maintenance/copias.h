@@ -80,10 +80,6 @@ void Restaura(const QString& elegido);
 void TerminaPrograma();
 void fijaTerminador(std::function<void()> terminador);   // empty: the default
 
-}  // namespace mantenimiento
-
-namespace mantenimiento {
-
 // The compaction step that precedes a backup: the sibling system's database
 // (kArchivoHermana in the data folder) is copied to "~bdatos.db" in
 // carpetaAjustes, compacted into "quenvarCo.db" and swapped in; both copies
@@ -92,18 +88,5 @@ namespace mantenimiento {
 // changes but leftovers of those two copies. Throws Falla; the sibling's
 // file is then as it was.
 void CompactaHermana(const QString& carpetaAjustes, const std::function<void(const QString&)>& aviso);
-
-// The hourglass while a routine runs; the default pointer again when it ends
-// or is released.
-class CursorEspera {
-public:
-    CursorEspera();
-    ~CursorEspera() { suelta(); }
-    CursorEspera(const CursorEspera&) = delete;
-    CursorEspera& operator=(const CursorEspera&) = delete;
-    void suelta();
-private:
-    bool m_activo = true;
-};
 
 }  // namespace mantenimiento

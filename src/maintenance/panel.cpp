@@ -2,7 +2,9 @@
 
 #include "platform/widgets.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -35,3 +37,15 @@ void muestraTexto(const PanelProgreso& panel, const QString& texto) {
     panel.Label14->setText(texto);
     QCoreApplication::processEvents();
 }
+
+namespace mantenimiento {
+
+CursorEspera::CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void CursorEspera::suelta() {
+    if (!m_activo) return;
+    m_activo = false;
+    QApplication::restoreOverrideCursor();
+}
+
+}  // namespace mantenimiento

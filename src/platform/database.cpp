@@ -3,10 +3,12 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTime>
 #include <sqlite3.h>
 
-DbError::DbError(const QString& message) : std::runtime_error(message.toStdString()) {}
+DbError::DbError(const QString& message, int code, const QString& engineText)
+    : std::runtime_error(message.toStdString()), m_code(code), m_engineText(engineText) {}
 
 Row::Row(std::shared_ptr<const QStringList> columns, QVariantList values)
     : m_columns(std::move(columns)), m_values(std::move(values)) {}
@@ -96,8 +98,9 @@ QVariant columnValue(sqlite3_stmt* st, int i) {
 Database::~Database() { close(); }
 
 void Database::fail(const QString& context) const {
-    const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("sin conexión");
-    throw DbError(context.isEmpty() ? msg : msg + " (" + context + ")");
+    if (!m_db) throw DbError(QStringLiteral("sin conexión"), DbError::Misuse);
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+    throw DbError(context.isEmpty() ? msg : msg + " (" + context + ")", sqlite3_errcode(m_db) & 0xff, msg);
 }
 
 void Database::openWithFlags(const QString& path, const QByteArray& key, int flags) {
@@ -107,7 +110,7 @@ void Database::openWithFlags(const QString& path, const QByteArray& key, int fla
     if (rc != SQLITE_OK) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no se pudo abrir");
         sqlite3_close(db);
-        throw DbError(msg + ": " + path);
+        throw DbError(msg + ": " + path, rc & 0xff, msg);
     }
     if (!key.isEmpty() && sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK) {
         sqlite3_close(db);
@@ -115,11 +118,12 @@ void Database::openWithFlags(const QString& path, const QByteArray& key, int fla
     }
     // The key is only checked when the first page is read.
     char* err = nullptr;
-    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err) != SQLITE_OK) {
+    const int leido = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
+    if (leido != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : "error");
         sqlite3_free(err);
         sqlite3_close(db);
-        throw DbError(msg + ": " + path);
+        throw DbError(msg + ": " + path, leido & 0xff, msg);
     }
     sqlite3_busy_timeout(db, 5000);
     sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, compareNoCase);
@@ -131,6 +135,10 @@ void Database::openWithFlags(const QString& path, const QByteArray& key, int fla
 
 void Database::open(const QString& path, const QByteArray& key) {
     openWithFlags(path, key, SQLITE_OPEN_READWRITE);
+}
+
+void Database::openReadOnly(const QString& path, const QByteArray& key) {
+    openWithFlags(path, key, SQLITE_OPEN_READONLY);
 }
 
 void Database::create(const QString& path, const QByteArray& key) {
@@ -151,12 +159,13 @@ int Database::exec(const QString& sql, const QVariantList& params) {
 }
 
 void Database::execScript(const QString& sql) {
-    if (!m_db) throw DbError(QStringLiteral("La conexión está cerrada"));
+    if (!m_db) throw DbError(QStringLiteral("La conexión está cerrada"), DbError::Misuse);
     char* err = nullptr;
-    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : "error");
         sqlite3_free(err);
-        throw DbError(msg);
+        throw DbError(msg, rc & 0xff);
     }
 }
 
@@ -177,7 +186,14 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params) {
     return (*row)[0];
 }
 
-qint64 Database::lastInsertRowId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+qint64 Database::forEachRow(const QString& sql, const QVariantList& params, const RowCallback& onRow) {
+    Statement st(*this, sql);
+    return st.forEachRow(params, onRow);
+}
+
+Statement Database::prepareInsert(const QString& table, const QStringList& columns) {
+    return Statement(*this, insertSql(table, columns));
+}
 
 bool Database::tableExists(const QString& name) {
     return scalar("SELECT count(*) FROM sqlite_master WHERE type='table' AND name = ? COLLATE NOCASE",
@@ -202,7 +218,7 @@ QStringList Database::columnsOf(const QString& table) {
 // ---- Statement ----
 
 Statement::Statement(Database& db, const QString& sql) : m_db(&db), m_sql(sql) {
-    if (!db.handle()) throw DbError(QStringLiteral("La conexión está cerrada"));
+    if (!db.handle()) throw DbError(QStringLiteral("La conexión está cerrada"), DbError::Misuse);
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
         db.fail(QString());
@@ -222,7 +238,8 @@ void Statement::bind(const QVariantList& params) {
     sqlite3_clear_bindings(m_stmt);
     const int expected = sqlite3_bind_parameter_count(m_stmt);
     if (expected != params.size())
-        throw DbError(QStringLiteral("Se esperaban %1 valores y llegaron %2").arg(expected).arg(params.size()));
+        throw DbError(QStringLiteral("Se esperaban %1 valores y llegaron %2").arg(expected).arg(params.size()),
+                      DbError::Misuse);
     for (int i = 0; i < params.size(); ++i) {
         const QVariant& v = params[i];
         const int n = i + 1;
@@ -285,24 +302,43 @@ int Statement::run(const QVariantList& params) {
     return sqlite3_changes(m_db->handle());
 }
 
-ResultSet Statement::query(const QVariantList& params) {
-    bind(params);
-    ResultSet rs;
+QStringList Statement::columns() const {
+    QStringList names;
     const int n = sqlite3_column_count(m_stmt);
-    for (int i = 0; i < n; ++i) rs.columns << QString::fromUtf8(sqlite3_column_name(m_stmt, i));
-    auto cols = std::make_shared<const QStringList>(rs.columns);
+    for (int i = 0; i < n; ++i) names << QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+    return names;
+}
+
+qint64 Statement::forEachRow(const QVariantList& params, const RowCallback& onRow) {
+    bind(params);
+    const int n = sqlite3_column_count(m_stmt);
+    auto cols = std::make_shared<const QStringList>(columns());
+    qint64 leidas = 0;
     int rc;
-    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
-        QVariantList values;
-        values.reserve(n);
-        for (int i = 0; i < n; ++i) values << columnValue(m_stmt, i);
-        rs.rows << Row(cols, std::move(values));
+    try {
+        while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+            QVariantList values;
+            values.reserve(n);
+            for (int i = 0; i < n; ++i) values << columnValue(m_stmt, i);
+            ++leidas;
+            onRow(Row(cols, std::move(values)));
+        }
+    } catch (...) {
+        sqlite3_reset(m_stmt);    // a reader that stops by throwing leaves the statement reusable
+        throw;
     }
     if (rc != SQLITE_DONE) {
         sqlite3_reset(m_stmt);
         m_db->fail(QString());
     }
     sqlite3_reset(m_stmt);
+    return leidas;
+}
+
+ResultSet Statement::query(const QVariantList& params) {
+    ResultSet rs;
+    forEachRow(params, [&rs](const Row& row) { rs.rows << row; });
+    rs.columns = columns();
     return rs;
 }
 
@@ -338,6 +374,54 @@ void Transaction::rollback() {
     if (!m_db.isOpen()) return;
     if (m_level == 0) m_db.execScript("ROLLBACK");
     else m_db.execScript(QStringLiteral("ROLLBACK TO sp%1; RELEASE sp%1").arg(m_level));
+}
+
+// ---- AttachGuard ----
+
+namespace {
+
+bool esNombre(const QString& name) {
+    static const QRegularExpression plano(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+    return plano.match(name).hasMatch();
+}
+
+void exigeNombre(const QString& name) {
+    if (!esNombre(name)) throw DbError(QStringLiteral("Nombre no válido: ") + name, DbError::Misuse);
+}
+
+}  // namespace
+
+AttachGuard::AttachGuard(Database& db, const QString& file, const QString& schema,
+                         const std::optional<QByteArray>& key)
+    : m_db(db), m_schema(schema) {
+    if (!esNombre(schema) || schema.contains('.'))
+        throw DbError(QStringLiteral("Nombre no válido: ") + schema, DbError::Misuse);
+    if (key) db.exec("ATTACH DATABASE ? AS " + schema + " KEY ?", {file, *key});
+    else db.exec("ATTACH DATABASE ? AS " + schema, {file});
+    m_attached = true;
+}
+
+AttachGuard::~AttachGuard() {
+    try {
+        detach();
+    } catch (const DbError&) {
+    }
+}
+
+void AttachGuard::detach() {
+    if (!m_attached || !m_db.isOpen()) return;
+    m_db.exec("DETACH DATABASE " + m_schema);
+    m_attached = false;
+}
+
+QString insertSql(const QString& table, const QStringList& columns) {
+    exigeNombre(table);
+    if (columns.isEmpty()) throw DbError(QStringLiteral("Inserción sin columnas en ") + table, DbError::Misuse);
+    for (const QString& c : columns) exigeNombre(c);
+    QStringList marcas;
+    for (qsizetype i = 0; i < columns.size(); ++i) marcas << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, columns.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
 }
 
 QString likeLiteral(const QString& text) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -15,11 +16,23 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// A failure of the database engine; what() carries the engine's message.
+// A failure of the database engine; what() carries the engine's message with
+// its context, code() the engine's primary result code, engineText() the
+// engine's own words alone.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message);
+    // The engine's result codes that callers tell apart.
+    enum Code {
+        Error = 1, Busy = 5, Locked = 6, ReadOnly = 8, Corrupt = 11, CantOpen = 14,
+        Constraint = 19, Misuse = 21, NotADatabase = 26
+    };
+    explicit DbError(const QString& message, int code = Error, const QString& engineText = QString());
     QString message() const { return QString::fromUtf8(what()); }
+    int code() const { return m_code; }
+    QString engineText() const { return m_engineText.isEmpty() ? message() : m_engineText; }
+private:
+    int m_code;
+    QString m_engineText;
 };
 
 // One row of a result; columns are found by position or by name, ignoring case.
@@ -56,6 +69,9 @@ public:
 
 class Database;
 
+// Receives the rows of a streamed read one at a time.
+using RowCallback = std::function<void(const Row&)>;
+
 // A statement prepared once and run many times with new values.
 class Statement {
 public:
@@ -66,6 +82,10 @@ public:
     Statement(Statement&& other) noexcept;
     int run(const QVariantList& params = {});        // returns the rows changed
     ResultSet query(const QVariantList& params = {});
+    // Reads the result one row at a time, without keeping it: listings of
+    // any length run in constant memory. Returns the number of rows read.
+    qint64 forEachRow(const QVariantList& params, const RowCallback& onRow);
+    QStringList columns() const;
 private:
     void bind(const QVariantList& params);
     Database* m_db;
@@ -83,6 +103,9 @@ public:
     // Opens an existing file with its key; never creates one. A wrong key or a
     // file that is not a database fails here, not at the first query.
     void open(const QString& path, const QByteArray& key);
+    // Opens an existing file for reading only (checks and copies of files
+    // that are not the program's database).
+    void openReadOnly(const QString& path, const QByteArray& key);
     // Creates a new keyed file (the build tool and the maintenance copies only).
     void create(const QString& path, const QByteArray& key);
     void close();
@@ -95,8 +118,11 @@ public:
     std::optional<Row> queryOne(const QString& sql, const QVariantList& params = {});
     // First column of the first row; an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // Streams the rows of a query to onRow; returns the number of rows read.
+    qint64 forEachRow(const QString& sql, const QVariantList& params, const RowCallback& onRow);
     Statement prepare(const QString& sql) { return Statement(*this, sql); }
-    qint64 lastInsertRowId() const;
+    // INSERT INTO table (columns) VALUES (one ? per column), prepared once.
+    Statement prepareInsert(const QString& table, const QStringList& columns);
 
     bool tableExists(const QString& name);
     bool viewExists(const QString& name);
@@ -127,6 +153,32 @@ private:
     int m_level;
     bool m_open = true;
 };
+
+// An attached database for the life of a scope: attached on construction,
+// detached on destruction (a failure there is swallowed: the scope is
+// already leaving on another failure), or earlier by detach(), which reports
+// it. Attaching and detaching both need the connection outside any
+// transaction. With a key the attached file is keyed with it (an empty key:
+// a plain file); without one it takes the connection's own key.
+class AttachGuard {
+public:
+    AttachGuard(Database& db, const QString& file, const QString& schema,
+                const std::optional<QByteArray>& key = std::nullopt);
+    ~AttachGuard();
+    AttachGuard(const AttachGuard&) = delete;
+    AttachGuard& operator=(const AttachGuard&) = delete;
+    void detach();
+    QString schema() const { return m_schema; }
+private:
+    Database& m_db;
+    QString m_schema;
+    bool m_attached = false;
+};
+
+// "INSERT INTO table (a, b, c) VALUES (?, ?, ?)". Table and column names
+// come only from the program's code; anything but a plain (optionally
+// schema-qualified) name is refused with DbError.
+QString insertSql(const QString& table, const QStringList& columns);
 
 // Escapes %, _ and the escape character itself for a LIKE pattern written
 // with ESCAPE '\'.

@@ -289,7 +289,7 @@ bool frmcampañaKELTO::revisaAntesDeGrabar() {
 }
 
 void frmcampañaKELTO::enfocaRechazo(const Rechazo& r) {
-    if (r.sinTitulo) seams::message(this, r.mensaje, QMessageBox::Ok, r.icono);
+    if (r.sinTitulo) seams::message(this, r.mensaje, QMessageBox::Ok, seams::icon(r.icono));
     else seams::sistema(this, r.mensaje, r.icono);
     switch (r.foco) {
     case Rechazo::Celda:

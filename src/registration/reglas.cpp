@@ -12,7 +12,7 @@ namespace registro {
 
 namespace {
 
-using Icon = QMessageBox::Icon;
+using Icon = NoticeIcon;
 
 const QString kDuplicadoEnFormulario =
     QStringLiteral("Este DNI y el Orden (Hijo) ya fueron ingresados en este formulario, verifique...!!!");
@@ -61,7 +61,7 @@ Veredicto MensajeCelda(const QString& mensaje, const QString& editor) {
     return v;
 }
 // Refused by a message box of its own: the editor keeps its text and focus.
-Veredicto MensajePropio(const QString& mensaje, const QString& editor, Icon icono = QMessageBox::Information) {
+Veredicto MensajePropio(const QString& mensaje, const QString& editor, Icon icono = Icon::Information) {
     Veredicto v;
     v.aceptado = false;
     v.mensaje = mensaje;
@@ -270,7 +270,7 @@ Veredicto ReglaEdad(Consultas& q, const FilaGrid& f, int columna, const QString&
     if (Val(f[ColOrden]) > 0 && e.anios() && e.numero > 17)
         return MensajePropio(QStringLiteral("Si registra el orden de Hijos,el valor de la columna Edad debe ser "
                                             "menor a 18 años, Verifique...!!!"),
-                             ed, QMessageBox::Critical);
+                             ed, Icon::Critical);
     return Acepta(ed);
 }
 
@@ -347,7 +347,7 @@ Veredicto ReglaRiesgo(const FilaGrid& f, const QString& texto, int maxGrupoRiesg
     if (riesgo == 2 && (f[ColMesGes].isEmpty() || f[ColEdadF].isEmpty()))
         return MensajePropio(QStringLiteral(" Una persona de riesgo Gestante, debe tener asignado la edad en el sexo "
                                             "Femenino y mes de gestación, verifique...!!!"),
-                             texto, QMessageBox::Critical);
+                             texto, Icon::Critical);
     if (riesgo == 1 || riesgo == 5) {
         for (int c : {ColEdadM, ColEdadF}) {
             if (EdadDeMenor(LeeEdad(f[c])))
@@ -395,7 +395,7 @@ Veredicto Confirma(Consultas& q, const Grilla& g, int fila, int columna, const Q
 
 // ---- the save's checks ----
 
-Rechazo EnCelda(const QString& mensaje, int fila, int columna, Icon icono = QMessageBox::Critical) {
+Rechazo EnCelda(const QString& mensaje, int fila, int columna, Icon icono = Icon::Critical) {
     Rechazo r;
     r.mensaje = mensaje;
     r.icono = icono;
@@ -635,15 +635,15 @@ std::optional<Rechazo> RevisaFormulario(Database& db, const Cabecera& c, const G
     const QString ins = c.codIns.trimmed();
     if (ins.isEmpty() || ins == QLatin1String("00"))
         return EnControl(QStringLiteral(" Debe seleccionar el tipo de institución, verifique...!!!"),
-                         Rechazo::Institucion, QMessageBox::Critical);
+                         Rechazo::Institucion, Icon::Critical);
     if (c.fechaVac > hoy)
         return EnControl(QStringLiteral("La fecha de ingreso no puede ser mayor a la fecha actual... verifique, "
                                         "Gracias !!!"),
-                         Rechazo::Fecha, QMessageBox::Information);
+                         Rechazo::Fecha, Icon::Information);
     if (inicioJornada && inicioJornada->isValid() && c.fechaVac < *inicioJornada)
         return EnControl(QStringLiteral("La fecha no corresponde a la fecha de inicio de la Vacunación KELTO... "
                                         "verifique, Gracias !!!"),
-                         Rechazo::Fecha, QMessageBox::Information);
+                         Rechazo::Fecha, Icon::Information);
 
     // One person key stands once in a formulario, whatever its doses.
     const int n = int(g.size());
@@ -667,7 +667,7 @@ std::optional<Rechazo> RevisaFormulario(Database& db, const Cabecera& c, const G
                 Rechazo rz = EnCelda(kIngresadoAnteriormente + hallado->text("NroFormula") +
                                          QStringLiteral(" Codigo de Establecimiento ") + hallado->text("CCod_Est") +
                                          QStringLiteral(", verifique...!!!"),
-                                     r, ColDni, QMessageBox::NoIcon);
+                                     r, ColDni, Icon::None);
                 rz.sinTitulo = true;
                 return rz;
             }
@@ -695,7 +695,7 @@ std::optional<Rechazo> RevisaFormulario(Database& db, const Cabecera& c, const G
     }
     if (llenas == 0)
         return EnControl(QStringLiteral("Falta ingresar Datos en la Grilla, verifique...!!!"), Rechazo::Ninguno,
-                         QMessageBox::Information);
+                         Icon::Information);
     return std::nullopt;
 }
 
@@ -710,13 +710,13 @@ QString PreguntaGrabar(const Cabecera& c, bool modifica) {
 std::optional<Rechazo> RevisaReferencias(const Cabecera& c) {
     if (c.codEst.trimmed().isEmpty())
         return EnControl(QStringLiteral("Falta ingresar Establecimiento, verifique...!!!"), Rechazo::Codigo,
-                         QMessageBox::Information);
+                         Icon::Information);
     if (c.vacunadorDni.trimmed().isEmpty())
         return EnControl(QStringLiteral("Falta ingresar Vacunador, verifique...!!!"), Rechazo::Vacunador,
-                         QMessageBox::Information);
+                         Icon::Information);
     if (c.supervisorDni.trimmed().isEmpty())
         return EnControl(QStringLiteral("Falta ingresar Supervisor, verifique...!!!"), Rechazo::Supervisor,
-                         QMessageBox::Information);
+                         Icon::Information);
     return std::nullopt;
 }
 

@@ -4,9 +4,10 @@
 // whole formulario before it is saved. The screen shows the messages and
 // moves the focus; the rules only say what was refused and where.
 #pragma once
+#include "platform/notice.h"
+
 #include <QDate>
 #include <QList>
-#include <QMessageBox>
 #include <QString>
 #include <array>
 #include <optional>
@@ -70,7 +71,7 @@ struct Contexto {
 struct Veredicto {
     bool aceptado = true;
     QString mensaje;
-    QMessageBox::Icon icono = QMessageBox::Information;   // the box is titled "Sistema"
+    NoticeIcon icono = NoticeIcon::Information;   // the box is titled "Sistema"
     bool mensajeCelda = false;       // refused by the cell message: select the editor's text and focus it
     QString valor;                   // accepted: the text for the cell
     QString editor;                  // refused: what the editor holds afterwards
@@ -84,7 +85,7 @@ struct Veredicto {
 // A refusal of the save.
 struct Rechazo {
     QString mensaje;
-    QMessageBox::Icon icono = QMessageBox::Critical;
+    NoticeIcon icono = NoticeIcon::Critical;
     bool sinTitulo = false;          // the box takes the application's title instead of "Sistema"
     enum Foco { Ninguno, Celda, Institucion, Fecha, Codigo, Vacunador, Supervisor } foco = Ninguno;
     int fila = 0, columna = 0;       // the grid cell, when foco is Celda

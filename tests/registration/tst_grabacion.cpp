@@ -333,7 +333,7 @@ void tst_grabacion::dosisEnOtroFormulario() {
     QCOMPARE(r->mensaje, QStringLiteral("Este DNI y el Orden (Hijo) ya fueron ingresados anteriormente en el "
                                         "formulario:000009 Codigo de Establecimiento 1102, verifique...!!!"));
     QVERIFY(r->sinTitulo);
-    QCOMPARE(r->icono, QMessageBox::NoIcon);
+    QCOMPARE(r->icono, NoticeIcon::None);
     QCOMPARE(r->fila, 2);
     QCOMPARE(r->columna, int(ColDni));
     // A loaded row of the formulario being modified does not meet its own

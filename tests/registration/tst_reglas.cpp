@@ -267,7 +267,7 @@ void tst_reglas::celda() {
     }
     QCOMPARE(v.mensaje, esperado);
     QCOMPARE(v.editor, editor);
-    QCOMPARE(v.icono, critico ? QMessageBox::Critical : QMessageBox::Information);
+    QCOMPARE(v.icono, critico ? NoticeIcon::Critical : NoticeIcon::Information);
     // Every refusal of this table that is not critical is the cell message.
     QCOMPARE(v.mensajeCelda, !critico);
 }

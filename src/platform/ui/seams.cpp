@@ -32,6 +32,8 @@ void sistema(QWidget* parent, const QString& text, QMessageBox::Icon icon) {
     message(parent, text, QMessageBox::Ok, icon, QStringLiteral("Sistema"));
 }
 
+void sistema(QWidget* parent, const QString& text, NoticeIcon icon) { sistema(parent, text, seams::icon(icon)); }
+
 bool pregunta(QWidget* parent, const QString& text, const QString& title) {
     return message(parent, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, title) ==
            QMessageBox::Yes;

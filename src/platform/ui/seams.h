@@ -3,6 +3,8 @@
 // date and time of day. Each goes through one function, so that a test can
 // answer in the person's place or set the clock.
 #pragma once
+#include "platform/notice.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QMessageBox>
@@ -37,6 +39,9 @@ void setApplicationTitle(const QString& title);
 // as Yes/No titled "Pregunta...".
 void sistema(QWidget* parent, const QString& text, QMessageBox::Icon icon = QMessageBox::Information);
 bool pregunta(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Pregunta..."));
+// A notice stated by a rule, in the box titled "Sistema".
+void sistema(QWidget* parent, const QString& text, NoticeIcon icon);
+inline QMessageBox::Icon icon(NoticeIcon i) { return QMessageBox::Icon(int(i)); }
 
 // ---- file dialogs; an empty result is a cancel ----
 enum class FileDialogKind { Open, Save, Folder };
