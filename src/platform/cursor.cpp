@@ -48,9 +48,11 @@ void Cursor::close() {
 bool Cursor::readOnly() const { return m_stmt && sqlite3_stmt_readonly(m_stmt); }
 
 bool Cursor::next() {
-    if (!m_stmt) return false;
+    // stepping a finished statement would start it over
+    if (!m_stmt || m_done) return false;
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) return true;
+    m_done = true;
     if (rc == SQLITE_DONE) return false;
     throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db.handle())));
 }

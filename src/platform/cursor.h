@@ -18,7 +18,7 @@ public:
     Cursor& operator=(const Cursor&) = delete;
 
     bool readOnly() const;           // the statement only reads
-    bool next();                     // false after the last row; throws DbError on failure
+    bool next();                     // false after the last row, and from then on; throws DbError
     int columnCount() const;
     QStringList columns() const;
     QVariant value(int column) const;    // invalid for Null
@@ -28,4 +28,5 @@ public:
 private:
     Database& m_db;
     sqlite3_stmt* m_stmt = nullptr;
+    bool m_done = false;
 };

@@ -63,33 +63,39 @@ Outcome write(Database& db, const Request& r, qint64* records) {
     format_set_bold(heading);
     format_set_font_color(heading, 0x0000FF);    // &HFF0000 (blue, in VB's BGR order)
 
-    // widths before the first row: constant-memory rows cannot be revisited
-    for (int c = 0; c < r.headings.size(); ++c) {
-        const double width = qBound(10, int(r.headings[c].size()) + 2, 45);
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr);
+    Cursor rows(db, r.sql, r.values);
+    const int columns = qMin(rows.columnCount(), int(r.headings.isEmpty() ? rows.columnCount() : r.headings.size()));
+    auto cellText = [&](int c, const QVariant& v) {
+        return c + 1 == r.dateColumn ? formats::shortDateFromDb(v) : v.toString();
+    };
+
+    // Constant-memory rows cannot be revisited, so the columns are fitted to
+    // the headings and to the first rows, read ahead before anything is written.
+    QList<QVariantList> ahead;
+    while (ahead.size() < 200 && rows.next()) ahead << rows.row();
+    for (int c = 0; c < columns; ++c) {
+        int chars = int(r.headings.value(c).size());
+        for (const QVariantList& v : ahead)
+            if (c < v.size() && !v[c].isNull()) chars = qMax(chars, int(cellText(c, v[c]).size()));
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), qBound(6, chars + 2, 60), nullptr);
     }
     for (int c = 0; c < r.headings.size(); ++c) {
         const lxw_error e = worksheet_write_string(sheet, 0, lxw_col_t(c), r.headings[c].toUtf8().constData(), heading);
         if (e != LXW_NO_ERROR) fails(QStringLiteral("No se puede escribir el encabezado"), e);
     }
 
-    Cursor rows(db, r.sql, r.values);
-    const int columns = qMin(rows.columnCount(), int(r.headings.isEmpty() ? rows.columnCount() : r.headings.size()));
     lxw_row_t row = 1;
     int shown = -1;
     QByteArray text;
-    while (rows.next()) {
+    auto writeRow = [&](const QVariantList& values) {
         for (int c = 0; c < columns; ++c) {
-            const QVariant v = rows.value(c);
+            const QVariant& v = values[c];
             if (!v.isValid() || v.isNull()) continue;
             lxw_error e;
-            if (c + 1 == r.dateColumn) {
-                text = formats::shortDateFromDb(v).toUtf8();
-                e = worksheet_write_string(sheet, row, lxw_col_t(c), text.constData(), nullptr);
-            } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double) {
+            if (c + 1 != r.dateColumn && (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double)) {
                 e = worksheet_write_number(sheet, row, lxw_col_t(c), v.toDouble(), nullptr);
             } else {
-                text = v.toString().toUtf8();
+                text = cellText(c, v).toUtf8();
                 e = worksheet_write_string(sheet, row, lxw_col_t(c), text.constData(), nullptr);
             }
             if (e != LXW_NO_ERROR) fails(QStringLiteral("No se puede escribir la fila %1").arg(row + 1), e);
@@ -102,7 +108,10 @@ Outcome write(Database& db, const Request& r, qint64* records) {
                 r.progress(percent);
             }
         }
-    }
+    };
+    for (const QVariantList& v : ahead) writeRow(v);
+    ahead.clear();
+    while (rows.next()) writeRow(rows.row());
     rows.close();
     const lxw_error e = book.close();
     if (e != LXW_NO_ERROR) {

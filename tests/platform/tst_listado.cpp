@@ -64,6 +64,8 @@ void tst_listado::escribeEncabezadosYValores() {
     QVERIFY(hoja.contains("<v>1102</v>"));          // numbers stay numbers
     QVERIFY(hoja.contains("<v>30</v>"));
     QVERIFY(!hoja.contains("<c r=\"D3\""));         // a Null leaves its cell empty
+    // columns fitted to their texts: "01234567" is wider than its heading "DNI"
+    QVERIFY2(hoja.contains("<col min=\"4\" max=\"4\" width=\"10."), qPrintable(hoja.left(600)));
     const QString estilos = entrada(r.path, "xl/styles.xml");
     QVERIFY(estilos.contains("<b/>"));
     QVERIFY(estilos.contains("FF0000FF"));           // blue headings
