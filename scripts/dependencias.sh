@@ -7,7 +7,7 @@ PAQUETES=(
   qt6-base-dev libgl-dev
   libsqlcipher-dev libsodium-dev libzip-dev libshp-dev libxlsxwriter-dev libpugixml-dev
   qt6-translations-l10n fonts-liberation fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth poppler-utils
   p7zip-full python3-dbfread python3-openpyxl
 )
 # One query for all of them: this runs before every start of the program.

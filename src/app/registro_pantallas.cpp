@@ -13,6 +13,7 @@
 #include "registration/frmcampanaKELTO.h"
 #include "registration/frmcampanaKELTO_D1.h"
 #include "statistics/frmReportes_Varios.h"
+#include "reports/frmcumplimiento.h"
 
 // Each subsystem adds its screens here as they come.
 void RegistraPantallas() {
@@ -30,4 +31,5 @@ void RegistraPantallas() {
     pantallas::registra("frmEnvioRango", [](QWidget* p) { return new frmEnvioRango(p); });
     pantallas::registra("frmReportes_Varios", [](QWidget* p) { return new frmReportes_Varios(p); });
     pantallas::registra(QString::fromUtf8("frmcampañaKELTO_D1"), [](QWidget* p) { return new frmcampañaKELTO_D1(p); });
+    pantallas::registra("frmcumplimiento", [](QWidget* p) { return new frmcumplimiento(p); });
 }
