@@ -45,10 +45,6 @@ void LlenaCombo(QComboBox* lista, const ResultSet& filas, const QString& columna
     emit lista->currentIndexChanged(lista->currentIndex());
 }
 
-QString CodigoElegido(const QComboBox* lista) {
-    return lista && lista->currentIndex() >= 0 ? lista->currentData().toString() : QString();
-}
-
 void QuitaEleccion(QComboBox* lista) {
     if (lista->currentIndex() >= 0) lista->setCurrentIndex(-1);
 }
@@ -175,27 +171,27 @@ void FiltraNivel::EligeOtros() {
 }
 
 void FiltraNivel::CambiaRed() {
-    LlenaMicroRedes(m_c.microredes, CodigoElegido(m_c.redes), false);
+    LlenaMicroRedes(m_c.microredes, CodigoElegido(m_c.redes).toString(), false);
 }
 
 void FiltraNivel::CambiaMicroRed() {
     if (!m_c.red->isChecked()) return;
-    LlenaEstablecimientos(m_c.establecimientos, CodigoElegido(m_c.redes), CodigoElegido(m_c.microredes), false);
+    LlenaEstablecimientos(m_c.establecimientos, CodigoElegido(m_c.redes).toString(), CodigoElegido(m_c.microredes).toString(), false);
 }
 
 FiltraNivel::Nivel FiltraNivel::nivel() const {
     if (m_c.hospital->isChecked()) return Nivel::Hospital;
     if (m_c.otros && m_c.otros->isChecked()) return Nivel::Otros;
-    if (CodigoElegido(m_c.redes).isEmpty()) return Nivel::Directorate;
-    if (CodigoElegido(m_c.microredes).isEmpty()) return Nivel::Red;
-    if (CodigoElegido(m_c.establecimientos).isEmpty()) return Nivel::MicroRed;
+    if (CodigoElegido(m_c.redes).toString().isEmpty()) return Nivel::Directorate;
+    if (CodigoElegido(m_c.microredes).toString().isEmpty()) return Nivel::Red;
+    if (CodigoElegido(m_c.establecimientos).toString().isEmpty()) return Nivel::MicroRed;
     return Nivel::Establecimiento;
 }
 
 QString FiltraNivel::piezaFormula() const {
-    const QString red = TextoFormula(CodigoElegido(m_c.redes));
-    const QString mred = TextoFormula(CodigoElegido(m_c.microredes));
-    const QString est = CodigoElegido(m_c.establecimientos);
+    const QString red = TextoFormula(CodigoElegido(m_c.redes).toString());
+    const QString mred = TextoFormula(CodigoElegido(m_c.microredes).toString());
+    const QString est = CodigoElegido(m_c.establecimientos).toString();
     switch (nivel()) {
     case Nivel::Directorate: return {};
     case Nivel::Red: return " and {TEstablec.CCod_RED} = " + red;
@@ -216,21 +212,21 @@ QString FiltraNivel::condicionListado(QVariantList& v) const {
     case Nivel::Directorate: break;
     case Nivel::Red:
         c += " AND T_Establec.CCOD_RED = ?";
-        v << CodigoElegido(m_c.redes);
+        v << CodigoElegido(m_c.redes).toString();
         break;
     case Nivel::MicroRed:
         c += " AND T_Establec.CCOD_RED = ? AND T_Establec.CCOD_MRED = ?";
-        v << CodigoElegido(m_c.redes) << CodigoElegido(m_c.microredes);
+        v << CodigoElegido(m_c.redes).toString() << CodigoElegido(m_c.microredes).toString();
         break;
     case Nivel::Establecimiento:
     case Nivel::Hospital:
         c += " AND T_Establec.CCod_Est = ?";
-        v << CodigoElegido(m_c.establecimientos).toLongLong();
+        v << CodigoElegido(m_c.establecimientos).toString().toLongLong();
         break;
     case Nivel::Otros:
         c = " AND CRegistro.CCod_Est = ?";
         v.removeLast();
-        v << CodigoElegido(m_c.establecimientos);
+        v << CodigoElegido(m_c.establecimientos).toString();
         break;
     }
     return c;

@@ -4,6 +4,7 @@
 // directorate's name, running a report file and the Excel listing that takes
 // over when the report's data cannot be opened.
 #pragma once
+#include "core/cascada.h"
 #include "platform/database.h"
 #include "platform/report.h"
 
@@ -30,8 +31,6 @@ QString ArmaEtiquetaCombo(NivelLista nivel);
 // The list's change signal fires once, after the fill.
 void LlenaCombo(QComboBox* lista, const ResultSet& filas, const QString& columnaCodigo,
                 const QString& columnaEtiqueta, bool eligePrimera = true);
-// The chosen row's code ("bound text"); "" when no row is chosen.
-QString CodigoElegido(const QComboBox* lista);
 // Leaves the list without a choice (a change when it had one).
 void QuitaEleccion(QComboBox* lista);
 

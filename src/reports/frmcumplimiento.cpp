@@ -181,7 +181,7 @@ void frmcumplimiento::DataCombo1_Change() {
     try {
         // a network without micro-networks leaves the list empty, never
         // another network's micro-network
-        LlenaMicroRedes(DataCombo2, CodigoElegido(DataCombo1), true);
+        LlenaMicroRedes(DataCombo2, CodigoElegido(DataCombo1).toString(), true);
     } catch (const std::exception& e) {
         seams::sistema(this, QString::fromUtf8(e.what()), QMessageBox::Critical);
     }
@@ -227,7 +227,7 @@ void frmcumplimiento::lvButtons_H2_Click() {
     using namespace cumplimiento;
     Eleccion e;
     e.alcance = Option1->isChecked() ? Alcance::Todos : Option3->isChecked() ? Alcance::MicroRed : Alcance::Red;
-    if (e.alcance == Alcance::MicroRed && CodigoElegido(DataCombo2).isEmpty()) {
+    if (e.alcance == Alcance::MicroRed && CodigoElegido(DataCombo2).toString().isEmpty()) {
         seams::sistema(this, "Elija la Micro Red del reporte...!!!");
         DataCombo2->setFocus();
         return;
@@ -235,9 +235,9 @@ void frmcumplimiento::lvButtons_H2_Click() {
     e.desde = DTPicker1->date();
     e.hasta = DTPicker2->date();
     e.disa = gCodDisa.toLongLong();
-    e.red = CodigoElegido(DataCombo1);
+    e.red = CodigoElegido(DataCombo1).toString();
     e.textoRed = DataCombo1->currentText();
-    e.microred = CodigoElegido(DataCombo2);
+    e.microred = CodigoElegido(DataCombo2).toString();
     e.textoMicroRed = DataCombo2->currentText();
     e.nomDisa = gNomDisa;
     e.dpto = nombreGlobal(gDesDpto);

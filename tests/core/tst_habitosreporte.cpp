@@ -56,7 +56,7 @@ void tst_habitosreporte::etiquetasDeRedes() {
     QCOMPARE(redes.count(), 4);
     QCOMPARE(redes.itemText(0), QString("RED DE SALUD VALLEVERDE - [Activo]"));
     QCOMPARE(redes.itemText(3), QString("RED DE SALUD LOS SAUCES - [Inactivo]"));
-    QCOMPARE(CodigoElegido(&redes), QString("01"));
+    QCOMPARE(CodigoElegido(&redes).toString(), QString("01"));
     LlenaMicroRedes(&microredes, "04");
     QCOMPARE(microredes.itemText(0), QString("MICRORED LOS SAUCES - [Inactivo]"));
     // the values are bound: a code with a quote finds nothing and breaks nothing
@@ -77,7 +77,7 @@ void tst_habitosreporte::llenaComboReemplazaYAvisaUnaVez() {
                "CDes_RED");
     QCOMPARE(cambios.size(), 2);
     QCOMPARE(lista.count(), 0);          // no stale rows of the earlier fill
-    QCOMPARE(CodigoElegido(&lista), QString());
+    QCOMPARE(CodigoElegido(&lista).toString(), QString());
 }
 
 void tst_habitosreporte::filtraNivel() {
@@ -123,7 +123,7 @@ void tst_habitosreporte::filtraNivel() {
 
     c.red->click();                                  // the establishment list empties; the choices above stay
     QCOMPARE(c.establecimientos->count(), 0);
-    QCOMPARE(CodigoElegido(c.microredes), QString("02"));
+    QCOMPARE(CodigoElegido(c.microredes).toString(), QString("02"));
     QCOMPARE(f.nivel(), FiltraNivel::Nivel::MicroRed);
 }
 
