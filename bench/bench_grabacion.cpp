@@ -11,6 +11,8 @@
 #include "registration/grabacion.h"
 #include "registration/reglas.h"
 
+#include "generador.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,128 +22,8 @@
 #include <random>
 #include <vector>
 
-using namespace registro;
 
-namespace {
-
-const QDate kInicio(2010, 4, 1);
-const QDate kHoy(2010, 5, 10);
-constexpr int kFilas = 20;
-
-QString leeArchivo(const QString& ruta) {
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + ruta.toStdString());
-    return QString::fromUtf8(f.readAll());
-}
-
-QString dosDigitos(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
-QString edadTexto(int edad, QChar tipo) { return QStringLiteral("%1").arg(edad, 3, 10, QLatin1Char('0')) + tipo; }
-
-// A child whose first dose is on record, waiting for the second.
-struct Nino {
-    QString dni, orden, sexo;
-    int edad;
-    QChar tipo;
-    QString ubi;
-};
-
-// Realistic random persons: adults of every age, pregnant women, children
-// in months and years, the children of a document's holder, districts and
-// establishments of the delivered catalog.
-class Generador {
-public:
-    Generador(Database& db, quint32 semilla) : m_rnd(semilla) {
-        for (const Row& r : db.query("SELECT CCodUbi FROM T_Ubigeo WHERE CCodUbi <> '000000'"))
-            m_ubigeos << r.text("CCodUbi");
-        for (const Row& r : db.query("SELECT CCod_Est, CNom_EST FROM T_Establec WHERE CCod_Est <> 0"))
-            m_establec << qMakePair(r.number("CCod_Est"), r.text("CNom_EST"));
-    }
-    int entre(int a, int b) { return std::uniform_int_distribution<int>(a, b)(m_rnd); }
-    bool prob(double p) { return std::uniform_real_distribution<double>(0, 1)(m_rnd) < p; }
-    QString ubigeo() { return m_ubigeos[entre(0, int(m_ubigeos.size()) - 1)]; }
-    QPair<qint64, QString> establecimiento() { return m_establec[entre(0, int(m_establec.size()) - 1)]; }
-    // Documents are issued in sequence so that every person is new.
-    QString documento() { return QString::number(m_siguienteDni++); }
-
-    // A person row valid under every rule; `nino` gets a child's first dose.
-    FilaGrid persona(std::optional<Nino>* nino = nullptr) {
-        FilaGrid f;
-        f[ColDni] = documento();
-        f[ColOrden] = QStringLiteral("00");
-        f[ColUbigeo] = ubigeo();
-        f[ColDistrito] = QStringLiteral("DISTRITO");
-        f[ColDosis] = QStringLiteral("1");
-        const int tipo = entre(0, 99);
-        QString edad;
-        bool masculino = prob(0.5);
-        if (tipo < 30) {   // a child: months, or 1 to 9 years
-            const bool meses = prob(0.3);
-            edad = meses ? edadTexto(entre(6, 11), 'M') : edadTexto(entre(1, 9), 'A');
-            if (prob(0.4)) f[ColOrden] = dosDigitos(entre(1, 3));
-            const int riesgo = std::array<int, 3>{3, 4, 6}[size_t(entre(0, 2))];
-            f[ColRiesgo] = QString::number(riesgo);
-            f[ColCoMor] = QString::number(riesgo == 3 ? entre(2, 8) : 1);
-            if (nino) *nino = Nino{f[ColDni], f[ColOrden], masculino ? "M" : "F", edad.left(3).toInt(), edad[3],
-                                   f[ColUbigeo]};
-        } else if (tipo < 40) {   // a pregnant woman
-            masculino = false;
-            edad = edadTexto(entre(16, 44), 'A');
-            f[ColMesGes] = QString::number(entre(4, 9));
-            f[ColRiesgo] = QStringLiteral("2");
-            f[ColCoMor] = QString::number(entre(1, 8));
-        } else {   // an adult
-            edad = edadTexto(entre(18, 90), 'A');
-            const int riesgo = std::array<int, 5>{1, 3, 4, 5, 6}[size_t(entre(0, 4))];
-            f[ColRiesgo] = QString::number(riesgo);
-            f[ColCoMor] = QString::number(riesgo == 3 ? entre(2, 8) : entre(1, 8));
-        }
-        f[masculino ? ColEdadM : ColEdadF] = edad;
-        return f;
-    }
-
-    // The second dose of a child on record.
-    FilaGrid segundaDosis(const Nino& n) {
-        FilaGrid f;
-        f[ColDni] = n.dni;
-        f[ColOrden] = n.orden;
-        f[ColUbigeo] = n.ubi;
-        f[ColDistrito] = QStringLiteral("DISTRITO");
-        f[n.sexo == QLatin1String("M") ? ColEdadM : ColEdadF] = edadTexto(n.edad, n.tipo);
-        f[ColDosis] = QStringLiteral("2");
-        f[ColRiesgo] = QStringLiteral("6");
-        f[ColCoMor] = QStringLiteral("1");
-        return f;
-    }
-
-private:
-    std::mt19937 m_rnd;
-    QStringList m_ubigeos;
-    QList<QPair<qint64, QString>> m_establec;
-    qint64 m_siguienteDni = 10000000;
-};
-
-double mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-QVariantList valoresPlanos(qint64 est, const QString& nro, const QDate& fecha, int r, const FilaGrid& f,
-                           const QString& grupo) {
-    const EdadGrabada e = LeeEdadGrabada(f);
-    return {est, nro, formats::dbDate(fecha), r, f[ColDni], f[ColOrden], QStringLiteral("01"), f[ColUbigeo],
-            f[ColDosis].toInt(), e.edad, e.tipo, e.sexo, f[ColMesGes].toInt(), f[ColRiesgo].toInt(),
-            f[ColCoMor].toInt(), QStringLiteral("11111111"), QStringLiteral("22222222"), formats::dbDate(fecha),
-            QStringLiteral("08:00:00"), QStringLiteral("44444444"), QStringLiteral("4"), 11, QStringLiteral("01"),
-            QStringLiteral("01"), est, grupo};
-}
-
-const char* const kInsercion =
-    "INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd, CCod_INS, CCod_Ubi, "
-    "NroDosis, Edad, TipoEdad, Sexo, MesGes, CCod_GRi, CCod_CoMor, CVacuDNI, CSuperDNI, FecReg, HoraReg, "
-    "CUsuCreaDNI, CTipo_Punto, CCod_DisaPunto, CCod_REDPunto, CCod_MREDPunto, CCod_EstPunto, CCod_GpoE) "
-    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
-
-}  // namespace
+using namespace banco;
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);

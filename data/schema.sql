@@ -88,13 +88,18 @@ CREATE TABLE Registro (
 
 -- Every cell of the grid looks the person's earlier doses up.
 CREATE INDEX IX_Registro_Persona ON Registro (CNroDNI, CNroDNIOrd, NroDosis);
--- Loading, replacing and deleting a formulario. The number is compared by
--- its value, so the establishment and the date lead and the number follows.
+-- Loading, replacing and deleting a formulario, by its whole key with the
+-- number as its stored six digits; the list of registered formularios reads
+-- its distinct keys from here.
 CREATE INDEX IX_Registro_Formulario ON Registro (CCod_Est, DFechaVac, NroFormula);
 -- The user's count of rows registered today.
 CREATE INDEX IX_Registro_Usuario ON Registro (CUsuCreaDNI, FecReg);
 -- Sends, reports and listings by range of vaccination days.
 CREATE INDEX IX_Registro_DFechaVac ON Registro (DFechaVac);
+-- The change of a vaccinator's or supervisor's document moves the rows
+-- that name the old one.
+CREATE INDEX IX_Registro_CVacuDNI ON Registro (CVacuDNI);
+CREATE INDEX IX_Registro_CSuperDNI ON Registro (CSuperDNI);
 
 
 -- Staging copy of the rows of one send; it is exported whole as the package

@@ -8,8 +8,8 @@ PAQUETES=(
   qt6-base-dev libgl-dev
   libsqlcipher-dev libsodium-dev libzip-dev libshp-dev libxlsxwriter-dev libpugixml-dev
   qt6-translations-l10n fonts-liberation fonts-dejavu-core
-  xvfb xauth
-  p7zip-full python3-dbfread zip
+  xvfb xauth poppler-utils
+  p7zip-full python3-dbfread python3-openpyxl zip
 )
 # One query for all of them: this runs before every start of the program.
 instalados=$(dpkg-query -W -f='${Package} ${Status}\n' "${PAQUETES[@]}" 2>/dev/null |

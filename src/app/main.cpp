@@ -4,6 +4,7 @@
 #include "core/arranque.h"
 #include "core/frmseguridad.h"
 #include "platform/appfolder.h"
+#include "platform/coredumps.h"
 #include "platform/desktop.h"
 #include "platform/seams.h"
 
@@ -12,6 +13,7 @@
 #include <QStandardPaths>
 
 int main(int argc, char* argv[]) {
+    coredumps::disable();
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Kelto");
     QApplication::setApplicationName("VacunaKelto");

@@ -13,6 +13,8 @@
 #include "maintenance/frmrestaurar.h"
 #include "registration/frmcampanaKELTO.h"
 #include "registration/frmcampanaKELTO_D1.h"
+#include "statistics/frmReportes_Varios.h"
+#include "reports/frmcumplimiento.h"
 
 // Each subsystem adds its screens here as they come.
 void RegistraPantallas() {
@@ -29,5 +31,7 @@ void RegistraPantallas() {
     pantallas::registra("frmVacunador", [](QWidget* p) { return new frmVacunador(p); });
     pantallas::registra("frmEnvioRango", [](QWidget* p) { return new frmEnvioRango(p); });
     pantallas::registra("frmRecepcion", [](QWidget* p) { return new frmRecepcion(p); });
+    pantallas::registra("frmReportes_Varios", [](QWidget* p) { return new frmReportes_Varios(p); });
     pantallas::registra(QString::fromUtf8("frmcampañaKELTO_D1"), [](QWidget* p) { return new frmcampañaKELTO_D1(p); });
+    pantallas::registra("frmcumplimiento", [](QWidget* p) { return new frmcumplimiento(p); });
 }

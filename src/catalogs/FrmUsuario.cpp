@@ -223,7 +223,10 @@ void FrmUsuario::Text4_Enter() {
         bool conserva = false;
         try {
             conserva = TieneClave(gConexion, Text1->text());
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            // An account whose password cannot be read is not one without a password.
+            seams::sistema(this, e.message(), QMessageBox::Critical);
+            return;
         }
         if (conserva) {
             chameleonButton1->setFocus();

@@ -1,5 +1,6 @@
 #include "catalogs/reglas_catalogos.h"
 
+#include "core/arranque.h"
 #include "platform/vb.h"
 
 namespace catalogos {
@@ -62,6 +63,11 @@ VeredictoUsuario RevisaUsuario(const DatosUsuario& d, const ConsultasUsuario& q)
     // A login the box cannot hold would be cut when it travels to the level above.
     if (d.nuevo && d.login.trimmed().size() > kLargoLogin)
         return rechaza("El Usuario - Login no puede tener más de 15 caracteres...!!!", CampoUsuario::Login);
+    // The login screen takes ASCII letters and digits only.
+    if (d.nuevo && !LoginValido(d.login.trimmed()))
+        return rechaza("El Usuario - Login solo puede tener letras sin tilde ni Ñ (A-Z) y dígitos (0-9), "
+                       "verifique...!!!",
+                       CampoUsuario::Login);
 
     // Password boxes never show the stored password: both left empty while
     // modifying an account that has one keep it as it is.

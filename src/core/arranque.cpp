@@ -53,4 +53,21 @@ void OlvidaPrincipal() {
     gTerminado = false;
 }
 
-bool EsAdministrador() { return gUsuario.toString().toUpper() == "ADMIN"; }
+bool EsAdministrador() {
+    // ASCII only: Unicode upper-casing turns other letters into "I" or "S"
+    // ("admın" with a dotless i would pass).
+    const QString u = gUsuario.toString();
+    if (u.size() != 5) return false;
+    for (const QChar c : u)
+        if (c.unicode() > 127) return false;
+    return u.compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) == 0;
+}
+
+bool LoginValido(const QString& login) {
+    if (login.isEmpty()) return false;
+    for (const QChar c : login) {
+        const char16_t u = c.unicode();
+        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9'))) return false;
+    }
+    return true;
+}

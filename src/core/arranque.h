@@ -35,5 +35,8 @@ bool ProgramaTerminado();
 // Tests: drops the main window and forgets that the program ended.
 void OlvidaPrincipal();
 
-// The administrator is the user whose login code, upper-cased, is "ADMIN".
+// The administrator is the user whose login code is "ADMIN" in any mix of
+// upper and lower case; the comparison is ASCII's.
 bool EsAdministrador();
+// A login code is made of ASCII letters and digits only, at least one.
+bool LoginValido(const QString& login);

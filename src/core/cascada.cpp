@@ -21,7 +21,7 @@ void VaciaLista(QComboBox* lista) {
 }
 
 QVariant CodigoElegido(const QComboBox* lista) {
-    return lista->currentIndex() >= 0 ? lista->currentData() : QVariant();
+    return lista && lista->currentIndex() >= 0 ? lista->currentData() : QVariant();
 }
 
 CascadaJerarquia::CascadaJerarquia(QWidget* pantalla, const QList<QComboBox*>& listas)

@@ -198,12 +198,14 @@ int BusquedaBase::ColumnaBusca() const {
 }
 
 // The rows narrow to those whose filtered column holds the typed text, as
-// plain text without regard to case; an empty box reads the rows again.
+// plain text without regard to case; an empty box shows every row read at
+// the opening again, without running the statement once more.
 void BusquedaBase::txtbusca_Change() {
     const QString texto = txtbusca->text().trimmed();
     if (texto.isEmpty()) {
         modelo->setFilter({});
-        LeeFilas();
+        ConfiguraGrilla();
+        HabilitaLista();
         return;
     }
     const int col = ColumnaBusca();

@@ -131,6 +131,12 @@ void frmseguridad::chameleonButton2_Click() {
 
 void frmseguridad::reject() { chameleonButton2_Click(); }
 
+// Every way out of the login hides it: the typed password is not kept.
+void frmseguridad::hideEvent(QHideEvent* event) {
+    txtclave->clear();
+    QDialog::hideEvent(event);
+}
+
 void frmseguridad::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) return;    // Esc does nothing here
     QDialog::keyPressEvent(event);
@@ -185,7 +191,10 @@ void frmseguridad::inicio() {
     txtclave->setText(txtclave->text().toLower());
     const QString clave = txtclave->text();
     ui::runAction(this, [this, &clave] {
-        const auto usuario = sesion::Cuenta(gConexion, txtusuario->text().trimmed());
+        // Login codes are ASCII letters and digits: blanks, control and
+        // format characters or look-alike letters never reach the lookup.
+        const QString login = txtusuario->text().trimmed();
+        const auto usuario = LoginValido(login) ? sesion::Cuenta(gConexion, login) : std::nullopt;
         if (!usuario) {
             accesoDenegado(this, QString::fromUtf8("Usuario Incorrecto, verifique...."));
             txtusuario->setFocus();

@@ -28,6 +28,7 @@ protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
     void keyPressEvent(QKeyEvent* event) override;
     void reject() override;          // the window's close acts as the exit button
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void FaltaConfigurar();

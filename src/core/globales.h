@@ -56,12 +56,10 @@ inline QVariantList gResultado;
 inline int gDsnCreado = 0;
 inline int gConectado = 0;
 inline bool gDosisErrada = false;
-inline bool gDesempaquetado = false;
 inline QVariant gCodEstElegido;
 inline QString gRespuesta;
 inline QString gUsuarioWindows;
 inline QString gNombrePC;
-inline QString gIndicadorD1;
 
 // The code of the data-entry point's establishment as the ten-digit text
 // that the forms show ("0000000000" when the level has none).

@@ -1,5 +1,6 @@
 #include "core/modulo.h"
 
+#include "core/apertura.h"
 #include "core/globales.h"
 #include "platform/appfolder.h"
 #include "platform/datasources.h"
@@ -46,7 +47,7 @@ void AbreConexion() {
     gUsuarioWindows = DameUsuarioWindows();
     gNombrePC = DameNombrePC();
     gConexion.close();
-    gConexion.open(appfolder::file(kArchivoBaseDatos), InstallationSettings::current().databasePassword);
+    AbreBaseInstalacion(gConexion, appfolder::file(kArchivoBaseDatos), InstallationSettings::current().databasePassword);
 }
 
 QVariant DevuelveValor(const QString& CampoClave, const QString& CampoDevolver, const QString& Tabla,

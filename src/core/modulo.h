@@ -9,7 +9,8 @@ class Database;
 class QWidget;
 
 // Opens gConexion on the data folder's database with the installation's key.
-// Throws DbError (or std::runtime_error for missing settings).
+// Throws std::runtime_error whose text says, in Spanish, what is wrong with
+// the settings or the database and what to do.
 void AbreConexion();
 
 // The program's regional formats are its own (platform/formats.h); nothing

@@ -3,6 +3,7 @@
 #include "core/globales.h"
 #include "exchange/modulo2.h"
 #include "exchange/paquete.h"
+#include "platform/action.h"
 #include "platform/appfolder.h"
 #include "platform/dbf.h"
 #include "platform/rowsmodel.h"
@@ -168,7 +169,7 @@ void frmEnvioRango::load() {
     Label6->hide();
     ProgressBar1->hide();
     MuestraEnvio();
-    try {
+    ui::runAction(this, [this] {
         m_destino = QDir(appfolder::path()).filePath(paquete::kCarpetaEnvio);
         CreaCarpeta(m_destino);
         txtarchivo->setText(QDir::toNativeSeparators(m_destino));
@@ -176,9 +177,7 @@ void frmEnvioRango::load() {
         txtarchivo->setToolTip(txtarchivo->text());
         m_staging = QDir(appfolder::path()).filePath(paquete::kCarpetaStaging);
         CreaCarpeta(m_staging);
-    } catch (const std::exception& e) {
-        seams::sistema(this, QString::fromUtf8(e.what()), QMessageBox::Critical);
-    }
+    });
 }
 
 envio::Rango frmEnvioRango::rango() const {
@@ -190,11 +189,7 @@ void frmEnvioRango::MuestraEnvio() {
                                                     gCodMRed.toString(), gCodEst);
     if (!codigo.isEmpty()) m_remitente = codigo;
     ResultSet filas;
-    try {
-        filas = envio::ListaFormularios(gConexion, rango());
-    } catch (const DbError& e) {
-        seams::sistema(this, e.message(), QMessageBox::Critical);
-    }
+    ui::runAction(this, [&] { filas = envio::ListaFormularios(gConexion, rango()); });
     modelo->setRows(filas);
     modelo->setHeaders({QString::fromUtf8("Nº Form."), QString::fromUtf8("Nº Registros"), "Establecimiento", "Fecha Vac."});
     DataGrid1->setColumnHidden(4, true);
@@ -278,12 +273,11 @@ void frmEnvioRango::chameleonButton2_Click() {
 
     // Staging: what an earlier send left in the staging folder is never packed.
     int staged = 0;
-    try {
-        envio::LimpiaStaging(m_staging, zipStaging);
-        staged = envio::EnvioR(gConexion, r);
-    } catch (const std::exception& e) {
+    if (!ui::runAction(this, [&] {
+            envio::LimpiaStaging(m_staging, zipStaging);
+            staged = envio::EnvioR(gConexion, r);
+        })) {
         reloj.suelta();
-        seams::sistema(this, QString::fromUtf8(e.what()), QMessageBox::Critical);
         TerminaEnvio();
         return;
     }
@@ -348,11 +342,7 @@ void frmEnvioRango::chameleonButton2_Click() {
     reloj.suelta();
     TerminaEnvio(destino);
     seams::message(this, "EL ENVIO DE LA INFORMACION HA CONCLUIDO...!!!", QMessageBox::Ok, QMessageBox::Warning, kAviso);
-    try {
-        modelo->setRows(envio::ListaFormularios(gConexion, r));
-    } catch (const DbError& e) {
-        seams::sistema(this, e.message(), QMessageBox::Critical);
-    }
+    ui::runAction(this, [&] { modelo->setRows(envio::ListaFormularios(gConexion, r)); });
     DataGrid1->setEnabled(false);
     chameleonButton2->setEnabled(false);
 }

@@ -164,12 +164,10 @@ bool frmRecepcion::Desempaquetar() {
             CreaCarpeta(patharch);
             m_desempaquetado = true;
             archivozip::Desempaqueta(archivo, patharch, recepcion::Paquete(), clave);
-            gDesempaquetado = true;
             lblproceso->setText("Se Desempaqueto el archivo: " + mostrado + recepcion::Paquete().finEstado);
             return true;
         } catch (const ZipError& e) {
             reloj.suelta();
-            gDesempaquetado = false;
             lblproceso->clear();
             if (e.kind() == ZipError::Kind::WrongPassword) {
                 seams::message(this, "Password Invalido del archivo ha desempaquetar", QMessageBox::Ok,
@@ -187,7 +185,6 @@ bool frmRecepcion::Desempaquetar() {
             }
         } catch (const std::exception& e) {
             reloj.suelta();
-            gDesempaquetado = false;
             lblproceso->clear();
             if (seams::message(this, QString::fromUtf8(e.what()), QMessageBox::Yes | QMessageBox::No,
                                QMessageBox::NoIcon) != QMessageBox::Yes) {

@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Archivos {
 
@@ -20,18 +24,19 @@ QString LeeIni(const QString& FilePath, const QString& Section, const QString& K
 }
 
 bool EscribeIni(const QString& Section, const QString& Key, const QString& Value, const QString& FilePath) {
+    // The file is the owner's alone from its first byte, whatever the umask:
+    // the write keeps the permissions of the file it replaces.
+    const int fd = ::open(QFile::encodeName(FilePath).constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
     return inifile::write(FilePath, Section, Key, Value);
 }
 
 bool ExisteArchivo(const QString& Path) {
     if (Path.isEmpty()) return false;
     return QFileInfo::exists(Path);
-}
-
-QString DameRutaAplicacion() {
-    QString p = QDir::toNativeSeparators(appfolder::path());
-    if (!p.endsWith(QDir::separator())) p += QDir::separator();
-    return p;
 }
 
 bool CopiaArchivo(const QString& Source, const QString& Target, QString* error) {
@@ -45,6 +50,7 @@ bool CopiaArchivo(const QString& Source, const QString& Target, QString* error) 
     QSaveFile destino(Target);
     if (!destino.open(QIODevice::WriteOnly))
         return falla("No se pudo escribir el archivo " + Target + ": " + destino.errorString());
+    ::fchmod(destino.handle(), 0600);
     QByteArray bloque;
     for (;;) {
         bloque = origen.read(1 << 20);
@@ -60,6 +66,17 @@ bool CopiaArchivo(const QString& Source, const QString& Target, QString* error) 
     }
     if (!destino.commit()) return falla("No se pudo escribir el archivo " + Target + ": " + destino.errorString());
     appfolder::restrictToOwner(Target);
+    return true;
+}
+
+bool CreaCarpetaPrivada(const QString& Path) {
+    const QByteArray ruta = QFile::encodeName(Path);
+    if (::mkdir(ruta.constData(), 0700) == 0) return true;
+    if (errno != EEXIST) return false;
+    // One made before, or by hand: only its owner keeps anything in it.
+    struct stat st {};
+    if (::lstat(ruta.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if ((st.st_mode & 077) != 0 && st.st_uid == ::geteuid()) ::chmod(ruta.constData(), st.st_mode & 0700);
     return true;
 }
 

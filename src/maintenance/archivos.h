@@ -1,5 +1,5 @@
 // archivos.h — the small file services of the maintenance screens: one value
-// of an ini file, whether a path exists, the data folder's path, and a copy
+// of an ini file, whether a path exists, and a copy
 // that never leaves a half-written target; plus the remembered location
 // (folder and file name of the last backup) that the backup and restore
 // screens keep in their own config.ini.
@@ -19,12 +19,15 @@ QString LeeIni(const QString& FilePath, const QString& Section, const QString& K
 bool EscribeIni(const QString& Section, const QString& Key, const QString& Value, const QString& FilePath);
 // True when the path names an existing file or folder; false for "".
 bool ExisteArchivo(const QString& Path);
-// The data folder's path with a trailing separator.
-QString DameRutaAplicacion();
 // Copies Source over Target through a temporary file beside Target that is
-// renamed only when every byte was written and flushed. Returns false, with
+// renamed only when every byte was written and flushed; the copy is
+// owner-only. Returns false, with
 // Target as it was, when anything fails.
 bool CopiaArchivo(const QString& Source, const QString& Target, QString* error = nullptr);
+// Creates the folder with owner-only permissions, whatever the umask, and
+// takes the others' permissions away from one that exists; false when it
+// cannot be had.
+bool CreaCarpetaPrivada(const QString& Path);
 
 }  // namespace Archivos
 

@@ -1,6 +1,7 @@
 #include "maintenance/backup.h"
 
 #include "core/globales.h"
+#include "maintenance/archivos.h"
 #include "maintenance/copias.h"
 #include "platform/appfolder.h"
 #include "platform/seams.h"
@@ -28,11 +29,8 @@ QString Backup::DameDirectorioAplicacion() const {
 }
 
 void Backup::load() {
-    try {
-        appfolder::ensureSubfolder("Backup");
-    } catch (const std::exception&) {
-        // without the folder the screen still works; its memory is not kept
-    }
+    // Without the folder the screen still works; its memory is not kept.
+    Archivos::CreaCarpetaPrivada(appfolder::file("Backup"));
     cargaComun(QDir::toNativeSeparators(appfolder::file(kArchivoBaseDatos)));
 }
 

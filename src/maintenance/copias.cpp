@@ -4,6 +4,8 @@
 #include "core/globales.h"
 #include "core/modulo.h"
 #include "maintenance/archivos.h"
+#include "maintenance/copiafiel.h"
+#include "maintenance/lectura.h"
 #include "platform/appfolder.h"
 #include "platform/database.h"
 #include "platform/settings.h"
@@ -11,10 +13,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSet>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mantenimiento {
@@ -32,38 +37,6 @@ std::function<void()> gTerminador;
 
 QString nombreDe(const QString& path) { return QFileInfo(path).fileName(); }
 
-// A read-only look at a database file; failures carry the engine's result code.
-class Lectura {
-public:
-    Lectura(const QString& path, const QByteArray& clave) {
-        try {
-            m_db.openReadOnly(path, clave);
-        } catch (const DbError& e) {
-            // A wrong key or a file that is not a database shows at the first read.
-            if (e.code() == DbError::CantOpen) throw Falla(e.code(), "No se pudo abrir el archivo " + nombreDe(path) + ": " + e.engineText());
-            throw Falla(e.code(), "El archivo " + nombreDe(path) +
-                                      " no es una base de datos del sistema o su clave no corresponde: " + e.engineText());
-        }
-    }
-
-    QStringList filas(const QString& sql, const QString& contexto) {
-        QStringList out;
-        try {
-            m_db.forEachRow(sql, {}, [&out](const Row& r) { out << r[0].toString(); });
-        } catch (const DbError& e) {
-            throw Falla(e.code(), contexto + ": " + e.engineText());
-        }
-        return out;
-    }
-    QString texto(const QString& sql, const QString& contexto) {
-        const QStringList f = filas(sql, contexto);
-        return f.isEmpty() ? QString() : f.first();
-    }
-
-private:
-    Database m_db;
-};
-
 QString citado(const QString& nombre) {
     QString q = nombre;
     q.replace('"', "\"\"");
@@ -73,16 +46,26 @@ QString citado(const QString& nombre) {
 void verificaIntegridad(Lectura& bd, const QString& path) {
     const QString r = bd.texto("PRAGMA integrity_check", "No se pudo verificar el archivo " + nombreDe(path));
     if (r.compare("ok", Qt::CaseInsensitive) != 0)
-        throw Falla(DbError::Corrupt, "El archivo " + nombreDe(path) + " está dañado: " + r);
+        throw Falla(DbError::Corrupt, QString::fromUtf8("El archivo ") + nombreDe(path) +
+                                        QString::fromUtf8(" está dañado: ") + r);
 }
 
+// The engine's code travels with the failure, taken when the failing step
+// ran: the DETACH and the rollback that follow cannot clear it.
 [[noreturn]] void fallaMotor(const QString& contexto, const DbError& e) {
     throw Falla(e.code(), contexto + ": " + e.message());
 }
 
+const char* const kObjetos =
+    "SELECT type || ' ' || name, type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+    "ORDER BY type, name";
+
 // Exports the open database into the file nuevo, created empty here and keyed
-// with clave. The key travels as a bound value, never in the statement.
-void exportaA(Database& origen, const QString& nuevo, const QByteArray& clave) {
+// with clave, in one transaction; the key travels as a bound value, never in
+// the statement. When cuenta, returns the number of rows of each table of
+// the source, counted in the same transaction as the export, so that both
+// see the same rows.
+QMap<QString, qint64> exportaA(Database& origen, const QString& nuevo, const QByteArray& clave, bool cuenta) {
     {
         QFile vacio(nuevo);
         if (!vacio.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -90,50 +73,55 @@ void exportaA(Database& origen, const QString& nuevo, const QByteArray& clave) {
     }
     appfolder::restrictToOwner(nuevo);
     const QString contexto = "No se pudo copiar la base de datos en " + nombreDe(nuevo);
+    QMap<QString, qint64> filas;
     try {
         AttachGuard copia(origen, nuevo, "copia", clave);
-        origen.query("SELECT sqlcipher_export('copia')");
+        {
+            // One transaction: one sync of the new file, and the counts see
+            // the rows that the export copied.
+            Transaction t(origen);
+            origen.query("SELECT sqlcipher_export('copia')");
+            if (cuenta)
+                for (const Row& r : origen.query(kObjetos))
+                    if (r[1].toString() == "table")
+                        filas.insert(r[2].toString(),
+                                     origen.scalar("SELECT count(*) FROM main." + citado(r[2].toString())).toLongLong());
+            t.commit();
+        }
         copia.detach();
     } catch (const DbError& e) {
         fallaMotor(contexto, e);
     }
+    return filas;
 }
 
-// The copy holds the same objects as the source and every table the same
-// number of rows.
-void verificaContra(Database& origen, const QString& copia, const QByteArray& clave) {
+// The copy, opened again with its key, holds the objects of the source and
+// in every table the rows counted there.
+void verificaContra(Database& origen, const QMap<QString, qint64>& filas, const QString& copia,
+                    const QByteArray& clave) {
     Lectura bd(copia, clave);
-    verificaIntegridad(bd, copia);
-    const QString objetos =
-        "SELECT type || ' ' || name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-        "ORDER BY type, name";
     QStringList enOrigen;
     try {
-        for (const Row& r : origen.query(objetos)) enOrigen << r[0].toString();
+        for (const Row& r : origen.query(kObjetos)) enOrigen << r[0].toString();
     } catch (const DbError& e) {
         fallaMotor("No se pudo leer la base de datos", e);
     }
-    const QStringList enCopia = bd.filas(objetos, "No se pudo verificar el archivo " + nombreDe(copia));
+    const QStringList enCopia = bd.filas(kObjetos, "No se pudo verificar el archivo " + nombreDe(copia));
     if (enOrigen != enCopia)
         throw Falla(0, "La copia " + nombreDe(copia) + " no tiene los mismos objetos que la base de datos");
-    for (const QString& objeto : enOrigen) {
-        if (!objeto.startsWith("table ")) continue;
-        const QString sql = "SELECT count(*) FROM " + citado(objeto.mid(6));
-        QString cuenta;
-        try {
-            cuenta = origen.scalar(sql).toString();
-        } catch (const DbError& e) {
-            fallaMotor("No se pudo leer la base de datos", e);
-        }
-        if (bd.texto(sql, "No se pudo verificar el archivo " + nombreDe(copia)) != cuenta)
-            throw Falla(0, "La copia " + nombreDe(copia) + " no tiene todas las filas de " + objeto.mid(6));
+    for (auto it = filas.begin(); it != filas.end(); ++it) {
+        const QString cuenta = bd.texto("SELECT count(*) FROM " + citado(it.key()),
+                                        "No se pudo verificar el archivo " + nombreDe(copia));
+        if (cuenta != QString::number(it.value()))
+            throw Falla(0, "La copia " + nombreDe(copia) + " no tiene todas las filas de " + it.key());
     }
 }
 
 void abre(Database& db, const QString& path, const QByteArray& clave) {
     if (!QFileInfo(path).isFile()) throw Falla(DbError::CantOpen, "No existe el archivo " + nombreDe(path));
     if (TieneDiario(path))
-        throw Falla(DbError::Busy, "El archivo " + nombreDe(path) + " tiene una transacción sin terminar");
+        throw Falla(DbError::Busy, QString::fromUtf8("El archivo ") + nombreDe(path) +
+                                     QString::fromUtf8(" tiene una transacción sin terminar"));
     try {
         db.open(path, clave);
     } catch (const DbError& e) {
@@ -157,15 +145,37 @@ void VerificaBaseDatos(const QString& path, const QByteArray& clave, const QStri
 }
 
 void CopiaBaseDatos(Database& origen, const QString& destino, const QByteArray& clave) {
-    const QFileInfo fi(destino);
-    if (fi.exists() && fi.canonicalFilePath() == QFileInfo(origen.path()).canonicalFilePath())
-        throw Falla(0, "No se puede copiar la base de datos sobre sí misma");
-    const QString temporal = QDir(fi.absolutePath()).filePath("." + fi.fileName() + ".parcial");
-    QFile::remove(temporal);
+    CompruebaDestino(destino, origen.path());
+    const QString temporal = NombreTemporal(destino);
     try {
-        exportaA(origen, temporal, clave);
-        verificaContra(origen, temporal, clave);
-        ReemplazaArchivo(temporal, destino);
+        // A read transaction keeps every writer out while the file is copied
+        // and compared, so the copy is the database as it stood at one moment.
+        Transaction lectura(origen);
+        try {
+            origen.scalar("SELECT count(*) FROM sqlite_master");
+        } catch (const DbError& e) {
+            fallaMotor("No se pudo leer la base de datos", e);
+        }
+        const int fd = ::open(QFile::encodeName(origen.path()).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) throw Falla(DbError::CantOpen, "No se pudo leer la base de datos: " + TextoDeError(errno));
+        struct stat st {};
+        const int leido = ::fstat(fd, &st);
+        try {
+            if (leido != 0) throw Falla(0, "No se pudo leer la base de datos: " + TextoDeError(errno));
+            CopiaComprobada(fd, qint64(st.st_size), temporal);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        ::close(fd);
+        // The copy opens with the key it is meant to open with.
+        Lectura prueba(temporal, clave);
+    } catch (...) {
+        QFile::remove(temporal);
+        throw;
+    }
+    try {
+        Renombra(temporal, destino);
     } catch (...) {
         QFile::remove(temporal);
         throw;
@@ -179,8 +189,8 @@ void CompactaArchivo(const QString& path, const QByteArray& clave, const QString
         {
             Database origen;
             abre(origen, path, clave);
-            exportaA(origen, rutaCompactada, clave);
-            verificaContra(origen, rutaCompactada, clave);
+            const QMap<QString, qint64> filas = exportaA(origen, rutaCompactada, clave, true);
+            verificaContra(origen, filas, rutaCompactada, clave);
         }
         ReemplazaArchivo(rutaCompactada, path, apartado);
     } catch (...) {
@@ -204,7 +214,7 @@ void ReparaArchivo(const QString& path, const QByteArray& clave) {
         {
             Database origen;
             abre(origen, path, clave);
-            exportaA(origen, reparada, clave);
+            exportaA(origen, reparada, clave, false);
         }
         VerificaBaseDatos(reparada, clave, {});
         ReemplazaArchivo(reparada, path);
@@ -224,42 +234,21 @@ void ReemplazaArchivo(const QString& nuevo, const QString& destino, const QStrin
                 throw Falla(0, "No se pudo guardar la base de datos anterior: " + error);
         }
     }
-    if (std::rename(QFile::encodeName(nuevo).constData(), QFile::encodeName(destino).constData()) != 0)
-        throw Falla(0, "No se pudo reemplazar el archivo " + nombreDe(destino) + ": " +
-                           QString::fromLocal8Bit(std::strerror(errno)));
-}
-
-void Restaura(const QString& elegido) {
-    const QString bd = appfolder::file(kArchivoBaseDatos);
-    const QString nuevo = bd + ".restaurando";
-    QFile::remove(nuevo);
-    try {
-        const QByteArray clave = InstallationSettings::current().databasePassword;
-        QString error;
-        if (!Archivos::CopiaArchivo(elegido, nuevo, &error)) throw Falla(0, error);
-        VerificaBaseDatos(nuevo, clave, TablasDelSistema());
-        gConexion.close();
-        if (TieneDiario(bd))
-            throw Falla(DbError::Busy, "La base de datos tiene una transacción sin terminar");
-        ReemplazaArchivo(nuevo, bd, appfolder::file(kArchivoAnterior));
-    } catch (...) {
-        QFile::remove(nuevo);
-        if (!gConexion.isOpen()) {
-            try {
-                AbreConexion();
-            } catch (const std::exception&) {
-                // the failure already on its way says that the restore did not happen
-            }
-        }
-        throw;
-    }
+    Renombra(nuevo, destino);
 }
 
 bool TieneDiario(const QString& path) {
-    return QFileInfo::exists(path + "-journal") || QFileInfo::exists(path + "-wal");
+    // The engine replays a journal only when its first byte is not zero; one
+    // whose header was zeroed (a transaction that ended) is left alone.
+    QFile diario(path + "-journal");
+    if (diario.open(QIODevice::ReadOnly)) {
+        const QByteArray primero = diario.read(1);
+        if (!primero.isEmpty() && primero[0] != '\0') return true;
+    }
+    return QFileInfo(path + "-wal").size() > 0;
 }
 
-void TerminaPrograma() {
+void TerminaTrasMantenimiento() {
     if (gTerminador) gTerminador();
     else ::TerminaPrograma();    // the program's own end: the main window goes too
 }

@@ -38,15 +38,18 @@ QStringList TablasDelSistema();
 // integrity check answers "ok" and every table named is present. Throws Falla.
 void VerificaBaseDatos(const QString& path, const QByteArray& clave, const QStringList& tablas);
 
-// Writes a copy of the open database into a new file keyed with clave,
-// through the engine, and checks it against the source (integrity, the same
-// tables with the same number of rows). The copy is written under a
-// temporary name beside destino and renamed over it only once checked; on
-// any failure destino is left as it was and nothing else remains. Throws Falla.
+// Copies the open database's file to destino as it stands: byte for byte,
+// while a transaction keeps writers out, under a temporary name beside
+// destino; the copy is synced, compared with the file and opened with clave
+// before it is renamed over destino. A destination that CompruebaDestino
+// refuses is never written. On any failure destino is left as it was and
+// nothing else remains. Throws Falla.
 void CopiaBaseDatos(Database& origen, const QString& destino, const QByteArray& clave);
 
-// Compacts the database file at path into a fresh file, checks that it holds
-// every row, and swaps it in by rename. On any failure the file at path is
+// Compacts the database file at path into a fresh file through the
+// engine's own export, and proves it (opened again with the key, the same
+// objects, in every table the rows counted in the export's transaction)
+// before it swaps it in by rename. On any failure the file at path is
 // untouched and the partial copy removed. Throws Falla.
 // When apartado is given, the file as it stood before is kept under that name.
 void CompactaArchivo(const QString& path, const QByteArray& clave, const QString& rutaCompactada,
@@ -62,22 +65,15 @@ void ReparaArchivo(const QString& path, const QByteArray& clave);
 // then as it was.
 void ReemplazaArchivo(const QString& nuevo, const QString& destino, const QString& apartado = QString());
 
-// True when the engine left a journal beside the file (a transaction that
-// did not end); such a file is never replaced nor the journal deleted.
+// True when a journal beside the file holds a transaction that did not end,
+// which the engine would replay at the next open: such a file is never
+// replaced nor copied alone. A journal whose header was zeroed does not count.
 bool TieneDiario(const QString& path);
-
-// Replaces the database with the chosen file: the file is copied beside the
-// database, checked (it opens with the database's key, passes the integrity
-// check, holds the system's tables), the connection is closed, the database
-// is kept aside as kArchivoAnterior and the copy renamed in its place. The
-// connection then stays closed (the program ends). On any failure the
-// database stays as it was, the connection is opened again, and Falla is thrown.
-void Restaura(const QString& elegido);
 
 // Ends the program (a restore's and a compaction's last step). Tests put a
 // handler of their own; the default is the program's own end, which closes
 // the main window and leaves every event loop.
-void TerminaPrograma();
+void TerminaTrasMantenimiento();
 void fijaTerminador(std::function<void()> terminador);   // empty: the default
 
 // The compaction step that precedes a backup: the sibling system's database

@@ -69,7 +69,7 @@ void frmCompactar::Command1_Click() {
     Mensaje->hide();
     reloj.suelta();
     hide();
-    mantenimiento::TerminaPrograma();
+    mantenimiento::TerminaTrasMantenimiento();
 }
 
 void frmCompactar::CompactaConClave() {

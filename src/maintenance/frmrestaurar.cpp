@@ -1,7 +1,9 @@
 #include "maintenance/frmrestaurar.h"
 
 #include "core/globales.h"
+#include "core/arranque.h"
 #include "maintenance/copias.h"
+#include "maintenance/restauracion.h"
 #include "platform/appfolder.h"
 #include "platform/database.h"
 #include "platform/seams.h"
@@ -38,6 +40,11 @@ QString frmRestaurar::DameDirectorioAplicacion() const {
 void frmRestaurar::load() { cargaComun(QDir::toNativeSeparators(appfolder::path())); }
 
 void frmRestaurar::CmdRecuperar_Click() {
+    // A restore replaces every account, the administrator's included.
+    if (!EsAdministrador()) {
+        seams::sistema(this, "Solo el Usuario Administrador, puede restaurar la base de datos...!!!");
+        return;
+    }
     const QString inicial = m_ubicacion.nombre.isEmpty() ? m_ubicacion.carpeta
                                                          : QDir(m_ubicacion.carpeta).filePath(m_ubicacion.nombre);
     const QString ruta = seams::openFileName(this, QString(), inicial, "Backup (*.bak);;all files (*)");
@@ -54,10 +61,11 @@ void frmRestaurar::CmdRecuperar_Click() {
     mantenimiento::CursorEspera reloj;
     try {
         mantenimiento::Restaura(ruta);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The database in place is the one there was, and it is open again.
         reloj.suelta();
-        seams::sistema(this, "Error recuperando la base de datos...!!!", QMessageBox::Critical);
+        seams::sistema(this, "Error recuperando la base de datos...!!!\n\n" + QString::fromUtf8(e.what()),
+                       QMessageBox::Critical);
         return;
     }
     seams::sistema(this,
@@ -67,7 +75,7 @@ void frmRestaurar::CmdRecuperar_Click() {
     reloj.suelta();
     Unload();
     hide();
-    mantenimiento::TerminaPrograma();
+    mantenimiento::TerminaTrasMantenimiento();
 }
 
 void frmRestaurar::CmdCopiaseguridad_Click() {

@@ -78,6 +78,16 @@ int compareNoCase(void*, int n1, const void* p1, int n2, const void* p2) {
     return QString::compare(sa, sb, Qt::CaseInsensitive);
 }
 
+// Every connection the process opens, through this class or not, compares
+// text with the program's NOCASE and knows val(): an index built under one
+// comparison and checked under another would look damaged.
+int installProgramFunctions(sqlite3* db, const char**, const struct sqlite3_api_routines*) {
+    sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, compareNoCase);
+    sqlite3_create_function(db, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlVal, nullptr, nullptr);
+    return SQLITE_OK;
+}
+[[maybe_unused]] const int kOnEveryConnection = sqlite3_auto_extension(reinterpret_cast<void (*)()>(installProgramFunctions));
+
 QVariant columnValue(sqlite3_stmt* st, int i) {
     switch (sqlite3_column_type(st, i)) {
     case SQLITE_NULL: return QVariant();
@@ -112,6 +122,8 @@ void Database::openWithFlags(const QString& path, const QByteArray& key, int fla
         sqlite3_close(db);
         throw DbError(msg + ": " + path, rc & 0xff, msg);
     }
+    // Another connection's lock is waited for from the very first read on.
+    sqlite3_busy_timeout(db, 5000);
     if (!key.isEmpty() && sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK) {
         sqlite3_close(db);
         throw DbError(QStringLiteral("No se pudo aplicar la clave de la base de datos"));
@@ -125,7 +137,6 @@ void Database::openWithFlags(const QString& path, const QByteArray& key, int fla
         sqlite3_close(db);
         throw DbError(msg + ": " + path, leido & 0xff, msg);
     }
-    sqlite3_busy_timeout(db, 5000);
     sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, compareNoCase);
     sqlite3_create_function(db, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlVal, nullptr, nullptr);
     m_db = db;
@@ -194,6 +205,8 @@ qint64 Database::forEachRow(const QString& sql, const QVariantList& params, cons
 Statement Database::prepareInsert(const QString& table, const QStringList& columns) {
     return Statement(*this, insertSql(table, columns));
 }
+
+bool Database::isReadOnly() const { return m_db && sqlite3_db_readonly(m_db, "main") == 1; }
 
 bool Database::tableExists(const QString& name) {
     return scalar("SELECT count(*) FROM sqlite_master WHERE type='table' AND name = ? COLLATE NOCASE",

@@ -111,6 +111,9 @@ public:
     void close();
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
+    // The file was opened but the engine cannot write it (file or folder
+    // without write permission, read-only file system).
+    bool isReadOnly() const;
 
     int exec(const QString& sql, const QVariantList& params = {});   // rows changed
     void execScript(const QString& sql);                              // many statements, no values

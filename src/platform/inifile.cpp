@@ -2,6 +2,8 @@
 // other sections and the order of the lines stay as they were.
 #include "platform/inifile.h"
 
+#include <QList>
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
@@ -89,5 +91,34 @@ bool write(const QString& FilePath, const QString& Section, const QString& Key, 
     f.write((lineas.join("\r\n") + "\r\n").toUtf8());
     return f.commit();
 }
+
+Section readSection(const QByteArray& fileBytes, const QString& name) {
+    Section out;
+    QByteArray bytes = fileBytes;
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);     // a UTF-8 byte-order mark
+    bool inside = false;
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (QByteArray line : lines) {
+        if (line.endsWith('\r')) line.chop(1);
+        const QByteArray head = line.trimmed();
+        if (head.isEmpty() || head.startsWith(';') || head.startsWith('#')) continue;
+        if (head.startsWith('[') && head.endsWith(']')) {
+            inside = QString::fromUtf8(head.mid(1, head.size() - 2)).trimmed() == name;
+            out.found = out.found || inside;
+            continue;
+        }
+        if (!inside) continue;
+        const qsizetype eq = line.indexOf('=');
+        if (eq < 0) continue;
+        const QString key = QString::fromUtf8(line.left(eq)).trimmed();
+        if (out.values.contains(key)) {
+            if (out.duplicate.isEmpty()) out.duplicate = key;
+            continue;
+        }
+        out.values.insert(key, line.mid(eq + 1));
+    }
+    return out;
+}
+
 
 }  // namespace inifile

@@ -2,6 +2,8 @@
 // settings and the screens' remembered locations. Section and key names
 // ignore letter case, as the profile functions did.
 #pragma once
+#include <QByteArray>
+#include <QMap>
 #include <QString>
 
 namespace inifile {
@@ -15,5 +17,18 @@ QString read(const QString& path, const QString& section, const QString& key);
 // so a failed write leaves the old file. Returns false on failure, and
 // refuses a value with a line break (it would write a line of its own).
 bool write(const QString& path, const QString& section, const QString& key, const QString& value);
+
+// One section read byte for byte, for the installation settings: a value is
+// everything after the first "=" of its line up to the line's end, with no
+// unquoting, no escapes and no trimming, so that a password may hold ",",
+// ";", "\\" or quotes. Comment lines start with ";" or "#".
+struct Section {
+    QMap<QString, QByteArray> values;   // key (as written, trimmed) -> value bytes
+    QString duplicate;                  // the first key written twice, if any
+    bool found = false;                 // the section's header was present
+};
+
+// The named section of the file's bytes ("[name]" header, compared as written).
+Section readSection(const QByteArray& fileBytes, const QString& name);
 
 }  // namespace inifile

@@ -5,6 +5,7 @@
 #include "core/modulo.h"
 #include "platform/formats.h"
 #include "platform/widgets.h"
+#include "registration/formulario_guardado.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -158,8 +159,9 @@ QLineEdit* NuevoEditor(QDialog* d) {
     e->setObjectName("Text7");
     e->setFont(FuenteCaja());
     ui::pinta(e, ui::vbColor(0x00C0E0FF));
-    e->setAttribute(Qt::WA_InputMethodEnabled, false);
-    e->setContextMenuPolicy(Qt::NoContextMenu);
+    // Only typed keys reach the cell: a pasted text would be written by the
+    // keys that write the editor's text as it stands.
+    ui::bloqueaPegado(e);
     e->hide();
     return e;
 }
@@ -185,10 +187,7 @@ void PonFecha(QDateEdit* picker, const QDate& d) {
 
 bool BuscaFormularioRegistrado(QWidget* parent) {
     return AbreBusqueda(
-        parent, {"Registro.CCod_Est", "CDesTEst", "CNom_Est", "NroFormula", "DFechaVac"},
-        "Registro,T_Establec,T_TipoEst WHERE Registro.CCod_Est = T_Establec.CCod_Est and T_Establec.CCodTEst = "
-        "T_TipoEst.CCodTEst GROUP BY Registro.CCod_Est , CDesTEst , CNom_Est , NroFormula , DFechaVac Order by "
-        "DFechaVac,NroFormula,CNom_Est ",
+        parent, registro::CamposFormulariosRegistrados(), registro::TablasFormulariosRegistrados(),
         {"1100", "1500", "3200", "1100", "1200"},
         {QString::fromUtf8("Código"), "Tipo", "Establecimiento", QString::fromUtf8("Nº Formulario"),
          QString::fromUtf8("F. Vacunación")},

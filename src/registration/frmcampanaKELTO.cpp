@@ -4,6 +4,7 @@
 #include "core/arranque.h"
 #include "core/globales.h"
 #include "core/modulo.h"
+#include "platform/action.h"
 #include "platform/formats.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
@@ -59,7 +60,7 @@ void frmcampañaKELTO::construyeGrilla() {
     Grid1->setTabKeyNavigation(true);
     Grid1->horizontalHeader()->setMinimumSectionSize(0);
     Grid1->verticalHeader()->setDefaultSectionSize(ui::twips(285));
-    campana::ColumnasGrilla(Grid1, registro::kColumnas, 850);
+    campana::ColumnasGrilla(Grid1, registro::kColumnasGrilla, 850);
     ajustaAnchos();
     Text7 = campana::NuevoEditor(this);
 }
@@ -119,7 +120,7 @@ void frmcampañaKELTO::conecta() {
 // ---------------------------------------------------------------------------
 
 void frmcampañaKELTO::load() {
-    try {
+    ui::runAction(this, [&] {
         MaxCoMorbilidad = gConexion.scalar("select max(CCod_CoMor) from T_CoMorbilidad").toInt();
         MaxGrupoRiesgo = gConexion.scalar("select max(CCod_GRi) from T_GrpoRi").toInt();
         // Set again at every opening: without an active period there is no lower bound.
@@ -176,9 +177,7 @@ void frmcampañaKELTO::load() {
         }
         FormateaGrilla();
         ponHint(QString(), QString());
-    } catch (const DbError& e) {
-        seams::sistema(this, e.message(), QMessageBox::Critical);
-    }
+    });
 }
 
 // ---------------------------------------------------------------------------

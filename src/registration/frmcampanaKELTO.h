@@ -62,7 +62,6 @@ private:
     void BuscaEstablecimiento();
     bool BuscaVacunador();
     bool BuscaSupervisor();
-    bool protegido(const std::function<void()>& f);   // a database error stops the handler and is shown
     bool BuscaNombrePorDni(QLineEdit* d, QLineEdit* n, const QString& tabla, bool supervisor);
     void documento_LostFocus(QLineEdit* d, QLineEdit* n, const QString& tabla);
     void siguienteDePersona(QLineEdit* d, bool supervisor);

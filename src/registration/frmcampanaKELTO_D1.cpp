@@ -169,7 +169,7 @@ void frmcampañaKELTO_D1::conecta() {
 // ---------------------------------------------------------------------------
 
 void frmcampañaKELTO_D1::load() {
-    try {
+    ui::runAction(this, [&] {
         MaxCoMorbilidad = gConexion.scalar("select max(CCod_CoMor) from T_CoMorbilidad").toInt();
         MaxGrupoRiesgo = gConexion.scalar("select max(CCod_GRi) from T_GrpoRi").toInt();
 
@@ -228,9 +228,7 @@ void frmcampañaKELTO_D1::load() {
         vaciaGrilla();
         FormateaGrilla();
         Label6->clear();
-    } catch (const DbError& e) {
-        seams::sistema(this, e.message(), QMessageBox::Critical);
-    }
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -314,7 +312,7 @@ bool frmcampañaKELTO_D1::txtcodigo_Enter() {
 void frmcampañaKELTO_D1::txtcodigo_LostFocus() {
     const QString codigo = txtcodigo->text().trimmed();
     if (!Check1->isChecked() || codigo.isEmpty()) return;
-    try {
+    ui::runAction(this, [&] {
         const QVariant nombre = DevuelveValor("CCod_Est", "CNom_Est", "T_Establec", codigo, 2);
         if (SinFila(nombre)) {
             txtcodigo->clear();
@@ -322,14 +320,12 @@ void frmcampañaKELTO_D1::txtcodigo_LostFocus() {
         } else {
             txtestablecimiento->setText(nombre.toString());
         }
-    } catch (const DbError& e) {
-        seams::sistema(this, e.message(), QMessageBox::Critical);
-    }
+    });
 }
 
 void frmcampañaKELTO_D1::BuscaEstablecimiento() {
     txtcodigo->clear();
-    try {
+    ui::runAction(this, [&] {
         const qint64 disa = gCodDisa.toLongLong();
         const bool elegido = busqueda::Establecimiento(this, disa, busqueda::TituloEstablecimientos(disa));
         if (!elegido) return;
@@ -338,9 +334,7 @@ void frmcampañaKELTO_D1::BuscaEstablecimiento() {
         UbigeoEstablecimiento = resultado(4);
         ui::pinta(txtcodigo, ColorVentana());
         DTPicker1->setFocus();
-    } catch (const DbError& e) {
-        seams::sistema(this, e.message(), QMessageBox::Critical);
-    }
+    });
 }
 
 bool frmcampañaKELTO_D1::buscaPersona(QLineEdit* d, QLineEdit* n, const QString& tabla, const QString& mensaje,
@@ -384,29 +378,23 @@ bool frmcampañaKELTO_D1::BuscaNombrePorDni(QLineEdit* d, QLineEdit* n, const QS
 }
 
 void frmcampañaKELTO_D1::documento_LostFocus(QLineEdit* d, QLineEdit* n, const QString& tabla) {
-    try {
+    ui::runAction(this, [&] {
         campana::RefrescaNombre(d, n, tabla);
-    } catch (const DbError& e) {
-        seams::sistema(this, e.message(), QMessageBox::Critical);
-    }
+    });
 }
 
 void frmcampañaKELTO_D1::chameleonButton9_Click() {
-    try {
+    ui::runAction(this, [&] {
         if (buscaPersona(Text4, Text5, "T_Vacunador", "Ingrese Vacunador a Buscar:", "VACUNADORES"))
             siguienteDePersona(Text4, false);
-    } catch (const DbError& e) {
-        seams::sistema(this, e.message(), QMessageBox::Critical);
-    }
+    });
 }
 
 void frmcampañaKELTO_D1::chameleonButton2_Click() {
-    try {
+    ui::runAction(this, [&] {
         if (buscaPersona(TxtDni, txtsupervisor, "Integrante", "Ingrese Supervisor a Buscar:", "SUPERVISORES"))
             siguienteDePersona(TxtDni, true);
-    } catch (const DbError& e) {
-        seams::sistema(this, e.message(), QMessageBox::Critical);
-    }
+    });
     const QString ins = codigoInstitucion();
     if (ins.isEmpty() || ins == QLatin1String("00")) {
         seams::sistema(this, QString::fromUtf8(" Debe seleccionar el tipo de institución, verifique...!!!"),
@@ -557,12 +545,9 @@ void frmcampañaKELTO_D1::chameleonButton5_Click() {
     if (!FormularioCargado || EsAdministrador()) return;
     if (!seams::pregunta(this, "Seguro de Eliminar este Formulario y todos sus Registros...?")) return;
     int filas = 0;
-    try {
+    if (!ui::runAction(this, [&] {
         filas = eliminacion::EliminaFormulario(gConexion, *FormularioCargado);
-    } catch (const DbError& e) {
-        seams::sistema(this, e.message(), QMessageBox::Critical);
-        return;
-    }
+    })) return;
     if (filas == 0) seams::sistema(this, QString::fromUtf8(kNoExiste));
     reiniciaTrasEliminar();
 }

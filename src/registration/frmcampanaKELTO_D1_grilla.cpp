@@ -5,6 +5,7 @@
 
 #include "core/busqueda.h"
 #include "core/globales.h"
+#include "platform/action.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
 #include "registration/campana_comun.h"
@@ -104,7 +105,7 @@ eliminacion::Grilla frmcampañaKELTO_D1::grilla() const {
     eliminacion::Grilla g;
     for (int r = 1; r < NumFilas; ++r) {
         eliminacion::Fila f;
-        for (int c = 0; c < eliminacion::kColumnas; ++c) f[size_t(c)] = celda(r, c);
+        for (int c = 0; c < eliminacion::kColumnasGrilla; ++c) f[size_t(c)] = celda(r, c);
         g << f;
     }
     return g;
@@ -245,7 +246,7 @@ bool frmcampañaKELTO_D1::Text7_KeyPress(QKeyEvent* e) {
     const QChar ch = t.at(0);
     const int code = ch.unicode();
     if (code == 13) {
-        try {
+        ui::runAction(this, [&] {
             const auto v = eliminacion::ConfirmaCelda(gConexion, grilla(), FilaActual, ColActual, Text7->text(),
                                                       MaxGrupoRiesgo, MaxCoMorbilidad);
             if (!v) {
@@ -254,9 +255,7 @@ bool frmcampañaKELTO_D1::Text7_KeyPress(QKeyEvent* e) {
             } else {
                 escribeYTermina(v.valor);
             }
-        } catch (const DbError& err) {
-            seams::sistema(this, err.message(), QMessageBox::Critical);
-        }
+        });
         return true;
     }
     if (code == 27) {

@@ -6,6 +6,7 @@
 #include "core/busqueda.h"
 #include "core/globales.h"
 #include "core/modulo.h"
+#include "platform/action.h"
 #include "platform/seams.h"
 #include "platform/vb.h"
 #include "platform/widgets.h"
@@ -19,16 +20,6 @@
 #include <QTableWidget>
 
 using campana::ColorVentana;
-
-bool frmcampañaKELTO::protegido(const std::function<void()>& f) {
-    try {
-        f();
-        return true;
-    } catch (const DbError& e) {
-        seams::sistema(this, e.message(), QMessageBox::Critical);
-        return false;
-    }
-}
 
 void frmcampañaKELTO::ResaltaCampo(QLineEdit* box) {
     if (!box->isReadOnly()) ui::pinta(box, ui::focusColor());
@@ -56,7 +47,7 @@ std::optional<QString> frmcampañaKELTO::nombreEstablecimiento(const QString& co
 }
 
 bool frmcampañaKELTO::txtcodigo_Enter() {
-    protegido([this] {
+    ui::runAction(this, [this] {
         const QString codigo = txtcodigo->text().trimmed();
         const auto nombre = codigo.isEmpty() ? std::nullopt : nombreEstablecimiento(codigo);
         if (!nombre) {
@@ -71,7 +62,7 @@ bool frmcampañaKELTO::txtcodigo_Enter() {
 }
 
 void frmcampañaKELTO::txtcodigo_LostFocus() {
-    protegido([this] {
+    ui::runAction(this, [this] {
         const QString codigo = txtcodigo->text().trimmed();
         if (!Check1->isChecked() || codigo.isEmpty()) return;
         const auto nombre = nombreEstablecimiento(codigo);
@@ -85,7 +76,7 @@ void frmcampañaKELTO::txtcodigo_LostFocus() {
 }
 
 void frmcampañaKELTO::BuscaEstablecimiento() {
-    protegido([this] {
+    ui::runAction(this, [this] {
         txtcodigo->clear();
         const qint64 disa = gCodDisa.toLongLong();
         if (!busqueda::Establecimiento(this, disa, busqueda::TituloEstablecimientos(disa))) return;
@@ -106,7 +97,7 @@ bool frmcampañaKELTO::BuscaSupervisor() {
 
 // Enter in a document box: the person's name by document, or the search.
 bool frmcampañaKELTO::BuscaNombrePorDni(QLineEdit* d, QLineEdit* n, const QString& tabla, bool supervisor) {
-    protegido([&] {
+    ui::runAction(this, [&] {
         const QString dni = d->text().trimmed();
         const QVariant nombre = dni.isEmpty() ? QVariant(0) : NombrePorDni(tabla, dni);
         if (SinFila(nombre)) {
@@ -124,7 +115,7 @@ bool frmcampañaKELTO::BuscaNombrePorDni(QLineEdit* d, QLineEdit* n, const QStri
 }
 
 void frmcampañaKELTO::documento_LostFocus(QLineEdit* d, QLineEdit* n, const QString& tabla) {
-    protegido([&] { campana::RefrescaNombre(d, n, tabla); });
+    ui::runAction(this, [&] { campana::RefrescaNombre(d, n, tabla); });
 }
 
 void frmcampañaKELTO::siguienteDePersona(QLineEdit* d, bool supervisor) {
@@ -138,7 +129,7 @@ void frmcampañaKELTO::siguienteDePersona(QLineEdit* d, bool supervisor) {
 }
 
 void frmcampañaKELTO::chameleonButton9_Click() {
-    protegido([this] {
+    ui::runAction(this, [this] {
         if (!BuscaVacunador()) return;
         Text4->setText(gResultado.value(0).toString());
         Text5->setText(gResultado.value(1).toString());
@@ -148,7 +139,7 @@ void frmcampañaKELTO::chameleonButton9_Click() {
 }
 
 void frmcampañaKELTO::chameleonButton2_Click() {
-    protegido([this] {
+    ui::runAction(this, [this] {
         if (BuscaSupervisor()) {
             TxtDni->setText(gResultado.value(0).toString());
             txtsupervisor->setText(gResultado.value(1).toString());

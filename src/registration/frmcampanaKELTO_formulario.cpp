@@ -7,6 +7,7 @@
 #include "core/arranque.h"
 #include "core/globales.h"
 #include "core/modulo.h"
+#include "platform/action.h"
 #include "platform/formats.h"
 #include "platform/seams.h"
 #include "platform/vb.h"
@@ -37,7 +38,7 @@ void frmcampañaKELTO::ponFecha(const QDate& d) { campana::PonFecha(DTPicker1, d
 // ---------------------------------------------------------------------------
 
 void frmcampañaKELTO::chameleonButton12_Click() {
-    protegido([this] {
+    ui::runAction(this, [this] {
         BotonNueMod();
         Check1->setEnabled(true);
         DESBLOQUEA();
@@ -117,7 +118,7 @@ void frmcampañaKELTO::CargaFormulario() {
 
 void frmcampañaKELTO::DTPicker1_Change() {
     if (ModoFormulario != 1) return;
-    protegido([this] { CargaFormulario(); });
+    ui::runAction(this, [this] { CargaFormulario(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -142,7 +143,7 @@ void frmcampañaKELTO::chameleonButton6_Click() {
 }
 
 void frmcampañaKELTO::chameleonButton7_Click() {
-    protegido([this] {
+    ui::runAction(this, [this] {
         if (gConexion.scalar("SELECT count(*) FROM Integrante").toLongLong() == 0) {
             seams::sistema(this, "No se puede registrar datos, porque falta registrar a los Supervisores, "
                                  "registrelos...!!!");
@@ -250,7 +251,7 @@ Cabecera frmcampañaKELTO::cabecera() const {
 }
 
 void frmcampañaKELTO::chameleonBGrabar_Click() {
-    protegido([this] {
+    ui::runAction(this, [this] {
         if (!revisaAntesDeGrabar()) return;
         const QString pregunta = PreguntaGrabar(cabecera(), ModoFormulario == 1);
         const bool si = seams::pregunta(this, pregunta);

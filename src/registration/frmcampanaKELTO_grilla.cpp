@@ -6,6 +6,7 @@
 #include "core/busqueda.h"
 #include "core/globales.h"
 #include "core/modulo.h"
+#include "platform/action.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
 #include "registration/campana_comun.h"
@@ -141,7 +142,7 @@ Grilla frmcampañaKELTO::grilla() const {
     g.reserve(NumFilas - 1);
     for (int r = 1; r <= NumFilas - 1; ++r) {
         FilaGrid f;
-        for (int c = 0; c < kColumnas; ++c) f[c] = celda(r, c);
+        for (int c = 0; c < kColumnasGrilla; ++c) f[c] = celda(r, c);
         g << f;
     }
     return g;
@@ -249,7 +250,7 @@ bool frmcampañaKELTO::Grid1_GotFocus() {
 // Returns true when the key was handled here.
 bool frmcampañaKELTO::Grid1_KeyDown(int tecla) {
     if (tecla == 13) {
-        protegido([this] { enterEnGrilla(); });
+        ui::runAction(this, [this] { enterEnGrilla(); });
         return true;
     }
     int largo = 0;
@@ -263,7 +264,7 @@ bool frmcampañaKELTO::Grid1_KeyDown(int tecla) {
     case ColUbigeo:
     case ColDistrito:
         if (tecla == 113 || tecla == 45) {
-            protegido([this] { Invoca01(); });
+            ui::runAction(this, [this] { Invoca01(); });
             return true;
         }
         break;
@@ -336,7 +337,7 @@ void frmcampañaKELTO::enterEnGrilla() {
     }
     const bool conDocumento = !celda(r, ColDni).isEmpty();
     std::optional<Veredicto> v;
-    if (c == ColOrden && conDocumento) v = RevisaPersona(gConexion, grilla(), r, contexto());
+    if (c == ColOrden && conDocumento) v = RevisaPersonaEnGrilla(gConexion, grilla(), r, contexto());
     else if (c == ColDosis && conDocumento && celda(r, ColMarca).isEmpty())
         v = RevisaDosis(gConexion, grilla(), r, contexto());
     if (v) {
@@ -415,7 +416,7 @@ void frmcampañaKELTO::MuestraMensajeCelda(const QString& mensaje) {
 // Returns true when the key was handled here (kept out of the editor).
 bool frmcampañaKELTO::Text7_KeyPress(QKeyEvent* e) {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        protegido([this] { confirmaEditor(); });
+        ui::runAction(this, [this] { confirmaEditor(); });
         return true;
     }
     const QString t = e->text();

@@ -6,6 +6,7 @@
 #include "platform/formats.h"
 #include "platform/seams.h"
 #include "platform/vb.h"
+#include "registration/formulario_guardado.h"
 
 namespace registro {
 
@@ -26,12 +27,12 @@ QStringList ColumnasRegistro(bool modifica) {
 // A code cell written as a 16-bit integer.
 qint16 Entero16(const QString& texto) { return qint16(vb::Val(texto.trimmed())); }
 
-// The condition of a stored formulario by its full key; its number is
-// compared by numeric value, as the screen loads it.
-const char* const kPorClave = "CCod_Est = ? AND val(NroFormula) = ? AND DFechaVac = ?";
+// The condition of a stored formulario by its full key, as the index holds
+// it: the number by its stored text.
+const char* const kPorClave = kPorClaveGuardada;
 
 QVariantList ValoresClave(const ClaveFormulario& k) {
-    return {k.codEst, qint64(vb::Val(k.nroFormula)), formats::dbDate(k.fechaVac)};
+    return ValoresClaveGuardada(k.codEst, k.fechaVac, vb::Val(k.nroFormula));
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include "platform/database.h"
 #include "platform/formats.h"
 #include "platform/vb.h"
+#include "registration/formulario_guardado.h"
 #include "registration/grabacion.h"
+#include "registration/valores_grilla.h"
 
 #include <memory>
 
@@ -147,15 +149,15 @@ private:
             if (excluye) {
                 const int limit = int(sql.lastIndexOf(QLatin1String(" LIMIT 1")));
                 if (limit >= 0) sql.truncate(limit);
-                sql += QStringLiteral(" AND (r.CCod_Est IS NOT ? OR val(r.NroFormula) IS NOT ? "
-                                      "OR r.DFechaVac IS NOT ?)");
+                sql += QStringLiteral(" AND NOT (r.CCod_Est IS ? AND r.DFechaVac IS ? "
+                                      "AND ifnull(r.NroFormula IN (?, ?, ?, ?, ?, ?), 0))");
             }
             if (!sql.endsWith(QLatin1String(" LIMIT 1"))) sql += QStringLiteral(" LIMIT 1");
             st = std::make_unique<Statement>(m_db, sql);
         }
         if (excluye) {
-            params << m_ctx.cargado->codEst << qint64(Val(m_ctx.cargado->nroFormula))
-                   << formats::dbDate(m_ctx.cargado->fechaVac);
+            params << ValoresClaveGuardada(m_ctx.cargado->codEst, m_ctx.cargado->fechaVac,
+                                           Val(m_ctx.cargado->nroFormula));
         }
         const ResultSet rs = st->query(params);
         if (rs.isEmpty()) return std::nullopt;
@@ -426,7 +428,7 @@ QString NombreColumna(int c) {
     default: return QString::number(c);
     }
 }
-QString Lugar(int fila, int columna) {
+QString PrefijoCelda(int fila, int columna) {
     return QStringLiteral("Fila %1, columna %2: ").arg(fila).arg(NombreColumna(columna));
 }
 
@@ -527,9 +529,9 @@ std::optional<Rechazo> ReglasDeCeldas(Consultas& q, const Grilla& g, int r, cons
     const FilaGrid& f = g[r - 1];
     for (int c : {ColDni, ColOrden, ColEdadM, ColEdadF, ColMesGes, ColDosis, ColRiesgo, ColCoMor}) {
         const Veredicto v = Confirma(q, g, r, c, f[c], ctx, Momento::Grabacion);
-        if (!v.aceptado) return EnCelda(Lugar(r, c) + v.mensaje.trimmed(), r, c, v.icono);
+        if (!v.aceptado) return EnCelda(PrefijoCelda(r, c) + v.mensaje.trimmed(), r, c, v.icono);
         if (v.valor != f[c])
-            return EnCelda(Lugar(r, c) + QStringLiteral("el valor \"%1\" no es válido, debe ser \"%2\", "
+            return EnCelda(PrefijoCelda(r, c) + QStringLiteral("el valor \"%1\" no es válido, debe ser \"%2\", "
                                                         "verifique...!!!")
                                              .arg(f[c], v.valor),
                            r, c);
@@ -587,7 +589,7 @@ Veredicto ConfirmaCelda(Database& db, const Grilla& g, int fila, int columna, co
 
 // ---- the grid's Enter ----
 
-Veredicto RevisaPersona(Database& db, const Grilla& g, int fila, const Contexto& ctx) {
+Veredicto RevisaPersonaEnGrilla(Database& db, const Grilla& g, int fila, const Contexto& ctx) {
     const FilaGrid& f = g[fila - 1];
     Veredicto v;
     const QString clave = f[ColDni] + f[ColOrden];
@@ -692,6 +694,7 @@ std::optional<Rechazo> RevisaFormulario(Database& db, const Cabecera& c, const G
         }
         ++llenas;
     }
+    if (auto rz = RevisaValoresGrabables(db, g)) return rz;
     if (llenas == 0)
         return EnControl(QStringLiteral("Falta ingresar Datos en la Grilla, verifique...!!!"), Rechazo::Ninguno,
                          Icon::Information);

@@ -20,14 +20,14 @@ namespace registro {
 enum Col {
     ColNro = 0, ColDniOculto = 1, ColDni = 2, ColOrden = 3, ColUbigeo = 4, ColDistrito = 5,
     ColEdadM = 6, ColEdadF = 7, ColMesGes = 8, ColDosis = 9, ColRiesgo = 10, ColCoMor = 11,
-    ColMarca = 12, kColumnas = 13
+    ColMarca = 12, kColumnasGrilla = 13
 };
 inline constexpr int NumColumnas = 12;
 inline constexpr int kDiasEntreDosis = 28;
 
 // The texts of one grid row, by grid column.
 struct FilaGrid {
-    std::array<QString, kColumnas> celda;
+    std::array<QString, kColumnasGrilla> celda;
     QString& operator[](int c) { return celda[size_t(c)]; }
     const QString& operator[](int c) const { return celda[size_t(c)]; }
     bool cargada() const { return celda[ColMarca] == QLatin1String("1"); }   // loaded-row marker
@@ -119,7 +119,7 @@ Veredicto ConfirmaCelda(Database& db, const Grilla& g, int fila, int columna, co
 // Enter on the child order: the same person twice in the grid, the
 // second-dose prefill (in prefill), and a first dose as an adult on record
 // (only for an unmarked row).
-Veredicto RevisaPersona(Database& db, const Grilla& g, int fila, const Contexto& ctx);
+Veredicto RevisaPersonaEnGrilla(Database& db, const Grilla& g, int fila, const Contexto& ctx);
 // Enter on the dose: the same dose on record and, for dose 2, a first dose too recent.
 Veredicto RevisaDosis(Database& db, const Grilla& g, int fila, const Contexto& ctx);
 

@@ -1,7 +1,7 @@
 #include "registration/reglas_d1.h"
 
 #include "platform/database.h"
-#include "platform/formats.h"
+#include "registration/formulario_guardado.h"
 
 namespace eliminacion {
 
@@ -194,8 +194,10 @@ Veredicto ConfirmaCelda(Database& db, const Grilla& g, int fila, int columna, co
 }
 
 int EliminaFormulario(Database& db, const Formulario& f) {
-    const QVariantList clave = {Valor(f.nroFormula), f.codEst, formats::dbDate(f.fechaVac)};
-    const QString donde = QStringLiteral(" FROM Registro WHERE val(NroFormula) = ? AND CCod_Est = ? AND DFechaVac = ?");
+    // The number as the index holds it: one that no formulario can carry deletes nothing.
+    const QVariantList clave = registro::ValoresClaveGuardada(f.codEst, f.fechaVac, double(Valor(f.nroFormula)));
+    const QString donde =
+        QStringLiteral(" FROM Registro WHERE %1").arg(QLatin1String(registro::kPorClaveGuardada));
     Transaction t(db);
     const ResultSet claves = db.query("SELECT DISTINCT CCod_Est, NroFormula, DFechaVac" + donde, clave);
     if (claves.isEmpty()) return 0;

@@ -15,10 +15,10 @@ namespace eliminacion {
 // Columns of the deletion screen's grid: 0 row number, 1 hidden, 2 document,
 // 3 child order, 4 district code, 5 district name, 6 age (male), 7 age
 // (female), 8 month of pregnancy, 9 dose, 10 risk population, 11 co-morbidity.
-inline constexpr int kColumnas = 12;
-inline constexpr int kUltimaColumna = kColumnas - 1;
+inline constexpr int kColumnasGrilla = 12;
+inline constexpr int kUltimaColumna = kColumnasGrilla - 1;
 
-using Fila = std::array<QString, kColumnas>;
+using Fila = std::array<QString, kColumnasGrilla>;
 // The person rows: grilla[0] is grid row 1; rows are 1-based in the functions below.
 using Grilla = QList<Fila>;
 

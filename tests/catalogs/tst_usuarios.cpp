@@ -27,6 +27,7 @@ private Q_SLOTS:
     void busquedaCanceladaNoCambiaNada();
     void coloresDeLosCampos();
     void loginConEnieNoSeRepite();
+    void errorAlLeerClaveSeMuestra();
 };
 
 namespace {
@@ -413,13 +414,18 @@ void tst_usuarios::coloresDeLosCampos() {
     QCOMPARE(fondo(f->Text2), catalogos::colorRealce());      // the names box takes the 3-D highlight
 }
 
-// Logins come from the names, and "Ñ" is a letter of them: the login of a
-// second PEÑA is the first one's whatever the case of its letters.
+// Logins come from the names, and "Ñ" is a letter of them; a login code is
+// ASCII letters and digits only, so a generated login with "Ñ" must be
+// written again before the account is saved. An account with such a login
+// (brought by a package) is still found and modified by its login, whatever
+// the case of its letters.
 void tst_usuarios::loginConEnieNoSeRepite() {
     Entorno e;
     e.configuraPunto(1, 12);
     FrmUsuario* f = abre(e);
     QVERIFY(f);
+    const QString soloAscii = QString::fromUtf8("El Usuario - Login solo puede tener letras sin tilde ni Ñ (A-Z) y "
+                                                "dígitos (0-9), verifique...!!!");
     auto nueva = [&](const QString& dni, const QString& materno, const QString& nombre) {
         f->chameleonButton2->click();
         f->Text7->setText(dni);
@@ -436,27 +442,68 @@ void tst_usuarios::loginConEnieNoSeRepite() {
         f->chameleonButton1->click();
     };
     nueva("45678912", "gomez", "juan");
+    QCOMPARE(f->Text1->text(), QString::fromUtf8("JPEÑAG"));
+    QCOMPARE(e.textos(), QStringList{soloAscii});
+    QCOMPARE(QApplication::focusWidget(), f->Text1);
+    QCOMPARE(gConexion.scalar("SELECT count(*) FROM T_Usuario WHERE DNI = '45678912'").toInt(), 0);
+    escribe(f->Text1, "JPENAG");
+    e.limpiaMensajes();
+    f->chameleonButton1->click();
     QCOMPARE(e.textos(), QStringList{"Se ingreso los datos correctamente"});
     QCOMPARE(gConexion.scalar("SELECT CUsuario FROM T_Usuario WHERE DNI = '45678912'").toString(),
-             QString::fromUtf8("jpeñag"));
+             QString("jpenag"));
 
-    nueva("45678913", "garcia", "jose");
-    QCOMPARE(f->Text1->text(), QString::fromUtf8("JPEÑAG"));
-    QCOMPARE(e.textos(), QStringList{"Usuario ya se encuentra registrado en la Base de Datos"});
+    // Blanks, look-alike letters and signs are no login either.
+    for (const QString& login : {QString("     "), QString::fromUtf8("admın"), QString("ana'--"), QString("a b")}) {
+        nueva("45678913", "garcia", "jose");
+        f->Text1->setText(login);
+        e.limpiaMensajes();
+        f->chameleonButton1->click();
+        QCOMPARE(e.textos(), QStringList{soloAscii});
+    }
     QCOMPARE(gConexion.scalar("SELECT count(*) FROM T_Usuario WHERE DNI = '45678913'").toInt(), 0);
 
-    // The account is found again by its login when it is modified.
+    // The account of a package, found again by its login when it is modified.
+    gConexion.exec("INSERT INTO T_Usuario (CUsuario, CCla_Usu, CApP_Usu, CApM_Usu, CNombre, DNI) "
+                   "VALUES (?, ?, 'PEÑA', 'GARCIA', 'JOSE', '45678914')",
+                   {QString::fromUtf8("jpeñag"), passwords::hash("abc")});
+    Busqueda b;
+    e.alModal = b.elige(6, "45678914");
+    f->lvButtons_H2->click();
+    f->chameleonButton3->click();
+    f->Text1->setText(QString::fromUtf8("JPEÑAG"));
+    f->Text2->setText("JOSE LUIS");
+    e.limpiaMensajes();
+    f->chameleonButton1->click();
+    QCOMPARE(e.textos(), QStringList{"Se ingreso los datos correctamente"});
+    QCOMPARE(gConexion.scalar("SELECT CNombre FROM T_Usuario WHERE DNI = '45678914'").toString(),
+             QString("JOSE LUIS"));
+}
+
+// A failure while reading an account's stored password is shown, not taken
+// for an account without one.
+void tst_usuarios::errorAlLeerClaveSeMuestra() {
+    Entorno e;
+    e.configuraPunto(1, 12);
+    gConexion.exec("INSERT INTO T_Usuario (CUsuario, CCla_Usu, CApP_Usu, CApM_Usu, CNombre, DNI) "
+                   "VALUES ('jperezg', ?, 'PEREZ', 'GOMEZ', 'JUAN', '45678912')",
+                   {passwords::hash("abc")});
+    FrmUsuario* f = abre(e);
+    QVERIFY(f);
     Busqueda b;
     e.alModal = b.elige(6, "45678912");
     f->lvButtons_H2->click();
     f->chameleonButton3->click();
-    f->Text1->setText(QString::fromUtf8("JPEÑAG"));
-    f->Text2->setText("JUAN JOSE");
+    gConexion.exec("ALTER TABLE T_Usuario RENAME TO T_Usuario_fuera");
     e.limpiaMensajes();
-    f->chameleonButton1->click();
-    QCOMPARE(e.textos(), QStringList{"Se ingreso los datos correctamente"});
-    QCOMPARE(gConexion.scalar("SELECT CNombre FROM T_Usuario WHERE DNI = '45678912'").toString(),
-             QString("JUAN JOSE"));
+    f->Text3->setFocus();
+    enter(f->Text4);
+    gConexion.exec("ALTER TABLE T_Usuario_fuera RENAME TO T_Usuario");
+    QCOMPARE(e.mensajes.size(), 1);
+    QCOMPARE(e.mensajes[0].icon, QMessageBox::Critical);
+    QVERIFY2(e.mensajes[0].text.contains("T_Usuario"), qPrintable(e.mensajes[0].text));
+    QVERIFY(e.textos() != QStringList{QString::fromUtf8("Debe ingresar contraseña")});
+    QVERIFY(QApplication::focusWidget() != f->chameleonButton1);
 }
 
 QTEST_MAIN(tst_usuarios)

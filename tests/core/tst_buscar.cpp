@@ -140,12 +140,16 @@ void tst_buscar::filtro() {
     // One more character keeps the list narrowed, even when it was empty.
     teclea(b->txtbusca, "Q");
     QVERIFY(b->modelo->rowCount() <= codigos.size());
-    // Emptying the box reads every row again.
+    // Emptying the box shows again every row read at the opening, without
+    // running the statement once more: a row stored since is not among them.
     gConexion.exec("INSERT INTO T_Establec (CCod_Est, CNom_EST, CCOD_DISA) VALUES (1999, 'NUEVO', 11)");
     b->txtbusca->clear();
-    QCOMPARE(b->modelo->rowCount(), 12);
+    QCOMPARE(b->modelo->rowCount(), 11);
+    QVERIFY(!columna(b, 0).contains("1999"));
     QVERIFY(b->cmdaceptar->isEnabled());
+    QVERIFY(b->DataGrid1->isEnabled());
     QVERIFY(b->DataGrid1->isColumnHidden(2));
+    QCOMPARE(b->modelo->headerData(1, Qt::Horizontal).toString(), gTitulos.value(1).toString());
 }
 
 void tst_buscar::teclas_data() {

@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QtTest>
+#include <sys/stat.h>
 
 class tst_archivos : public QObject {
     Q_OBJECT
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void ubicacionPorDefecto();
     void ubicacionSobreviveEntreAperturas();
     void restauracionUsaSuPropioIni();
+    void soloElDuenoLeeLaMemoria();
 };
 
 static void escribe(const QString& path, const QByteArray& texto) {
@@ -196,6 +198,7 @@ void tst_archivos::ubicacionSobreviveEntreAperturas() {
 // The restore screen keeps its memory in the data folder, not in Backup.
 void tst_archivos::restauracionUsaSuPropioIni() {
     Entorno e;
+    e.ingresaUsuario("ADMIN", "99999999");
     QDir().mkpath(appfolder::file("Backup"));
     QVERIFY(Archivos::EscribeIni("CopiaBD", "NombreCopia", "otra.bak", appfolder::file("Backup/config.ini")));
     frmRestaurar r;
@@ -212,6 +215,35 @@ void tst_archivos::restauracionUsaSuPropioIni() {
     r.close();
     QCOMPARE(Archivos::LeeIni(appfolder::file("config.ini"), "CopiaBD", "DirCopia"), appfolder::path() + "/");
     QCOMPARE(Archivos::LeeIni(appfolder::file("config.ini"), "CopiaBD", "NombreCopia"), QString(""));
+}
+
+// The folder Backup and both config.ini are the owner's alone, even when the
+// process runs with an open umask; a Backup folder left open is closed.
+void tst_archivos::soloElDuenoLeeLaMemoria() {
+    Entorno e;
+    const QFileDevice::Permissions ajenos = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const mode_t antes = ::umask(0);
+    QDir(appfolder::file("Backup")).removeRecursively();
+    {
+        Backup b;
+        b.load();
+        b.close();
+    }
+    {
+        frmRestaurar r;
+        r.load();
+        r.close();
+    }
+    ::umask(antes);
+    for (const QString& f : {QString("Backup"), QString("Backup/config.ini"), QString("config.ini")}) {
+        QVERIFY2(QFileInfo::exists(appfolder::file(f)), qPrintable(f));
+        QVERIFY2((QFileInfo(appfolder::file(f)).permissions() & ajenos) == QFileDevice::Permissions(), qPrintable(f));
+    }
+    QVERIFY(QFile::setPermissions(appfolder::file("Backup"), QFileDevice::Permissions(0x7777)));
+    Backup b;
+    b.load();
+    QCOMPARE(QFileInfo(appfolder::file("Backup")).permissions() & ajenos, QFileDevice::Permissions());
 }
 
 QTEST_MAIN(tst_archivos)

@@ -247,6 +247,7 @@ void tst_compactacion::reparacion_data() {
     QTest::newRow("otra clave") << "clave" << QString::fromUtf8("¡Falló Repair!\nNúmero de error: 26\n");
     QTest::newRow("dañada") << "dañada" << QString::fromUtf8("¡Falló Repair!\nNúmero de error: ");
     QTest::newRow("respondida No") << "no" << QString::fromUtf8("¿Desea reparar la base de datos Quenvar?");
+    QTest::newRow("índice de letras con Ñ") << "enie" << QString::fromUtf8("¡Fin del procedimiento reparar!");
 }
 
 void tst_compactacion::reparacion() {
@@ -255,6 +256,15 @@ void tst_compactacion::reparacion() {
     Entorno e;
     if (caso == "sana" || caso == "no") creaBase(hermana(), claveHermana(), 100, false);
     if (caso == "clave") creaBase(hermana(), "otra-clave", 100, false);
+    if (caso == "enie") {
+        // An index ordered by the program's own letter comparison is sound.
+        creaBase(hermana(), claveHermana(), 10, false);
+        Database db;
+        db.open(hermana(), claveHermana());
+        db.execScript("CREATE TABLE Cuentas (Login TEXT COLLATE NOCASE); "
+                      "CREATE UNIQUE INDEX UX_Cuentas ON Cuentas (Login)");
+        for (const char* login : {"Ñb", "ña", "Ñc"}) db.exec("INSERT INTO Cuentas VALUES (?)", {QString::fromUtf8(login)});
+    }
     if (caso == QString::fromUtf8("dañada")) {
         creaBase(hermana(), claveHermana(), 100, false);
         QFile f(hermana());
@@ -267,6 +277,8 @@ void tst_compactacion::reparacion() {
     EjecutaReparacion();
     QCOMPARE(e.mensajes[0].text, QString::fromUtf8("¿Desea reparar la base de datos Quenvar?"));
     QVERIFY(e.ultimoTexto().startsWith(esperado));
+    // The engine's code of the failing step, not that of a later one.
+    QVERIFY2(!e.ultimoTexto().contains(QString::fromUtf8("Número de error: 0\n")), qPrintable(e.ultimoTexto()));
     QCOMPARE(e.mensajes.last().icon, QMessageBox::NoIcon);
     QCOMPARE(huella(hermana()), antes);
     QVERIFY(gConexion.isOpen());

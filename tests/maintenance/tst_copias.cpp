@@ -9,18 +9,23 @@
 #include "maintenance/backup.h"
 #include "maintenance/copias.h"
 #include "maintenance/frmrestaurar.h"
+#include "maintenance/restauracion.h"
 #include "platform/appfolder.h"
 #include "platform/settings.h"
 #include "support/entorno.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <optional>
+#include <sys/stat.h>
 
 class tst_copias : public QObject {
     Q_OBJECT
@@ -37,6 +42,12 @@ private Q_SLOTS:
     void restauracionQueFallaDejaLaBase_data();
     void restauracionQueFallaDejaLaBase();
     void restauracionRespondidaNo();
+    void restauracionAceptada_data();
+    void restauracionAceptada();
+    void restauracionSoloAdministrador();
+    void respaldoADestinoDelSistema_data();
+    void respaldoADestinoDelSistema();
+    void respaldoEsElArchivoMismo();
     void pantallasRegistradas();
 
 private:
@@ -65,6 +76,7 @@ static QString respalda(Entorno& e, const QString& path) {
 
 void tst_copias::respaldoCambioRestauracion() {
     Entorno e;
+    e.ingresaUsuario("ADMIN", "99999999");
     ponMarca("ANTES");
     const QString copia = respalda(e, QDir(e.temporal()).filePath("respaldo"));
     QCOMPARE(e.ultimoTexto(), kCulminado);
@@ -224,20 +236,41 @@ void tst_copias::respaldoNoPisaLaBaseAbierta() {
 
 void tst_copias::restauracionQueFallaDejaLaBase_data() {
     QTest::addColumn<QString>("caso");
-    QTest::newRow("no es una base de datos") << "texto";
-    QTest::newRow("otra clave") << "clave";
-    QTest::newRow("base sin las tablas del sistema") << "ajena";
-    QTest::newRow("respaldo cortado") << "cortado";
-    QTest::newRow("copia que falla a medias") << "a medias";
-    QTest::newRow("archivo que no existe") << "falta";
+    QTest::addColumn<QString>("motivo");     // part of the reason shown
+    QTest::newRow("no es una base de datos") << "texto" << "no es una base de datos del sistema";
+    QTest::newRow("otra clave") << "clave" << "no se abre con la clave de la base de datos de esta instalación";
+    QTest::newRow("sin cifrar") << "plana" << "no está cifrada";
+    QTest::newRow("base sin las tablas del sistema") << "ajena" << "le faltan objetos del sistema (tabla ";
+    QTest::newRow("disparador ajeno") << "disparador" << "tiene objetos ajenos al sistema (disparador Borra)";
+    QTest::newRow("columna que falta") << "columna" << "tiene objetos alterados (tabla T_Usuario)";
+    QTest::newRow("sin la cuenta del administrador") << "cuentas" << "no tiene la cuenta del administrador";
+    QTest::newRow("respaldo cortado") << "cortado" << "La copia elegida";
+    QTest::newRow("tubería") << "tuberia" << "no es un archivo";
+    QTest::newRow("carpeta") << "carpeta" << "no es un archivo";
+    QTest::newRow("dispositivo") << "dispositivo" << "no es un archivo";
+    QTest::newRow("archivo enorme") << "enorme" << "es demasiado grande";
+    QTest::newRow("512 MB que no son una base") << "grande" << "no es una base de datos del sistema";
+    QTest::newRow("diario de un proceso interrumpido") << "diario" << "tiene una transacción sin terminar";
+    QTest::newRow("copia que falla a medias") << "a medias" << "No se pudo escribir";
+    QTest::newRow("archivo que no existe") << "falta" << "No se pudo leer la copia elegida: no existe";
 }
 
+// Each hostile file is refused with its reason before the database is
+// touched: the file in place stays byte for byte as it was, open and usable.
 void tst_copias::restauracionQueFallaDejaLaBase() {
     QFETCH(QString, caso);
+    QFETCH(QString, motivo);
     Entorno e;
+    e.ingresaUsuario("ADMIN", "99999999");
     ponMarca("ACTUAL");
     const QByteArray clave = InstallationSettings::current().databasePassword;
-    const QString elegido = QDir(e.temporal()).filePath("elegido.bak");
+    QString elegido = QDir(e.temporal()).filePath("elegido.bak");
+    auto respaldoCambiado = [&](const QString& sql) {
+        mantenimiento::CopiaBaseDatos(gConexion, elegido, clave);
+        Database copia;
+        copia.open(elegido, clave);
+        copia.execScript(sql);
+    };
     if (caso == "texto") {
         QFile f(elegido);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -247,32 +280,86 @@ void tst_copias::restauracionQueFallaDejaLaBase() {
         Database otra;
         otra.open(elegido, clave);
         otra.execScript("PRAGMA rekey = 'otra-clave-cualquiera'");
+    } else if (caso == "plana") {
+        Database plana;
+        plana.create(elegido, {});
+        plana.execScript("CREATE TABLE T_Usuario (CUsuario TEXT)");
     } else if (caso == "ajena") {
         creaBase(elegido, clave, 10, false);
+    } else if (caso == "disparador") {
+        // The next save of a formulario would delete every other row.
+        respaldoCambiado("CREATE TRIGGER Borra AFTER INSERT ON Registro BEGIN "
+                         "DELETE FROM Registro WHERE rowid <> new.rowid; END");
+    } else if (caso == "columna") {
+        // The accounts without their passwords: nobody could log in.
+        Database bd;
+        bd.open(appfolder::file(kArchivoBaseDatos), clave);
+        QString sql = bd.scalar("SELECT sql FROM sqlite_master WHERE name = 'T_Usuario'").toString();
+        const int i = sql.indexOf("CCla_Usu");
+        sql.remove(i, sql.indexOf('\n', i) - i + 1);
+        respaldoCambiado("ALTER TABLE T_Usuario RENAME TO T_Usuario_v; " + sql +
+                         "; INSERT INTO T_Usuario SELECT CUsuario, CApP_Usu, CApM_Usu, CNombre, CNom_Usu, DNI, "
+                         "DFecha, Activo FROM T_Usuario_v; DROP TABLE T_Usuario_v; CREATE UNIQUE INDEX "
+                         "UX_T_Usuario_CUsuario ON T_Usuario (CUsuario COLLATE NOCASE)");
+    } else if (caso == "cuentas") {
+        respaldoCambiado("DELETE FROM T_Usuario");
     } else if (caso == "cortado" || caso == "a medias") {
         mantenimiento::CopiaBaseDatos(gConexion, elegido, clave);
         if (caso == "cortado") {
             QFile f(elegido);
             QVERIFY(f.resize(f.size() / 2));
         }
+    } else if (caso == "tuberia") {
+        QCOMPARE(::mkfifo(QFile::encodeName(elegido).constData(), 0600), 0);
+    } else if (caso == "carpeta") {
+        QVERIFY(QDir().mkpath(elegido));
+    } else if (caso == "dispositivo") {
+        elegido = "/dev/zero";
+    } else if (caso == "enorme" || caso == "grande") {
+        // Sparse: the size is there, the disk is not used.
+        QFile f(elegido);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(caso == "enorme" ? (qint64(1) << 42) : (qint64(512) << 20)));
+    } else if (caso == "diario") {
+        // What a process killed in the middle of a transaction leaves: the
+        // file with some of the transaction's pages, and the journal that
+        // holds the pages as they were.
+        const QString respaldo = QDir(e.temporal()).filePath("respaldo.bak");
+        mantenimiento::CopiaBaseDatos(gConexion, respaldo, clave);
+        Database escritor;
+        escritor.open(respaldo, clave);
+        escritor.execScript("PRAGMA cache_size = 10; BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                            "FROM n WHERE i < 3000) INSERT INTO T_Usuario (CUsuario, CNom_Usu) "
+                            "SELECT 'U' || i, 'PERSONA ' || i FROM n");
+        QVERIFY(QFile::copy(respaldo, elegido));
+        QVERIFY(QFile::copy(respaldo + "-journal", elegido + "-journal"));
+        escritor.close();
+        QVERIFY(mantenimiento::TieneDiario(elegido));
     }
     const QByteArray antes = huella(appfolder::file(kArchivoBaseDatos));
 
     frmRestaurar r;
     r.load();
     e.rutas << elegido;
+    QElapsedTimer reloj;
+    reloj.start();
     {
         std::optional<LimiteEscritura> limite;
         if (caso == "a medias") limite.emplace(tamano(elegido) / 2);
         r.CmdRecuperar_Click();
     }
-    QCOMPARE(e.ultimoTexto(), kError);
+    QVERIFY2(e.ultimoTexto().startsWith(kError + "\n\n"), qPrintable(e.ultimoTexto()));
+    QVERIFY2(e.ultimoTexto().contains(motivo), qPrintable(e.ultimoTexto()));
+    QVERIFY(!e.ultimoTexto().contains(QString::fromUtf8(clave)));
     QCOMPARE(e.mensajes.last().icon, QMessageBox::Critical);
     QCOMPARE(e.mensajes.last().title, QString("Sistema"));
     QCOMPARE(m_terminado, 0);
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QCOMPARE(huella(appfolder::file(kArchivoBaseDatos)), antes);
     QVERIFY(!QFileInfo::exists(appfolder::file(QString(kArchivoBaseDatos) + ".restaurando")));
+    QVERIFY(!QFileInfo::exists(appfolder::file(kArchivoAnterior)));
+    // Nothing of a file refused before the copy was read whole.
+    if (caso == "enorme" || caso == "grande" || caso == "dispositivo" || caso == "tuberia") QVERIFY(reloj.elapsed() < 5000);
     // The database in place is usable as before.
     QVERIFY(gConexion.isOpen());
     QVERIFY(hayMarca("ACTUAL"));
@@ -280,9 +367,165 @@ void tst_copias::restauracionQueFallaDejaLaBase() {
     QVERIFY(hayMarca("LUEGO"));
 }
 
+void tst_copias::restauracionAceptada_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::newRow("copia sin más") << "simple";
+    QTest::newRow("diario vacío junto a la copia") << "frio junto a la copia";
+    QTest::newRow("diario vacío junto a la base") << "frio junto a la base";
+    QTest::newRow("cuentas con Ñ") << "enie";
+}
+
+// Sound copies are restored: a journal whose header is zeroed (what a
+// finished transaction leaves) is no reason to refuse, and neither is an
+// index ordered by the program's own letter comparison.
+void tst_copias::restauracionAceptada() {
+    QFETCH(QString, caso);
+    Entorno e;
+    e.ingresaUsuario("ADMIN", "99999999");
+    const QByteArray clave = InstallationSettings::current().databasePassword;
+    if (caso == "enie")
+        for (const char* login : {"Ñb", "ña", "Ñc"}) ponMarca(QString::fromUtf8(login));
+    ponMarca("ANTES");
+    const QString copia = QDir(e.temporal()).filePath("respaldo.bak");
+    mantenimiento::CopiaBaseDatos(gConexion, copia, clave);
+    ponMarca("DESPUES");
+    auto diarioFrio = [](const QString& ruta) {
+        QFile f(ruta + "-journal");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(512, '\0') + QByteArray(4096, 'j'));
+    };
+    if (caso == "frio junto a la copia") diarioFrio(copia);
+    if (caso == "frio junto a la base") diarioFrio(appfolder::file(kArchivoBaseDatos));
+
+    frmRestaurar r;
+    r.load();
+    e.rutas << copia;
+    r.CmdRecuperar_Click();
+    QCOMPARE(e.ultimoTexto(), QString::fromUtf8("Restauración de la base de datos completada, el Sistema se va cerrar, "
+                                                "vuelva a ingresar...!!!"));
+    QCOMPARE(m_terminado, 1);
+    AbreConexion();
+    QVERIFY(hayMarca("ANTES"));
+    QVERIFY(!hayMarca("DESPUES"));
+    if (caso == "enie") {
+        QVERIFY(hayMarca(QString::fromUtf8("ña")));
+        QCOMPARE(gConexion.scalar("PRAGMA integrity_check").toString(), QString("ok"));
+    }
+}
+
+// A data-entry user cannot restore: the accounts, the administrator's
+// included, would be those of the copy.
+void tst_copias::restauracionSoloAdministrador() {
+    Entorno e;
+    e.ingresaUsuario("DIGITA", "12345678");
+    const QString copia = QDir(e.temporal()).filePath("respaldo.bak");
+    mantenimiento::CopiaBaseDatos(gConexion, copia, InstallationSettings::current().databasePassword);
+    const QByteArray antes = huella(appfolder::file(kArchivoBaseDatos));
+    frmRestaurar r;
+    r.load();
+    e.rutas << copia;
+    r.CmdRecuperar_Click();
+    QCOMPARE(e.textos(), QStringList({"Solo el Usuario Administrador, puede restaurar la base de datos...!!!"}));
+    QCOMPARE(e.mensajes[0].title, QString("Sistema"));
+    QVERIFY(e.dialogos.isEmpty());
+    QCOMPARE(m_terminado, 0);
+    QCOMPARE(huella(appfolder::file(kArchivoBaseDatos)), antes);
+    QVERIFY(gConexion.isOpen());
+    QVERIFY_THROWS_EXCEPTION(mantenimiento::Falla, mantenimiento::Restaura(copia));
+    QCOMPARE(huella(appfolder::file(kArchivoBaseDatos)), antes);
+}
+
+void tst_copias::respaldoADestinoDelSistema_data() {
+    QTest::addColumn<QString>("destino");      // inside the data folder unless it starts with "/"
+    QTest::newRow("la base de datos") << "RUZOZUV.db";
+    QTest::newRow("su diario") << "RUZOZUV.db-journal";
+    QTest::newRow("su diario en otra letra") << "ruzozuv.DB-JOURNAL";
+    QTest::newRow("los ajustes de la instalación") << "instalacion.ini";
+    QTest::newRow("la memoria de la restauración") << "config.ini";
+    QTest::newRow("la memoria del respaldo") << "Backup/config.ini";
+    QTest::newRow("la base de la hermana") << "quenvar.db";
+    QTest::newRow("la base anterior") << "RUZOZUV.db.anterior";
+    QTest::newRow("otro archivo del sistema") << "Libro1.xlsx";
+    QTest::newRow("enlace a la base") << "/enlace.bak";
+    QTest::newRow("enlace a los ajustes") << "enlace.bak";
+    QTest::newRow("una tubería") << "/tuberia.bak";
+    QTest::newRow("una carpeta") << "/carpeta.bak";
+}
+
+// A backup never takes the name of a file of the program or of the engine:
+// every file of the data folder stays as it was, nothing is left behind,
+// and the failure is said.
+void tst_copias::respaldoADestinoDelSistema() {
+    QFETCH(QString, destino);
+    Entorno e;
+    ponMarca("ANTES");
+    {
+        QFile libro(appfolder::file("Libro1.xlsx"));
+        QVERIFY(libro.open(QIODevice::WriteOnly));
+        libro.write("plantilla");
+    }
+    QVERIFY(Archivos::EscribeIni("CopiaBD", "DirCopia", "/algo", appfolder::file("config.ini")));
+    QVERIFY(Archivos::CreaCarpetaPrivada(appfolder::file("Backup")));
+    QVERIFY(Archivos::EscribeIni("CopiaBD", "DirCopia", "/otro", appfolder::file("Backup/config.ini")));
+    QString ruta;
+    if (destino.startsWith('/')) ruta = QDir(e.temporal()).filePath(destino.mid(1));
+    else ruta = appfolder::file(destino);
+    if (destino == "/enlace.bak")
+        QVERIFY(QFile::link(appfolder::file(kArchivoBaseDatos), ruta));
+    if (destino == "enlace.bak") QVERIFY(QFile::link(appfolder::file(kSettingsFile), ruta));
+    if (destino == "/tuberia.bak") QCOMPARE(::mkfifo(QFile::encodeName(ruta).constData(), 0600), 0);
+    if (destino == "/carpeta.bak") QVERIFY(QDir().mkpath(ruta));
+
+    auto huellas = [] {
+        QMap<QString, QByteArray> h;
+        QDirIterator it(appfolder::path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            h.insert(f, huella(f));
+        }
+        return h;
+    };
+    const auto antes = huellas();
+    const QStringList temporales = QDir(e.temporal()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    Backup b;
+    b.load();
+    e.rutas << ruta;
+    b.CmdCopiaseguridad_Click();
+    QCOMPARE(e.mensajes.size(), 1);
+    QVERIFY(e.ultimoTexto() != kCulminado);
+    QVERIFY2(e.ultimoTexto().startsWith("No se puede"), qPrintable(e.ultimoTexto()));
+    QCOMPARE(huellas(), antes);
+    QCOMPARE(QDir(e.temporal()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), temporales);
+    b.close();
+    QVERIFY(gConexion.isOpen());
+    ponMarca("DESPUES");
+    gConexion.close();
+    AbreConexion();
+    QVERIFY(hayMarca("ANTES") && hayMarca("DESPUES"));
+}
+
+// The backup is the database file itself, byte for byte, written owner-only;
+// a backup may replace an earlier ".bak" in the data folder.
+void tst_copias::respaldoEsElArchivoMismo() {
+    Entorno e;
+    ponMarca("ANTES");
+    const QString copia = appfolder::file("anterior.bak");
+    {
+        QFile f(copia);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("un respaldo de ayer");
+    }
+    mantenimiento::CopiaBaseDatos(gConexion, copia, InstallationSettings::current().databasePassword);
+    QCOMPARE(huella(copia), huella(appfolder::file(kArchivoBaseDatos)));
+    QCOMPARE(QFileInfo(copia).permissions() & 0x0077, QFileDevice::Permissions());
+    QCOMPARE(QDir(appfolder::path()).entryList({"*.parcial"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
 // Any answer but Yes changes nothing and keeps the connection.
 void tst_copias::restauracionRespondidaNo() {
     Entorno e;
+    e.ingresaUsuario("ADMIN", "99999999");
     const QString copia = respalda(e, QDir(e.temporal()).filePath("respaldo"));
     ponMarca("ACTUAL");
     const QByteArray antes = huella(appfolder::file(kArchivoBaseDatos));

@@ -5,6 +5,7 @@
 #include "core/globales.h"
 #include "platform/database.h"
 #include "platform/formats.h"
+#include "registration/formulario_guardado.h"
 #include "registration/grabacion.h"
 #include "registration/reglas.h"
 #include "support/entorno.h"
@@ -121,6 +122,7 @@ private Q_SLOTS:
     void fallaAMitadNoDejaRastro();
     void fallaAlModificarConservaElFormulario();
     void registrosDelDia();
+    void leeLoGrabado();
 
 private:
     std::unique_ptr<Entorno> m_e;
@@ -568,6 +570,36 @@ void tst_grabacion::registrosDelDia() {
     QCOMPARE(RegistrosDelDia(gConexion, "44444444", kFecha), 3);
     QCOMPARE(RegistrosDelDia(gConexion, "44444444", kFecha.addDays(1)), 0);
     QCOMPARE(RegistrosDelDia(gConexion, "55555555", kFecha), 0);
+}
+
+// The stored formulario reads back as it was written: its key, its header
+// with the people's names, and its rows in order with their age cells.
+void tst_grabacion::leeLoGrabado() {
+    gConexion.exec("INSERT INTO Integrante (DNI, CNombre) VALUES ('22222222', 'SUPERVISORA UNO')");
+    const Grabado g = GrabaFormularioA1(gConexion, CabeceraValida(), GrillaValida(), std::nullopt, PuntoActual());
+    const auto f = LeeFormularioGuardado(gConexion, 1, 1101, kFecha, "CNomUbi1");
+    QVERIFY(f.has_value());
+    QCOMPARE(f->nroFormula, g.nroFormula);
+    QCOMPARE(f->codEst, qint64(1101));
+    QCOMPARE(f->fechaVac, kFecha);
+    QCOMPARE(f->codIns, QString("01"));
+    QCOMPARE(f->supervisor, QString("SUPERVISORA UNO"));
+    QCOMPARE(f->vacunadorDni, QString("11111111"));
+    QCOMPARE(f->vacunador, QString("0"));      // no such vaccinator: the one-value lookup's "no row"
+    QCOMPARE(f->filas.size(), 3);
+    QCOMPARE(f->filas[0].edad, QString("045A"));
+    QCOMPARE(f->filas[0].sexo, QString("M"));
+    QCOMPARE(f->filas[2].dni, QString("23456789"));
+    QCOMPARE(f->filas[2].orden, QString("01"));
+    QCOMPARE(f->filas[2].edad, QString("007M"));
+    QCOMPARE(f->filas[2].sexo, QString("F"));
+    QCOMPARE(f->filas[2].mesGes, QString());
+    QCOMPARE(f->filas[1].mesGes, QString("5"));
+    QCOMPARE(f->filas[2].riesgo, QString("3"));
+    QVERIFY(!f->filas[0].distrito.isEmpty());
+    // Another date or establishment has no such formulario.
+    QVERIFY(!LeeFormularioGuardado(gConexion, 1, 1101, kFecha.addDays(1), "CNomUbi1"));
+    QVERIFY(!LeeFormularioGuardado(gConexion, 1, 1102, kFecha, "CNomUbi1"));
 }
 
 QTEST_MAIN(tst_grabacion)

@@ -383,7 +383,7 @@ void tst_reglas::formularioCargadoSeExcluyePorSuClaveCompleta() {
     ctx.cargado = ClaveFormulario{1101, "7", kFecha};
     QVERIFY(ConfirmaCelda(gConexion, g, 1, ColDosis, "1", ctx).aceptado);
     QVERIFY(ConfirmaCelda(gConexion, g, 1, ColOrden, "00", ctx).aceptado);
-    QVERIFY(RevisaPersona(gConexion, g, 1, ctx).aceptado);
+    QVERIFY(RevisaPersonaEnGrilla(gConexion, g, 1, ctx).aceptado);
     QVERIFY(RevisaDosis(gConexion, g, 1, ctx).aceptado);
     // ...but a formulario of the same number at another date, or of another
     // establishment, is.
@@ -392,19 +392,19 @@ void tst_reglas::formularioCargadoSeExcluyePorSuClaveCompleta() {
         ctx.cargado = otra;
         QVERIFY(!ConfirmaCelda(gConexion, g, 1, ColDosis, "1", ctx).aceptado);
         QVERIFY(!ConfirmaCelda(gConexion, g, 1, ColOrden, "00", ctx).aceptado);
-        QVERIFY(!RevisaPersona(gConexion, g, 1, ctx).aceptado);
+        QVERIFY(!RevisaPersonaEnGrilla(gConexion, g, 1, ctx).aceptado);
         QVERIFY(!RevisaDosis(gConexion, g, 1, ctx).aceptado);
     }
 }
 
 void tst_reglas::enterDeLaGrilla() {
     // The same person twice in the grid (an empty order reads "00").
-    Veredicto v = RevisaPersona(gConexion, GrillaDe("2=12345678;3=00|2=12345678;3="), 1, ContextoBase());
+    Veredicto v = RevisaPersonaEnGrilla(gConexion, GrillaDe("2=12345678;3=00|2=12345678;3="), 1, ContextoBase());
     QVERIFY(!v.aceptado);
     QCOMPARE(v.mensaje, QStringLiteral("Este DNI y el Orden (Hijo) ya fueron ingresados,verifique...!!!"));
     // The prefill of a child's second dose, with order 00.
     Registra("12345678", "00", 1, 8, "M", "M", kFecha.addDays(-30), 1101, "000007", 0, 6, 1, "020101");
-    v = RevisaPersona(gConexion, GrillaDe("2=12345678;3=00"), 1, ContextoBase());
+    v = RevisaPersonaEnGrilla(gConexion, GrillaDe("2=12345678;3=00"), 1, ContextoBase());
     QVERIFY(v.aceptado);
     QVERIFY(v.prefill);
     QCOMPARE((*v.prefill)[ColEdadM], QStringLiteral("008M"));
@@ -412,12 +412,12 @@ void tst_reglas::enterDeLaGrilla() {
     QCOMPARE((*v.prefill)[ColDosis], QStringLiteral("2"));
     // A first dose as an adult; the prefill of the row found before stands.
     Registra("87654321", "00", 1, 40, "A", "F", kFecha.addDays(-30), 2401, "000003");
-    v = RevisaPersona(gConexion, GrillaDe("2=87654321;3=00"), 1, ContextoBase());
+    v = RevisaPersonaEnGrilla(gConexion, GrillaDe("2=87654321;3=00"), 1, ContextoBase());
     QVERIFY(!v.aceptado);
     QCOMPARE(v.mensaje, QStringLiteral("Este DNI y el Orden (Hijo) ya fueron ingresados anteriormente en el "
                                        "formulario:000003 del Establecimiento (2401) REGIONAL DE SIERRAZUL, "
                                        "verifique...!!!"));
-    QVERIFY(RevisaPersona(gConexion, GrillaDe("2=87654321;3=00;12=1"), 1, ContextoBase()).aceptado);
+    QVERIFY(RevisaPersonaEnGrilla(gConexion, GrillaDe("2=87654321;3=00;12=1"), 1, ContextoBase()).aceptado);
 }
 
 QTEST_MAIN(tst_reglas)

@@ -99,11 +99,6 @@ public:
             else if (ev->type() == QEvent::FocusOut && m_campo.colorSalida.isValid()) pinta(m_box, m_campo.colorSalida);
             else pinta(m_box, QApplication::palette().color(QPalette::Base));
             break;
-        case QEvent::MouseButtonRelease:
-            if ((m_campo.filtro != Filtro::Ninguno || m_campo.aceptaTecla) &&
-                static_cast<QMouseEvent*>(ev)->button() == Qt::MiddleButton)
-                return true;
-            break;
         case QEvent::KeyPress: {
             auto* ke = static_cast<QKeyEvent*>(ev);
             if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
@@ -112,14 +107,16 @@ public:
                 if (!m_campo.alEnter) siguienteCampo(m_box);
                 return true;
             }
-            if (ke->matches(QKeySequence::Paste) && (m_campo.filtro != Filtro::Ninguno || m_campo.aceptaTecla)) {
-                QApplication::beep();
-                return true;
-            }
+            // Keys of input methods and synthetic events may carry no text:
+            // they type nothing and are the box's own.
             const QString t = ke->text();
             const bool control = t.isEmpty() || t.at(0).unicode() < 32 || t.at(0).unicode() == 127;
-            const bool pasa = m_campo.aceptaTecla ? m_campo.aceptaTecla(t.at(0)) : accepted(m_campo.filtro, t);
-            if (!control && !pasa) {
+            if (control) break;
+            // Every character of the key's text is filtered, not only its first.
+            bool pasa = true;
+            for (const QChar c : t)
+                pasa = pasa && (m_campo.aceptaTecla ? m_campo.aceptaTecla(c) : accepted(m_campo.filtro, QString(c)));
+            if (!pasa) {
                 QApplication::beep();
                 return true;
             }
@@ -135,13 +132,43 @@ private:
     Campo m_campo;
 };
 
+// Swallows every way of pasting into a box: the paste keys with a beep,
+// the middle button (which pastes the selection on its release).
+class SinPegado : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        switch (ev->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+            if (static_cast<QKeyEvent*>(ev)->matches(QKeySequence::Paste)) {
+                if (ev->type() == QEvent::KeyPress) QApplication::beep();
+                ev->accept();
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(ev)->button() == Qt::MiddleButton) return true;
+            break;
+        default: break;
+        }
+        return QObject::eventFilter(obj, ev);
+    }
+};
+
 }  // namespace
 
+void bloqueaPegado(QLineEdit* box) {
+    box->setAttribute(Qt::WA_InputMethodEnabled, false);
+    box->setContextMenuPolicy(Qt::NoContextMenu);
+    box->setAcceptDrops(false);
+    box->installEventFilter(new SinPegado(box));
+}
+
 void instalaCampo(QLineEdit* box, const Campo& campo) {
-    if (campo.filtro != Filtro::Ninguno || campo.aceptaTecla) {
-        box->setAttribute(Qt::WA_InputMethodEnabled, false);
-        box->setContextMenuPolicy(Qt::NoContextMenu);
-    }
+    if (campo.filtro != Filtro::Ninguno || campo.aceptaTecla) bloqueaPegado(box);
     box->installEventFilter(new CampoFilter(box, campo));
     pintaEstado(box);
 }

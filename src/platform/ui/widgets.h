@@ -53,6 +53,11 @@ struct Campo {
 // the locked colour while read-only or disabled. Input methods and
 // middle-click paste are turned off on filtered boxes.
 void instalaCampo(QLineEdit* box, const Campo& campo);
+// Nothing reaches a filtered box but its typed keys: paste keys (Ctrl+V,
+// Shift+Insert), middle-click paste, drops, input methods and the context
+// menu are turned off. instalaCampo does it for filtered boxes; the grid's
+// cell editor calls it itself.
+void bloqueaPegado(QLineEdit* box);
 // Repaints a box for its state: locked grey, or the window colour.
 void pintaEstado(QLineEdit* box);
 // Enter's default: the focus goes to the next enabled field of the window.

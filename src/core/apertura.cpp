@@ -1,0 +1,126 @@
+#include "core/apertura.h"
+
+#include "platform/database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+namespace {
+
+// The program's tables: a file without any of them is not this system's database.
+const char* const kTablas[] = {
+    "Registro",   "RegisEn",    "RegisEli",     "T_Sistema",      "T_Usuario",      "Integrante",
+    "T_Vacunador", "T_DISAS",   "T_Red",        "T_MicroRed",     "T_Establec",     "T_Departamento",
+    "T_Provincia", "T_Ubigeo",  "T_TipoEst",    "T_Institucion",  "Institucion",    "T_GrpoEdad",
+    "T_GrpoRi",   "T_CoMorbilidad", "T_Jornada", "T_Filas"};
+
+struct Lugar {
+    QString archivo;    // the file's name
+    QString carpeta;    // the data folder, as the user sees it
+};
+
+QString Restaure(const Lugar& l) {
+    return QStringLiteral("Restaure una copia de seguridad: copie el archivo .bak de su último Backup en la "
+                          "carpeta de datos\n%1\ncon el nombre %2, y vuelva a iniciar el sistema.")
+        .arg(l.carpeta, l.archivo);
+}
+
+[[noreturn]] void Falla(const QString& problema, const QString& queHacer) {
+    throw std::runtime_error((problema + QStringLiteral("\n\n") + queHacer).toStdString());
+}
+
+QString LaBase(const Lugar& l) { return QStringLiteral("La base de datos del sistema (%1)").arg(l.archivo); }
+
+// A file that SQLite reads without a key: never one of this system's.
+bool SinCifrar(const QString& ruta) {
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+[[noreturn]] void FallaDelMotor(const DbError& e, const QString& ruta, const Lugar& l) {
+    switch (e.code()) {
+    case DbError::NotADatabase:
+        if (SinCifrar(ruta))
+            Falla(LaBase(l) + QStringLiteral(" no es una base de datos de este sistema."), Restaure(l));
+        Falla(QStringLiteral("La clave de la instalación no abre la base de datos del sistema (%1): la clave "
+                             "del archivo instalacion.ini no es la de esta base de datos, o el archivo no es una "
+                             "base de datos de este sistema.")
+                  .arg(l.archivo),
+              QStringLiteral("Reponga el archivo instalacion.ini de la campaña en la carpeta de datos, o ") +
+                  Restaure(l).replace(0, 1, QStringLiteral("r")));
+    case DbError::Corrupt:
+        Falla(LaBase(l) + QStringLiteral(" está dañada."), Restaure(l));
+    case DbError::Busy:
+    case DbError::Locked:
+        Falla(LaBase(l) + QStringLiteral(" está bloqueada por otro programa (puede ser otra ventana del "
+                                         "sistema ya abierta)."),
+              QStringLiteral("Cierre el otro programa y vuelva a iniciar el sistema."));
+    case DbError::ReadOnly:
+        Falla(LaBase(l) + QStringLiteral(" es de solo lectura: el sistema no podría grabar en ella."),
+              QStringLiteral("Dé a su usuario permiso de escritura sobre el archivo y la carpeta de datos\n%1")
+                  .arg(l.carpeta));
+    default:
+        Falla(QStringLiteral("No se pudo abrir la base de datos del sistema (%1): error %2 del motor de base "
+                             "de datos.")
+                  .arg(l.archivo)
+                  .arg(e.code()),
+              QStringLiteral("Revise que su usuario pueda leer y escribir en la carpeta de datos\n%1\no ")
+                      .arg(l.carpeta) +
+                  Restaure(l).replace(0, 1, QStringLiteral("r")));
+    }
+}
+
+}  // namespace
+
+void AbreBaseInstalacion(Database& db, const QString& ruta, const QByteArray& clave) {
+    const QFileInfo info(ruta);
+    const Lugar l{info.fileName(), QDir::toNativeSeparators(info.absolutePath())};
+
+    // What the file system tells, before the engine touches anything.
+    if (!info.exists())
+        Falla(QStringLiteral("No se encontró la base de datos del sistema (%1) en la carpeta de datos.")
+                  .arg(l.archivo),
+              Restaure(l));
+    if (!info.isFile()) Falla(LaBase(l) + QStringLiteral(" no es un archivo."), Restaure(l));
+    if (info.size() == 0)
+        Falla(LaBase(l) + QStringLiteral(" está vacía: no tiene las tablas del sistema."), Restaure(l));
+    if (!info.isReadable())
+        Falla(QStringLiteral("Su usuario no tiene permiso para leer la base de datos del sistema (%1).").arg(l.archivo),
+              QStringLiteral("Dé a su usuario permiso de lectura y escritura sobre el archivo."));
+    if (!QFileInfo(info.absolutePath()).isWritable())
+        Falla(QStringLiteral("La carpeta de datos\n%1\nes de solo lectura: el sistema no podría grabar en la base "
+                             "de datos.")
+                  .arg(l.carpeta),
+              QStringLiteral("Dé a su usuario permiso de escritura sobre la carpeta y vuelva a iniciar el sistema."));
+    if (!info.isWritable())
+        Falla(LaBase(l) + QStringLiteral(" es de solo lectura: el sistema no podría grabar en ella."),
+              QStringLiteral("Dé a su usuario permiso de escritura sobre el archivo y vuelva a iniciar el sistema."));
+
+    try {
+        db.open(ruta, clave);
+        if (db.isReadOnly()) {
+            db.close();
+            Falla(LaBase(l) + QStringLiteral(" es de solo lectura: el sistema no podría grabar en ella."),
+                  QStringLiteral("Dé a su usuario permiso de escritura sobre el archivo y vuelva a iniciar el "
+                                 "sistema."));
+        }
+        Statement tabla(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? "
+                                           "COLLATE NOCASE"));
+        for (const char* t : kTablas) {
+            if (tabla.query({QString::fromLatin1(t)}).isEmpty()) {
+                db.close();
+                Falla(LaBase(l) + QStringLiteral(" no tiene las tablas del sistema (falta %1).")
+                                      .arg(QString::fromLatin1(t)),
+                      Restaure(l));
+            }
+        }
+        // The first page of every table is read: a damaged file is told
+        // here rather than at the first screen that reads it.
+        for (const char* t : kTablas) db.query(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(QString::fromLatin1(t)));
+    } catch (const DbError& e) {
+        db.close();
+        FallaDelMotor(e, ruta, l);
+    }
+}

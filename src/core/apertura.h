@@ -1,0 +1,14 @@
+// apertura.h — opening the installation's database at start-up: every way in
+// which the file can be unusable (missing, empty, another key, damaged, not
+// writable, locked) is found before the login and said in Spanish with what
+// to do, and nothing in the data folder is created or changed on the way.
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+class Database;
+
+// Opens `ruta` on `db` with `clave`, or throws std::runtime_error whose text
+// is the message for the user. A database that another program keeps locked
+// is waited for as the connection's busy timeout says.
+void AbreBaseInstalacion(Database& db, const QString& ruta, const QByteArray& clave);

@@ -1,0 +1,236 @@
+#include "core/habitosreporte.h"
+
+#include "core/globales.h"
+#include "core/modulo.h"
+#include "platform/appfolder.h"
+#include "platform/formats.h"
+#include "platform/listing.h"
+#include "platform/reportpreview.h"
+#include "platform/seams.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+QString ArmaEtiquetaCombo(NivelLista nivel) {
+    switch (nivel) {
+    case NivelLista::Red:
+        return "CASE WHEN REDCEST = '1' THEN CDes_RED || ' - [Activo]' ELSE CDes_RED || ' - [Inactivo]' END AS CDes_RED1";
+    case NivelLista::MicroRed:
+        return "CASE WHEN MRECEST = '1' THEN CDes_MRed || ' - [Activo]' ELSE CDes_MRed || ' - [Inactivo]' END "
+               "AS CDes_MRed1";
+    case NivelLista::Establecimiento:
+        return "CASE CCodTEst WHEN '00' THEN CNom_EST "
+               "WHEN '01' THEN 'HOSP. ' || CNom_EST WHEN '02' THEN 'C.S. ' || CNom_EST "
+               "WHEN '03' THEN 'P.S. ' || CNom_EST WHEN '04' THEN 'INST. ' || CNom_EST END || "
+               "CASE WHEN CCodTEst = '00' THEN '' WHEN ESTCEST = '1' THEN ' - [Activo]' ELSE ' - [Inactivo]' END "
+               "AS CNom_Est1";
+    }
+    return {};
+}
+
+void LlenaCombo(QComboBox* lista, const ResultSet& filas, const QString& columnaCodigo,
+                const QString& columnaEtiqueta, bool eligePrimera) {
+    {
+        const QSignalBlocker quieto(lista);
+        lista->clear();
+        for (const Row& f : filas) lista->addItem(f.text(columnaEtiqueta), f.value(columnaCodigo).toString());
+        lista->setCurrentIndex(eligePrimera && lista->count() > 0 ? 0 : -1);
+    }
+    // a refill is a change of the list, as the data-bound lists raised it
+    emit lista->currentIndexChanged(lista->currentIndex());
+}
+
+void QuitaEleccion(QComboBox* lista) {
+    if (lista->currentIndex() >= 0) lista->setCurrentIndex(-1);
+}
+
+void LlenaRedes(QComboBox* redes, bool eligePrimera) {
+    LlenaCombo(redes,
+               gConexion.query("SELECT " + ArmaEtiquetaCombo(NivelLista::Red) +
+                                   ", CCod_RED FROM T_Red WHERE CCod_DISA = ? ORDER BY CCod_RED",
+                               {gCodDisa}),
+               "CCod_RED", "CDes_RED1", eligePrimera);
+}
+
+void LlenaMicroRedes(QComboBox* microredes, const QString& red, bool eligePrimera) {
+    LlenaCombo(microredes,
+               gConexion.query("SELECT " + ArmaEtiquetaCombo(NivelLista::MicroRed) +
+                                   ", CCod_MREC, CCod_RED, CCod_DISA FROM T_MicroRed WHERE CCod_DISA = ? "
+                                   "AND CCod_RED = ? ORDER BY CCod_MREC",
+                               {gCodDisa, red}),
+               "CCod_MREC", "CDes_MRed1", eligePrimera);
+}
+
+void LlenaEstablecimientos(QComboBox* establecimientos, const QString& red, const QString& microred,
+                           bool eligePrimera) {
+    LlenaCombo(establecimientos,
+               gConexion.query("SELECT " + ArmaEtiquetaCombo(NivelLista::Establecimiento) +
+                                   ", CCod_Est, ESTCEST FROM T_Establec WHERE CCOD_DISA = ? AND CCOD_RED = ? "
+                                   "AND CCOD_MRED = ? ORDER BY CNom_EST",
+                               {gCodDisa, red, microred}),
+               "CCod_Est", "CNom_Est1", eligePrimera);
+}
+
+QString MuestraNombreDisa(bool conPrefijo) {
+    const QVariant v = DevuelveValor("CCod_DISA", "CNom_DISA", "T_DISAS", gCodDisa.toString(), 2);
+    // no row: an empty name, never the lookup's 0
+    const QString nombre = SinFila(v) ? QString() : v.toString();
+    return conPrefijo ? "DISA/DIRESA " + nombre : nombre;
+}
+
+void EjecutaReporte(QWidget* parent, const QString& archivo, const QString& formula,
+                    const report::Parameters& parametros) {
+    const report::Definition def = report::Definition::load(appfolder::file(archivo));
+    auto run = std::make_unique<report::Run>(gConexion, def, formula, parametros);
+    report::showPreview(std::move(run), parent);
+}
+
+bool ExportaListadoExcel(QWidget* parent, const ListadoExcel& l, QLabel* LblMensaje, QProgressBar* ProBar) {
+    if (LblMensaje) LblMensaje->setVisible(true);
+    if (ProBar) {
+        ProBar->setRange(0, 100);
+        ProBar->setVisible(true);
+    }
+    const QString ruta = appfolder::file(l.archivo);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        listing::Request r;
+        r.sql = l.sql;
+        r.values = l.valores;
+        r.headings = l.encabezados;
+        r.dateColumn = l.columnaFecha;
+        r.path = ruta;
+        r.maxRecords = kMaximoRegistrosExcel;
+        r.progress = [ProBar](int p) {
+            if (!ProBar) return;
+            ProBar->setValue(p);
+            ProBar->repaint();
+        };
+        const listing::Outcome o = listing::write(gConexion, r);
+        QApplication::restoreOverrideCursor();
+        if (o == listing::Outcome::TooMany) {
+            seams::sistema(parent, QString::fromUtf8(
+                                       "El número de registros a exportar a superado la version del EXCEL 2007"));
+            return false;
+        }
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        seams::sistema(parent, QString::fromUtf8(e.what()), QMessageBox::Critical);
+        return false;
+    }
+    seams::sistema(parent, "el archivo excel se encuentra generado en " + QDir::toNativeSeparators(ruta));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+FiltraNivel::FiltraNivel(const Controles& c, QObject* parent) : QObject(parent), m_c(c) {
+    connect(c.red, &QRadioButton::clicked, this, &FiltraNivel::EligeRed);
+    connect(c.hospital, &QRadioButton::clicked, this, &FiltraNivel::EligeHospital);
+    if (c.otros) connect(c.otros, &QRadioButton::clicked, this, &FiltraNivel::EligeOtros);
+    connect(c.redes, &QComboBox::currentIndexChanged, this, &FiltraNivel::CambiaRed);
+    connect(c.microredes, &QComboBox::currentIndexChanged, this, &FiltraNivel::CambiaMicroRed);
+}
+
+void FiltraNivel::EligeRed() {
+    m_c.red->setChecked(true);
+    m_c.redes->setVisible(true);
+    m_c.microredes->setVisible(true);
+    if (m_c.etiquetaMicrored) m_c.etiquetaMicrored->setVisible(true);
+    const QSignalBlocker quieto(m_c.establecimientos);
+    m_c.establecimientos->clear();
+}
+
+void FiltraNivel::EligeHospital() {
+    m_c.hospital->setChecked(true);
+    m_c.redes->setVisible(false);
+    m_c.microredes->setVisible(false);
+    if (m_c.etiquetaMicrored) m_c.etiquetaMicrored->setVisible(false);
+    const ResultSet filas = gConexion.query(
+        "SELECT CCod_Est, CNom_EST FROM T_Establec WHERE CCod_Est = 0 OR (CCOD_DISA = ? AND "
+        "(CCodTEst = '01' OR CCodTEst = '04')) ORDER BY CNom_EST",
+        {gCodDisa});
+    LlenaCombo(m_c.establecimientos, filas, "CCod_Est", "CNom_EST");
+    m_c.establecimientos->setEnabled(!filas.isEmpty());
+}
+
+void FiltraNivel::EligeOtros() {
+    if (!m_c.otros) return;
+    m_c.otros->setChecked(true);
+    m_c.redes->setVisible(false);
+    m_c.microredes->setVisible(false);
+    if (m_c.etiquetaMicrored) m_c.etiquetaMicrored->setVisible(false);
+    const ResultSet filas = gConexion.query("SELECT CUnionIns, CDesIns FROM Institucion ORDER BY CDesIns");
+    LlenaCombo(m_c.establecimientos, filas, "CUnionIns", "CDesIns");
+    m_c.establecimientos->setEnabled(!filas.isEmpty());
+}
+
+void FiltraNivel::CambiaRed() {
+    LlenaMicroRedes(m_c.microredes, CodigoElegido(m_c.redes).toString(), false);
+}
+
+void FiltraNivel::CambiaMicroRed() {
+    if (!m_c.red->isChecked()) return;
+    LlenaEstablecimientos(m_c.establecimientos, CodigoElegido(m_c.redes).toString(), CodigoElegido(m_c.microredes).toString(), false);
+}
+
+FiltraNivel::Nivel FiltraNivel::nivel() const {
+    if (m_c.hospital->isChecked()) return Nivel::Hospital;
+    if (m_c.otros && m_c.otros->isChecked()) return Nivel::Otros;
+    if (CodigoElegido(m_c.redes).toString().isEmpty()) return Nivel::Directorate;
+    if (CodigoElegido(m_c.microredes).toString().isEmpty()) return Nivel::Red;
+    if (CodigoElegido(m_c.establecimientos).toString().isEmpty()) return Nivel::MicroRed;
+    return Nivel::Establecimiento;
+}
+
+QString FiltraNivel::piezaFormula() const {
+    const QString red = TextoFormula(CodigoElegido(m_c.redes).toString());
+    const QString mred = TextoFormula(CodigoElegido(m_c.microredes).toString());
+    const QString est = CodigoElegido(m_c.establecimientos).toString();
+    switch (nivel()) {
+    case Nivel::Directorate: return {};
+    case Nivel::Red: return " and {TEstablec.CCod_RED} = " + red;
+    case Nivel::MicroRed: return " and {TEstablec.CCod_RED} = " + red + " and {TEstablec.CCod_MRED} = " + mred;
+    case Nivel::Establecimiento:
+        return " and {TEstablec.CCod_RED} = " + red + " and {TEstablec.CCod_MRED} = " + mred +
+               "  and {TEstablec.CCod_Est} = " + QString::number(est.toLongLong());
+    case Nivel::Hospital: return " and {TEstablec.CCod_Est} = " + QString::number(est.toLongLong());
+    case Nivel::Otros: return " and {Institucion.CUnionIns} = " + TextoFormula(est);
+    }
+    return {};
+}
+
+QString FiltraNivel::condicionListado(QVariantList& v) const {
+    QString c = " AND T_Establec.CCOD_DISA = ?";
+    v << gCodDisa;
+    switch (nivel()) {
+    case Nivel::Directorate: break;
+    case Nivel::Red:
+        c += " AND T_Establec.CCOD_RED = ?";
+        v << CodigoElegido(m_c.redes).toString();
+        break;
+    case Nivel::MicroRed:
+        c += " AND T_Establec.CCOD_RED = ? AND T_Establec.CCOD_MRED = ?";
+        v << CodigoElegido(m_c.redes).toString() << CodigoElegido(m_c.microredes).toString();
+        break;
+    case Nivel::Establecimiento:
+    case Nivel::Hospital:
+        c += " AND T_Establec.CCod_Est = ?";
+        v << CodigoElegido(m_c.establecimientos).toString().toLongLong();
+        break;
+    case Nivel::Otros:
+        c = " AND CRegistro.CCod_Est = ?";
+        v.removeLast();
+        v << CodigoElegido(m_c.establecimientos).toString();
+        break;
+    }
+    return c;
+}
+
+QString TextoFormula(const QString& texto) { return report::quoted(texto); }
+QString FechaFormula(const QDate& fecha) { return formats::hashDate(fecha); }

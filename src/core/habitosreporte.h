@@ -1,0 +1,109 @@
+// habitosreporte.h — the habits that the report screens of the reports and of
+// the follow-up queries share: list labels computed in SQL, filling a list,
+// the network → micro-network → establishment cascade, the level filter, the
+// directorate's name, running a report file and the Excel listing that takes
+// over when the report's data cannot be opened.
+#pragma once
+#include "core/cascada.h"
+#include "platform/database.h"
+#include "platform/report.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QRadioButton;
+class QWidget;
+
+// ---- ArmaEtiquetaCombo: the label items of the list queries ----
+enum class NivelLista { Red, MicroRed, Establecimiento };
+// "... AS CDes_RED1", "... AS CDes_MRed1", "... AS CNom_Est1": the name with the
+// establishment's type prefix and " - [Activo]" / " - [Inactivo]" by status;
+// type '00' is the bare name, any other unknown type gives Null.
+QString ArmaEtiquetaCombo(NivelLista nivel);
+
+// ---- LlenaCombo ----
+// Replaces the list's rows with the query's (code in the data role, label as
+// the text) and chooses the first row; with no rows the list is left empty.
+// The list's change signal fires once, after the fill.
+void LlenaCombo(QComboBox* lista, const ResultSet& filas, const QString& columnaCodigo,
+                const QString& columnaEtiqueta, bool eligePrimera = true);
+// Leaves the list without a choice (a change when it had one).
+void QuitaEleccion(QComboBox* lista);
+
+// ---- the cascade, over the installation's directorate gCodDisa ----
+void LlenaRedes(QComboBox* redes, bool eligePrimera = true);
+void LlenaMicroRedes(QComboBox* microredes, const QString& red, bool eligePrimera = true);
+void LlenaEstablecimientos(QComboBox* establecimientos, const QString& red, const QString& microred,
+                           bool eligePrimera = true);
+
+// ---- MuestraNombreDisa ----
+// "DISA/DIRESA " and the directorate's name, or the name alone; an empty name
+// when the directorate has no row.
+QString MuestraNombreDisa(bool conPrefijo = true);
+
+// ---- EjecutaReporte ----
+// Runs a report file of the data folder with a selection formula and its
+// parameters and shows it in the preview window (modal). Throws
+// report::ReportError: report::kDatosNoDisponibles when the file or its data
+// cannot be opened.
+void EjecutaReporte(QWidget* parent, const QString& archivo, const QString& formula,
+                    const report::Parameters& parametros);
+
+// ---- ExportaListadoExcel ----
+inline constexpr qint64 kMaximoRegistrosExcel = 1000000;
+struct ListadoExcel {
+    QString sql;                 // the listing statement with its condition
+    QVariantList valores;        // the condition's bound values
+    QStringList encabezados;
+    int columnaFecha = 0;        // 1-based
+    QString archivo;             // file name inside the data folder
+};
+// Shows the progress label and bar, writes the listing into the data folder
+// and tells where it is; too many records, or a failure, is told in a
+// "Sistema" box and nothing is written. Returns true when the file was written.
+bool ExportaListadoExcel(QWidget* parent, const ListadoExcel& listado, QLabel* LblMensaje, QProgressBar* ProBar);
+
+// ---- FiltraNivel: the level filter of the report screens ----
+class FiltraNivel : public QObject {
+    Q_OBJECT
+public:
+    struct Controles {
+        QRadioButton* red = nullptr;            // "RED"
+        QRadioButton* hospital = nullptr;       // "HOSPITAL"
+        QRadioButton* otros = nullptr;          // "Establecimiento  (No DORVA)"; may be null
+        QComboBox* redes = nullptr;
+        QComboBox* microredes = nullptr;
+        QLabel* etiquetaMicrored = nullptr;     // "Microred :"
+        QComboBox* establecimientos = nullptr;
+    };
+    FiltraNivel(const Controles& c, QObject* parent = nullptr);
+
+    // The level's handling when its option is chosen (connected to the options).
+    void EligeRed();
+    void EligeHospital();
+    void EligeOtros();
+    // The cascade (connected to the lists' change).
+    void CambiaRed();
+    void CambiaMicroRed();
+
+    enum class Nivel { Directorate, Red, MicroRed, Establecimiento, Hospital, Otros };
+    // The deepest level that counts: under "RED" a choice counts only below a
+    // chosen level; an unchosen list means all.
+    Nivel nivel() const;
+    // The pieces that the level adds to a selection formula after
+    // "{TEstablec.CCod_Disa} = " and the directorate.
+    QString piezaFormula() const;
+    // The level's condition for a listing over T_Establec, with its values.
+    QString condicionListado(QVariantList& valores) const;
+
+private:
+    Controles m_c;
+};
+
+// Formula literal helpers: a text quoted with its quotes doubled; a date as #MM/dd/yyyy#.
+QString TextoFormula(const QString& texto);
+QString FechaFormula(const QDate& fecha);

@@ -1,0 +1,207 @@
+// report.h — the report engine: report files of our own, selection formulas,
+// parameters, grouping with subtotals and totals, pages laid out as they are
+// asked for, drawn with QPainter and written to PDF. No widget here: the
+// preview window lives in platform/reportpreview.h.
+//
+// ---------------------------------------------------------------------------
+// The report file (JSON, UTF-8; the file keeps the name the screens pass,
+// e.g. "Rpt_Cumplimiento.rpt"):
+//
+// {
+//   "title": "VACUNADOS POR DOSIS",
+//   "header": ["DISA/DIRESA: {disa}", "Desde: {desde}   Hasta: {hasta}"],
+//                    // lines under the title; {name} is a parameter's value
+//   "parameters": ["desde", "hasta", "disa"],   // the names the report shows
+//   "query": {       // one trusted SELECT of ours, assembled as
+//                    //   SELECT <select> FROM <from> WHERE <where> AND <selection>
+//                    //   GROUP BY <groupBy> ORDER BY <orderBy>
+//     "select": "e.CNom_EST AS establecimiento, COUNT(*) AS total",
+//     "from": "Registro r JOIN T_Establec e ON e.CCod_Est = r.CCod_Est",
+//     "where": "",   // optional fixed condition
+//     "groupBy": "r.CCod_Est", "orderBy": "e.CNom_EST"
+//   },
+//   "tables": {"T_Establec": "TEstablec"},     // other names of a formula's table
+//   "fields": [      // what a selection formula may name, with its type:
+//                    // "text", "number", "date" (stored 'yyyy-MM-dd') or "boolean"
+//     {"name": "Registro.DFechaVac", "sql": "r.DFechaVac", "type": "date"}
+//   ],
+//   "groups": [      // outermost first; rows must come ordered by them
+//     {"column": "red", "header": "Red: {red}", "footer": "Total {red}"}
+//   ],
+//   "columns": [     // result columns shown, left to right; widths in points
+//     {"column": "establecimiento", "title": "Establecimiento", "width": 260},
+//     {"column": "total", "title": "Total", "width": 60, "total": "sum"}
+//                    // "total": "sum" or "count" adds subtotals and totals;
+//                    // "type": "number" / "date" / "text" formats the value
+//   ],
+//   "totalLabel": "TOTAL GENERAL",
+//   "page": {"size": "A4", "orientation": "portrait", "margin": 36}
+// }
+//
+// The file is checked when it is loaded: its JSON, its pieces (no ';', no
+// comment) and, against the database, that the assembled statement prepares
+// and only reads.
+//
+// Selection formulas ({Registro.DFechaVac} >= #05/01/2010# and
+// {TEstablec.CCod_RED} = '01') are lexed and parsed, never pasted into SQL:
+// each field is resolved through "fields" (letter case ignored, table names
+// through "tables"), each literal becomes a bound value converted to the
+// field's type ('5' against a number compares 5). Operators: = <> >= <= > <
+// like (with * and ?), and, or, parentheses; literals: integers, 'text' with
+// doubled quotes, #MM/dd/yyyy# dates, True and False.
+//
+// Errors carry a number: kDatosNoDisponibles (20599) when the report file or
+// its data cannot be opened, the others below for a formula that cannot be
+// read.
+// ---------------------------------------------------------------------------
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <stdexcept>
+
+class Database;
+class QPainter;
+
+namespace report {
+
+inline constexpr int kDatosNoDisponibles = 20599;   // the file or its data cannot be opened
+inline constexpr int kErrorSintaxis = 20510;         // the formula cannot be read
+inline constexpr int kCampoDesconocido = 20511;      // the formula names a field the file lacks
+inline constexpr int kTipoIncompatible = 20512;      // a literal that the field's type cannot take
+inline constexpr int kErrorEscritura = 20520;        // the PDF cannot be written
+
+class ReportError : public std::runtime_error {
+public:
+    ReportError(int number, const QString& description);
+    int number() const { return m_number; }
+    QString description() const { return m_description; }
+private:
+    int m_number;
+    QString m_description;
+};
+
+enum class FieldType { Text, Number, Date, Boolean };
+
+struct Field {
+    QString name;           // "Table.Column" as a formula writes it
+    QString sql;            // the expression in the report's query
+    FieldType type = FieldType::Text;
+};
+
+struct Group {
+    QString column;         // result column whose change starts a group
+    QString header;         // template; {column} or {parameter}
+    QString footer;
+};
+
+struct Column {
+    QString column;
+    QString title;
+    double width = 80;      // points
+    FieldType type = FieldType::Text;
+    QString total;          // "", "sum" or "count"
+};
+
+struct Definition {
+    QString title;
+    QStringList header;
+    QStringList parameters;
+    QString select, from, where, groupBy, orderBy;
+    QMap<QString, QString> tables;      // other table name (lower case) -> name in fields
+    QList<Field> fields;
+    QList<Group> groups;
+    QList<Column> columns;
+    QString totalLabel;
+    QPageSize pageSize{QPageSize::A4};
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    double margin = 36;
+
+    // Reads and checks a report file; ReportError 20599 when it cannot.
+    static Definition load(const QString& path);
+    // The assembled statement for a selection already turned into SQL.
+    QString statement(const QString& selectionSql) const;
+};
+
+// A selection formula turned into an SQL condition over the fields' expressions
+// and the values it binds.
+struct Selection {
+    QString sql;            // empty: every row
+    QVariantList values;
+};
+Selection compileFormula(const QString& formula, const Definition& def);
+
+// A formula literal holding a text: quoted, with its quotes doubled.
+QString quoted(const QString& text);
+
+// Parameter fields by index, each "name ; value; TRUE" as the screens write
+// them. A run starts from an empty set; a name never set shows empty.
+class Parameters {
+public:
+    void set(int index, const QString& field);
+    QString value(const QString& name) const;
+    QString field(int index) const { return m_fields.value(index); }
+    int count() const { return int(m_fields.size()); }
+    void clear() { m_fields.clear(); }
+private:
+    QMap<int, QString> m_fields;
+};
+// Splits one parameter field into its name and value.
+std::pair<QString, QString> parseParameter(const QString& field);
+
+// One laid-out band of a page, in points from the page's top-left corner.
+struct Band {
+    enum Kind { Title, HeaderLine, ColumnTitles, GroupHeader, Detail, GroupFooter, Total, PageFooter };
+    Kind kind;
+    double y = 0;
+    double height = 0;
+    QStringList cells;      // Detail, totals, column titles: one text per column
+    QString text;           // title, header lines, group headers, page footer
+};
+struct Page {
+    int number = 0;
+    QList<Band> bands;
+};
+
+// One run of a report: the statement opened over the program's connection
+// with PRAGMA query_only on for as long as the run lives, rows read as the
+// pages are laid out.
+class Run {
+public:
+    Run(Database& db, const Definition& def, const QString& formula, const Parameters& params);
+    ~Run();
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    const Definition& definition() const;
+    QString parameter(const QString& name) const;
+    // Lays pages out up to the one asked for; false when the report has fewer.
+    bool hasPage(int index);
+    const Page& page(int index);     // hasPage(index) must hold
+    int pagesLaidOut() const;
+    bool complete() const;           // every row read, every page laid out
+    int pageCount();                 // lays out the whole report
+    QSizeF pageSizePoints() const;
+
+    // Draws a page with the painter's unit being one point.
+    void draw(QPainter& painter, int index);
+    // Writes every page to a PDF file; ReportError 20599 when it cannot.
+    void writePdf(const QString& path);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// The headless run: loads the file, runs it and writes its PDF.
+void renderPdf(Database& db, const QString& reportFile, const QString& formula,
+               const Parameters& params, const QString& pdfPath);
+
+}  // namespace report

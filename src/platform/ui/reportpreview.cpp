@@ -1,0 +1,210 @@
+#include "platform/reportpreview.h"
+
+#include "platform/seams.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace report {
+
+// One page, drawn at the zoom asked for whenever it is painted.
+class PageView : public QWidget {
+public:
+    explicit PageView(Preview* preview) : QWidget(preview), m_preview(preview) {
+        setObjectName("paginaReporte");
+    }
+    double zoom = 1.0;
+    double scale() const { return zoom * logicalDpiX() / 72.0; }
+    void fit() {
+        const QSizeF pts = m_preview->run().pageSizePoints();
+        setFixedSize(qRound(pts.width() * scale()), qRound(pts.height() * scale()));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.scale(scale(), scale());
+        try {
+            m_preview->run().draw(p, m_preview->currentPage());
+        } catch (const ReportError&) {
+            // the rows could not be read; the page stays blank
+        }
+    }
+
+private:
+    Preview* m_preview;
+};
+
+namespace {
+QPushButton* boton(QWidget* parent, const char* name, const QString& text) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+}  // namespace
+
+Preview::Preview(std::unique_ptr<Run> run, QWidget* parent) : QDialog(parent), m_run(std::move(run)) {
+    setObjectName("VistaPreviaReporte");
+    setWindowTitle(m_run->definition().title.isEmpty() ? QStringLiteral("Vista Previa") : m_run->definition().title);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+
+    m_first = boton(this, "cmdPrimera", QStringLiteral("|<"));
+    m_prev = boton(this, "cmdAnterior", QStringLiteral("<"));
+    m_pageLabel = new QLabel(this);
+    m_pageLabel->setObjectName("lblPagina");
+    m_pageLabel->setMinimumWidth(120);
+    m_pageLabel->setAlignment(Qt::AlignCenter);
+    m_next = boton(this, "cmdSiguiente", QStringLiteral(">"));
+    m_last = boton(this, "cmdUltima", QStringLiteral(">|"));
+    m_zoom = new QComboBox(this);
+    m_zoom->setObjectName("cboZoom");
+    for (int z : {50, 75, 100, 125, 150, 200}) m_zoom->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
+    m_print = boton(this, "cmdImprimir", QStringLiteral("&Imprimir"));
+    m_pdf = boton(this, "cmdExportarPdf", QStringLiteral("Exportar PDF"));
+    m_close = boton(this, "cmdCerrar", QStringLiteral("&Cerrar"));
+
+    auto* barra = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{m_first, m_prev, m_pageLabel, m_next, m_last, m_zoom})
+        barra->addWidget(w);
+    barra->addStretch();
+    barra->addWidget(m_print);
+    barra->addWidget(m_pdf);
+    barra->addWidget(m_close);
+
+    m_view = new PageView(this);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName("areaPaginas");
+    m_scroll->setWidget(m_view);
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(barra);
+    layout->addWidget(m_scroll, 1);
+    resize(900, 720);
+
+    connect(m_first, &QPushButton::clicked, this, [this] { goTo(0); });
+    connect(m_prev, &QPushButton::clicked, this, [this] { goTo(m_page - 1); });
+    connect(m_next, &QPushButton::clicked, this, [this] { goTo(m_page + 1); });
+    connect(m_last, &QPushButton::clicked, this, [this] { goTo(m_run->pageCount() - 1); });
+    connect(m_zoom, &QComboBox::currentIndexChanged, this,
+            [this](int i) { setZoom(m_zoom->itemData(i).toDouble()); });
+    connect(m_print, &QPushButton::clicked, this, &Preview::print);
+    connect(m_pdf, &QPushButton::clicked, this, &Preview::exportPdf);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+
+    m_zoom->setCurrentIndex(2);
+    setZoom(1.0);
+    goTo(0);
+}
+
+Preview::~Preview() = default;
+
+void Preview::goTo(int index) {
+    index = qMax(0, index);
+    try {
+        while (index > 0 && !m_run->hasPage(index)) --index;
+        m_run->hasPage(index);
+    } catch (const ReportError& e) {
+        seams::sistema(this, e.description(), QMessageBox::Critical);
+    }
+    m_page = index;
+    refresh();
+}
+
+void Preview::setZoom(double zoom) {
+    m_view->zoom = zoom;
+    m_view->fit();
+}
+
+double Preview::zoom() const { return m_view->zoom; }
+
+void Preview::refresh() {
+    const bool hayMas = !m_run->complete() || m_page + 1 < m_run->pagesLaidOut();
+    m_first->setEnabled(m_page > 0);
+    m_prev->setEnabled(m_page > 0);
+    m_next->setEnabled(hayMas);
+    m_last->setEnabled(hayMas);
+    m_pageLabel->setText(m_run->complete()
+                             ? QStringLiteral("Página %1 de %2").arg(m_page + 1).arg(m_run->pagesLaidOut())
+                             : QStringLiteral("Página %1").arg(m_page + 1));
+    m_view->update();
+    m_scroll->ensureVisible(0, 0);
+}
+
+void Preview::print() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(QPageLayout(m_run->definition().pageSize, m_run->definition().orientation, QMarginsF()));
+    printer.setDocName(m_run->definition().title);
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, m_run->complete() ? m_run->pagesLaidOut() : 9999);
+    if (dialog.exec() != QDialog::Accepted) return;
+    try {
+        const int total = m_run->pageCount();
+        int from = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
+        int to = printer.toPage() > 0 ? qMin(printer.toPage(), total) - 1 : total - 1;
+        QPainter p;
+        if (!p.begin(&printer)) throw ReportError(kErrorEscritura, QStringLiteral("No se puede imprimir"));
+        const QRectF area = printer.pageLayout().fullRectPixels(printer.resolution());
+        const QSizeF pts = m_run->pageSizePoints();
+        const double s = qMin(area.width() / pts.width(), area.height() / pts.height());
+        for (int i = from; i <= to; ++i) {
+            if (i > from) printer.newPage();
+            p.save();
+            p.scale(s, s);
+            m_run->draw(p, i);
+            p.restore();
+        }
+        p.end();
+    } catch (const ReportError& e) {
+        seams::sistema(this, e.description(), QMessageBox::Critical);
+    }
+    refresh();
+}
+
+void Preview::exportPdf() {
+    const QString path = seams::saveFileName(this, QStringLiteral("Exportar PDF"), QString(),
+                                             QStringLiteral("Documento PDF (*.pdf)"));
+    if (path.isEmpty()) return;
+    try {
+        m_run->writePdf(path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? path : path + ".pdf");
+    } catch (const ReportError& e) {
+        seams::sistema(this, e.description(), QMessageBox::Critical);
+    }
+    refresh();
+}
+
+void Preview::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_PageDown: goTo(m_page + 1); return;
+    case Qt::Key_PageUp: goTo(m_page - 1); return;
+    case Qt::Key_Home: if (event->modifiers() & Qt::ControlModifier) { goTo(0); return; } break;
+    case Qt::Key_End: if (event->modifiers() & Qt::ControlModifier) { goTo(m_run->pageCount() - 1); return; } break;
+    default: break;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void showPreview(std::unique_ptr<Run> run, QWidget* parent) {
+    auto* preview = new Preview(std::move(run), parent);
+    QObject::connect(preview, &QDialog::finished, preview, &QObject::deleteLater);
+    seams::showModal(preview);
+    // a test's stand-in for the modal display may leave the window open to
+    // drive it; closing it then deletes it
+    if (preview->isVisible()) return;
+    delete preview;
+}
+
+}  // namespace report

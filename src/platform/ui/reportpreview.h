@@ -1,0 +1,58 @@
+// reportpreview.h — the report engine's preview window: the pages of a run
+// drawn as they are shown, page navigation, zoom, printing and PDF export.
+#pragma once
+#include "platform/report.h"
+
+#include <QDialog>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+namespace report {
+
+class PageView;
+
+class Preview : public QDialog {
+    Q_OBJECT
+public:
+    Preview(std::unique_ptr<Run> run, QWidget* parent = nullptr);
+    ~Preview() override;
+
+    int currentPage() const { return m_page; }
+    void goTo(int index);           // clamped to the pages there are
+    void setZoom(double zoom);      // 1.0 = the page's size in points at the screen's resolution
+    double zoom() const;
+    Run& run() { return *m_run; }
+
+    void print();                   // through QPrintDialog
+    void exportPdf();               // to a file chosen in the save dialog
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void refresh();
+
+    std::unique_ptr<Run> m_run;
+    int m_page = 0;
+    PageView* m_view;
+    QScrollArea* m_scroll;
+    QPushButton* m_first;
+    QPushButton* m_prev;
+    QPushButton* m_next;
+    QPushButton* m_last;
+    QLabel* m_pageLabel;
+    QComboBox* m_zoom;
+    QPushButton* m_print;
+    QPushButton* m_pdf;
+    QPushButton* m_close;
+};
+
+// Shows a run in its preview window, modally through the modal seam; the run
+// (and the connection's read-only state) ends when the window closes.
+void showPreview(std::unique_ptr<Run> run, QWidget* parent = nullptr);
+
+}  // namespace report

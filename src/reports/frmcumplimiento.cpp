@@ -1,0 +1,273 @@
+#include "reports/frmcumplimiento.h"
+
+#include "core/globales.h"
+#include "core/habitosreporte.h"
+#include "core/modulo.h"
+#include "platform/seams.h"
+#include "platform/widgets.h"
+#include "reports/cumplimiento.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+const char* kFechasInvertidas = "La Fecha de Inicio no puede ser mayor a la Fecha Final...!!!";
+
+void resaltado(QWidget* w) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::Highlight));
+    w->setPalette(p);
+}
+
+template <class T>
+T* control(QWidget* parent, const char* nombre, const QString& texto = QString()) {
+    T* w = new T(parent);
+    w->setObjectName(nombre);
+    if constexpr (std::is_base_of_v<QAbstractButton, T> || std::is_same_v<T, QLabel>)
+        w->setText(texto);
+    else if constexpr (std::is_same_v<T, QGroupBox>)
+        w->setTitle(texto);
+    return w;
+}
+
+QPushButton* boton(QWidget* parent, const char* nombre, const QString& texto, const QRect& r) {
+    auto* b = control<QPushButton>(parent, nombre, texto);
+    b->setGeometry(r);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// A name looked up at start-up, empty when no row matched.
+QString nombreGlobal(const QVariant& v) { return SinFila(v) ? QString() : v.toString(); }
+
+}  // namespace
+
+frmcumplimiento::frmcumplimiento(QWidget* parent) : QDialog(parent) {
+    setObjectName("frmcumplimiento");
+    ui::preparaPantalla(this, QString(), 9000, 7350);
+
+    Label1 = control<QLabel>(this, "Label1");
+    Label1->setGeometry(10, 8, 580, 36);
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setWordWrap(true);
+    QFont grande = Label1->font();
+    grande.setPointSize(11);
+    grande.setBold(true);
+    Label1->setFont(grande);
+
+    Label2 = control<QLabel>(this, "Label2", "Fecha  desde :");
+    Label2->setGeometry(70, 56, 90, 22);
+    DTPicker1 = control<QDateEdit>(this, "DTPicker1");
+    DTPicker1->setGeometry(165, 54, 120, 26);
+    Label4 = control<QLabel>(this, "Label4", "hasta :");
+    Label4->setGeometry(320, 56, 50, 22);
+    DTPicker2 = control<QDateEdit>(this, "DTPicker2");
+    DTPicker2->setGeometry(375, 54, 120, 26);
+    for (QDateEdit* d : {DTPicker1, DTPicker2}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat("dd/MM/yyyy");
+        d->installEventFilter(this);
+    }
+
+    Frame1 = control<QGroupBox>(this, "Frame1");
+    Frame1->setGeometry(15, 90, 570, 100);
+    Option1 = control<QRadioButton>(Frame1, "Option1", "Todo los establecimientos DORVA");
+    Option1->setGeometry(12, 8, 260, 22);
+    Option2 = control<QRadioButton>(Frame1, "Option2", "Elegir Red");
+    Option2->setGeometry(12, 38, 100, 22);
+    Option3 = control<QCheckBox>(Frame1, "Option3", "Micro Red");
+    Option3->setGeometry(12, 68, 100, 22);
+    DataCombo1 = control<QComboBox>(Frame1, "DataCombo1");
+    DataCombo1->setGeometry(115, 36, 440, 26);
+    DataCombo2 = control<QComboBox>(Frame1, "DataCombo2");
+    DataCombo2->setGeometry(115, 66, 440, 26);
+
+    Frame3 = control<QGroupBox>(this, "Frame3", "Detallado por...");
+    Frame3->setGeometry(15, 198, 570, 150);
+    Option7 = control<QRadioButton>(Frame3, "Option7", "Dosis");
+    Option8 = control<QRadioButton>(Frame3, "Option8", "Sexo");
+    Option4 = control<QRadioButton>(Frame3, "Option4", QString::fromUtf8("Población de Riesgo"));
+    Option5 = control<QRadioButton>(Frame3, "Option5", "Co-Morbilidad");
+    Option9 = control<QRadioButton>(Frame3, "Option9", "Todo");
+    int y = 24;
+    for (QRadioButton* o : {Option7, Option8, Option4, Option5, Option9}) {
+        o->setGeometry(30, y, 250, 22);
+        y += 24;
+    }
+
+    LblMensaje = control<QLabel>(this, "LblMensaje", QString::fromUtf8("Avance de la generación del archivo excel "));
+    LblMensaje->setGeometry(15, 354, 570, 20);
+    LblMensaje->setAlignment(Qt::AlignCenter);
+    QPalette rojo = LblMensaje->palette();
+    rojo.setColor(QPalette::WindowText, Qt::red);
+    LblMensaje->setPalette(rojo);
+    ProBar = control<QProgressBar>(this, "ProBar");
+    ProBar->setGeometry(45, 376, 510, 18);
+    ProBar->setRange(0, 100);
+
+    Frame2 = control<QGroupBox>(this, "Frame2");
+    Frame2->setGeometry(15, 420, 570, 64);
+    lvButtons_H1 = boton(Frame2, "lvButtons_H1", "&Salir", QRect(20, 14, 110, 36));
+    chameleonButton1 = boton(Frame2, "chameleonButton1", "E&xportar", QRect(160, 14, 110, 36));
+    chameleonButton1->setToolTip("Exporta a Excel");
+    lvButtons_H3 = boton(Frame2, "lvButtons_H3", "&Ejecutar", QRect(300, 14, 110, 36));
+    lvButtons_H2 = boton(Frame2, "lvButtons_H2", "&Vista Previa", QRect(440, 14, 110, 36));
+
+    for (QWidget* w : std::initializer_list<QWidget*>{Frame3, Option1, Option2, Option3, Option7, Option8, Option4,
+                                                      Option5, Option9, Label2, Label4})
+        resaltado(w);
+
+    connect(Option1, &QRadioButton::clicked, this, &frmcumplimiento::Option1_Click);
+    connect(Option2, &QRadioButton::clicked, this, &frmcumplimiento::Option2_Click);
+    // unticking from code hides the micro-network list as a click does
+    connect(Option3, &QCheckBox::toggled, this, &frmcumplimiento::Option3_Click);
+    connect(DataCombo1, &QComboBox::currentIndexChanged, this, &frmcumplimiento::DataCombo1_Change);
+    connect(DTPicker1, &QDateEdit::dateChanged, this, &frmcumplimiento::DTPicker1_Change);
+    connect(DTPicker2, &QDateEdit::dateChanged, this, &frmcumplimiento::DTPicker2_Change);
+    connect(lvButtons_H1, &QPushButton::clicked, this, &frmcumplimiento::lvButtons_H1_Click);
+    connect(lvButtons_H2, &QPushButton::clicked, this, &frmcumplimiento::lvButtons_H2_Click);
+}
+
+void frmcumplimiento::load() {
+    ui::centra(this);
+    Label1->setText(MuestraNombreDisa(true));
+    chameleonButton1->setVisible(false);
+    lvButtons_H3->setVisible(false);
+    LblMensaje->setVisible(false);
+    ProBar->setVisible(false);
+    ProBar->setValue(0);
+    m_revisando = true;       // setting both dates is no check
+    DTPicker2->setDate(seams::today());
+    DTPicker1->setDate(seams::today());
+    m_revisando = false;
+    Option1->setChecked(true);
+    Option1_Click();
+    Option7->setChecked(true);
+    try {
+        LlenaRedes(DataCombo1, true);
+    } catch (const std::exception& e) {
+        seams::sistema(this, QString::fromUtf8(e.what()), QMessageBox::Critical);
+    }
+    Option3->setVisible(false);
+    DataCombo1->setVisible(false);
+    DataCombo2->setVisible(false);
+}
+
+void frmcumplimiento::Option1_Click() {
+    Option3->setVisible(false);
+    Option3->setChecked(false);
+    DataCombo1->setVisible(false);
+    DataCombo2->setVisible(false);
+}
+
+void frmcumplimiento::Option2_Click() {
+    Option3->setVisible(true);
+    Option3->setChecked(false);
+    DataCombo1->setVisible(true);
+}
+
+void frmcumplimiento::Option3_Click() { DataCombo2->setVisible(Option3->isChecked()); }
+
+void frmcumplimiento::DataCombo1_Change() {
+    try {
+        // a network without micro-networks leaves the list empty, never
+        // another network's micro-network
+        LlenaMicroRedes(DataCombo2, CodigoElegido(DataCombo1).toString(), true);
+    } catch (const std::exception& e) {
+        seams::sistema(this, QString::fromUtf8(e.what()), QMessageBox::Critical);
+    }
+}
+
+void frmcumplimiento::DTPicker1_Change() {
+    if (m_revisando || DTPicker1->date() <= DTPicker2->date()) return;
+    m_revisando = true;
+    DTPicker1->setDate(DTPicker2->date());
+    DTPicker1->setFocus();
+    seams::sistema(this, kFechasInvertidas);
+    m_revisando = false;
+}
+
+void frmcumplimiento::DTPicker2_Change() {
+    if (m_revisando || DTPicker2->date() >= DTPicker1->date()) return;
+    m_revisando = true;
+    DTPicker2->setDate(DTPicker1->date());
+    DTPicker2->setFocus();
+    seams::sistema(this, kFechasInvertidas);
+    m_revisando = false;
+}
+
+bool frmcumplimiento::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == DTPicker1) DTPicker1_Change();
+        else if (watched == DTPicker2) DTPicker2_Change();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmcumplimiento::lvButtons_H1_Click() { done(QDialog::Rejected); }
+void frmcumplimiento::reject() { lvButtons_H1_Click(); }
+
+void frmcumplimiento::lvButtons_H2_Click() {
+    LblMensaje->setVisible(false);
+    ProBar->setVisible(false);
+    if (DTPicker1->date() > DTPicker2->date()) {
+        seams::sistema(this, QString::fromUtf8("El Rango de Fecha de Consolidación es incorrecta, verifique...!!!"));
+        DTPicker2->setFocus();
+        return;
+    }
+    using namespace cumplimiento;
+    Eleccion e;
+    e.alcance = Option1->isChecked() ? Alcance::Todos : Option3->isChecked() ? Alcance::MicroRed : Alcance::Red;
+    if (e.alcance == Alcance::MicroRed && CodigoElegido(DataCombo2).toString().isEmpty()) {
+        seams::sistema(this, "Elija la Micro Red del reporte...!!!");
+        DataCombo2->setFocus();
+        return;
+    }
+    e.desde = DTPicker1->date();
+    e.hasta = DTPicker2->date();
+    e.disa = gCodDisa.toLongLong();
+    e.red = CodigoElegido(DataCombo1).toString();
+    e.textoRed = DataCombo1->currentText();
+    e.microred = CodigoElegido(DataCombo2).toString();
+    e.textoMicroRed = DataCombo2->currentText();
+    e.nomDisa = gNomDisa;
+    e.dpto = nombreGlobal(gDesDpto);
+    e.prov = nombreGlobal(gDesProv);
+    e.dist = nombreGlobal(gDesDist);
+    const Seleccion s = ArmaSeleccion(e);
+    const Detalle d = Option8->isChecked()   ? Detalle::Sexo
+                      : Option9->isChecked() ? Detalle::Todo
+                      : Option4->isChecked() ? Detalle::Riesgo
+                      : Option5->isChecked() ? Detalle::CoMorbilidad
+                                             : Detalle::Dosis;
+
+    lvButtons_H2->setEnabled(false);
+    report::Parameters parametros;      // every run starts from an empty set
+    for (int i = 0; i < s.parametros.size(); ++i) parametros.set(i, s.parametros[i]);
+    lvButtons_H2->setEnabled(true);
+    try {
+        EjecutaReporte(this, ArchivoReporte(d), s.formula, parametros);
+        lvButtons_H2->setEnabled(true);
+    } catch (const report::ReportError& err) {
+        lvButtons_H2->setEnabled(true);
+        if (err.number() != report::kDatosNoDisponibles) {
+            seams::sistema(this, err.description(), QMessageBox::Critical);
+            return;
+        }
+        ExportaListadoExcel(this, {SentenciaListado() + s.condicion, s.valores, EncabezadosListado(),
+                                   kColumnaFechaListado, kArchivoListado},
+                            LblMensaje, ProBar);
+    } catch (const std::exception& err) {
+        lvButtons_H2->setEnabled(true);
+        seams::sistema(this, QString::fromUtf8(err.what()), QMessageBox::Critical);
+    }
+}

@@ -1,0 +1,140 @@
+// The report screens' shared habits: list labels computed in SQL, the fill
+// of a list, the network cascade, the level filter's pieces and the
+// directorate's name.
+#include "core/globales.h"
+#include "core/habitosreporte.h"
+#include "support/entorno.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+class tst_habitosreporte : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void etiquetaEstablecimiento_data();
+    void etiquetaEstablecimiento();
+    void etiquetasDeRedes();
+    void llenaComboReemplazaYAvisaUnaVez();
+    void filtraNivel();
+    void nombreDisa();
+};
+
+void tst_habitosreporte::etiquetaEstablecimiento_data() {
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("estado");
+    QTest::addColumn<QVariant>("etiqueta");
+    QTest::newRow("hospital activo") << "01" << "1" << QVariant("HOSP. NUEVO - [Activo]");
+    QTest::newRow("centro inactivo") << "02" << "0" << QVariant("C.S. NUEVO - [Inactivo]");
+    QTest::newRow("puesto sin estado") << "03" << QString() << QVariant("P.S. NUEVO - [Inactivo]");
+    QTest::newRow("instituto") << "04" << "1" << QVariant("INST. NUEVO - [Activo]");
+    QTest::newRow("todos") << "00" << "0" << QVariant("NUEVO");
+    QTest::newRow("tipo desconocido") << "07" << "1" << QVariant();
+}
+
+void tst_habitosreporte::etiquetaEstablecimiento() {
+    QFETCH(QString, tipo);
+    QFETCH(QString, estado);
+    QFETCH(QVariant, etiqueta);
+    Entorno e;
+    gConexion.exec("INSERT INTO T_Establec (CCod_Est, CNom_EST, CCodTEst, ESTCEST) VALUES (9999, 'NUEVO', ?, ?)",
+                   {tipo, estado.isNull() ? QVariant() : QVariant(estado)});
+    const QVariant v =
+        gConexion.scalar("SELECT " + ArmaEtiquetaCombo(NivelLista::Establecimiento) + " FROM T_Establec WHERE CCod_Est = 9999");
+    QCOMPARE(v.isNull(), etiqueta.isNull());
+    if (!etiqueta.isNull()) QCOMPARE(v.toString(), etiqueta.toString());
+}
+
+void tst_habitosreporte::etiquetasDeRedes() {
+    Entorno e;
+    e.configuraPunto(1, 11);
+    QComboBox redes, microredes;
+    LlenaRedes(&redes);
+    QCOMPARE(redes.count(), 4);
+    QCOMPARE(redes.itemText(0), QString("RED DE SALUD VALLEVERDE - [Activo]"));
+    QCOMPARE(redes.itemText(3), QString("RED DE SALUD LOS SAUCES - [Inactivo]"));
+    QCOMPARE(CodigoElegido(&redes).toString(), QString("01"));
+    LlenaMicroRedes(&microredes, "04");
+    QCOMPARE(microredes.itemText(0), QString("MICRORED LOS SAUCES - [Inactivo]"));
+    // the values are bound: a code with a quote finds nothing and breaks nothing
+    LlenaMicroRedes(&microredes, "0' OR '1'='1");
+    QCOMPARE(microredes.count(), 0);
+}
+
+void tst_habitosreporte::llenaComboReemplazaYAvisaUnaVez() {
+    Entorno e;
+    QComboBox lista;
+    QSignalSpy cambios(&lista, &QComboBox::currentIndexChanged);
+    LlenaCombo(&lista, gConexion.query("SELECT CCod_RED, CDes_RED FROM T_Red WHERE CCod_DISA = 11 ORDER BY CCod_RED"),
+               "CCod_RED", "CDes_RED");
+    QCOMPARE(cambios.size(), 1);
+    QCOMPARE(lista.count(), 4);
+    QCOMPARE(lista.currentText(), QString("RED DE SALUD VALLEVERDE"));
+    LlenaCombo(&lista, gConexion.query("SELECT CCod_RED, CDes_RED FROM T_Red WHERE CCod_DISA = 99"), "CCod_RED",
+               "CDes_RED");
+    QCOMPARE(cambios.size(), 2);
+    QCOMPARE(lista.count(), 0);          // no stale rows of the earlier fill
+    QCOMPARE(CodigoElegido(&lista).toString(), QString());
+}
+
+void tst_habitosreporte::filtraNivel() {
+    Entorno e;
+    e.configuraPunto(1, 11);
+    QDialog d;
+    FiltraNivel::Controles c;
+    c.red = new QRadioButton("RED", &d);
+    c.hospital = new QRadioButton("HOSPITAL", &d);
+    c.redes = new QComboBox(&d);
+    c.microredes = new QComboBox(&d);
+    c.etiquetaMicrored = new QLabel("Microred :", &d);
+    c.establecimientos = new QComboBox(&d);
+    FiltraNivel f(c);
+    d.show();
+    c.red->click();
+    LlenaRedes(c.redes, false);
+    QCOMPARE(f.nivel(), FiltraNivel::Nivel::Directorate);
+    QCOMPARE(f.piezaFormula(), QString());
+    c.redes->setCurrentIndex(0);                     // network 01: its micro-networks, none chosen
+    QCOMPARE(c.microredes->count(), 2);
+    QCOMPARE(f.nivel(), FiltraNivel::Nivel::Red);
+    QCOMPARE(f.piezaFormula(), QString(" and {TEstablec.CCod_RED} = '01'"));
+    c.microredes->setCurrentIndex(1);                // 02: its establishments, none chosen
+    QCOMPARE(c.establecimientos->count(), 3);
+    QCOMPARE(c.establecimientos->itemText(0), QString("P.S. EL MIRADOR - [Inactivo]"));
+    QCOMPARE(f.piezaFormula(), QString(" and {TEstablec.CCod_RED} = '01' and {TEstablec.CCod_MRED} = '02'"));
+    c.establecimientos->setCurrentIndex(c.establecimientos->findData("1104"));
+    QCOMPARE(f.piezaFormula(), QString(" and {TEstablec.CCod_RED} = '01' and {TEstablec.CCod_MRED} = '02'  and "
+                                       "{TEstablec.CCod_Est} = 1104"));
+    QVariantList v;
+    QCOMPARE(f.condicionListado(v), QString(" AND T_Establec.CCOD_DISA = ? AND T_Establec.CCod_Est = ?"));
+    QCOMPARE(v, (QVariantList{11, 1104}));
+
+    c.hospital->click();
+    QVERIFY(!c.redes->isVisible());
+    QVERIFY(!c.etiquetaMicrored->isVisible());
+    QStringList nombres;
+    for (int i = 0; i < c.establecimientos->count(); ++i) nombres << c.establecimientos->itemText(i);
+    QCOMPARE(nombres, (QStringList{"DE APOYO RIO CLARO", QString::fromUtf8("DE SALUD DEL NIÑO"), "REGIONAL DE VALLEVERDE",
+                                   "TODOS LOS ESTABLECIMIENTOS"}));
+    QCOMPARE(f.piezaFormula(), QString(" and {TEstablec.CCod_Est} = 1201"));
+
+    c.red->click();                                  // the establishment list empties; the choices above stay
+    QCOMPARE(c.establecimientos->count(), 0);
+    QCOMPARE(CodigoElegido(c.microredes).toString(), QString("02"));
+    QCOMPARE(f.nivel(), FiltraNivel::Nivel::MicroRed);
+}
+
+void tst_habitosreporte::nombreDisa() {
+    Entorno e;
+    e.configuraPunto(1, 11);
+    QCOMPARE(MuestraNombreDisa(), QString("DISA/DIRESA DIRECCION REGIONAL DE SALUD VALLEVERDE"));
+    QCOMPARE(MuestraNombreDisa(false), QString("DIRECCION REGIONAL DE SALUD VALLEVERDE"));
+    gCodDisa = 99;
+    QCOMPARE(MuestraNombreDisa(), QString("DISA/DIRESA "));
+}
+
+QTEST_MAIN(tst_habitosreporte)
+#include "tst_habitosreporte.moc"

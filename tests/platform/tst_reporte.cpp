@@ -1,0 +1,462 @@
+// The report engine: report files, selection formulas over a small set of
+// registrations in the real database, parameters, pages laid out as asked,
+// the connection kept read-only while a report runs, and the PDF.
+#include "core/globales.h"
+#include "platform/report.h"
+#include "support/entorno.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QtTest>
+
+namespace {
+
+// The registrations of the current layout (V*) and of the older card layout
+// (A*), each marked by its document.
+void siembraRegistros() {
+    const char* vivos =
+        "INSERT INTO Registro (CNroDNI, CCod_Est, DFechaVac, NroDosis, Edad, TipoEdad, Sexo, CCod_Ubi) VALUES "
+        "('V1', 1102, '2010-05-03', 1,  8, 'M', 'F', '010101'),"
+        "('V2', 1104, '2010-05-04', 2, 30, 'A', 'M', '010102'),"
+        "('V3', 1201, '2010-05-05', 1,  5, 'A', 'M', '010201'),"
+        "('V4', 1301, '2010-05-20', 1, 70, 'A', 'F', '030101'),"
+        "('V5', 2401, '2010-05-05', 1,  3, 'A', 'F', '020101'),"
+        "('V6', 1102, '2010-04-30', 1,  2, 'A', 'M', '010101')";
+    gConexion.exec(vivos);
+    const char* antiguos =
+        "INSERT INTO Registro (CNroDNI, CCod_Est, Fecha, NJornada, CFormato, NroDosis, CCod_GpoE, VacuDNI, "
+        "CUsuario, NroFormula, FecReg, CCod_Ubi, CCod_DisaPunto) VALUES "
+        "('A1', 1102, '2010-06-05', 1, 1, '3', '02', '40000001', 'DIGITA', '000010', '2010-03-05', '010101', 11),"
+        "('A2', 1104, '2010-06-10', 1, 2, 'P', '05', '40000002', 'OTRO',   '000120', '2010-03-15', '010102', 11),"
+        "('A3', 'ESS0001', '2010-06-15', 2, 1, 'P', '01', '40000001', 'OTRO', '000005', '2010-03-16', '010201', 11),"
+        "('A4', 1201, '2010-07-01', 1, 1, '3', '03', '40000003', 'OTRO',   '000007', '2010-04-01', '010201', 11),"
+        "('A5', 2401, '2010-06-20', 1, 1, '3', '02', '40000004', 'OTRO',   '000008', '2010-04-01', '020101', 24)";
+    gConexion.exec(antiguos);
+}
+
+// The fields a formula may name; the current layout and the older one bind
+// some names differently, as two report files would.
+const char* kCamposVivos = R"([
+  {"name": "Registro.DFechaVac", "sql": "r.DFechaVac", "type": "date"},
+  {"name": "Registro.CCod_Est", "sql": "r.CCod_Est", "type": "number"},
+  {"name": "Registro.NroDosis", "sql": "r.NroDosis", "type": "number"},
+  {"name": "Registro.Edad", "sql": "r.Edad", "type": "number"},
+  {"name": "Registro.TipoEdad", "sql": "r.TipoEdad", "type": "text"},
+  {"name": "TEstablec.CCod_Disa", "sql": "e.CCOD_DISA", "type": "number"},
+  {"name": "TEstablec.CCod_RED", "sql": "e.CCOD_RED", "type": "text"},
+  {"name": "TEstablec.CCod_MRED", "sql": "e.CCOD_MRED", "type": "text"},
+  {"name": "TEstablec.CCod_Est", "sql": "e.CCod_Est", "type": "number"},
+  {"name": "T_Ubigeo.CCod_Dpto", "sql": "u.CCod_Dpto", "type": "text"},
+  {"name": "T_Ubigeo.CCod_Prov", "sql": "u.CCod_Prov", "type": "text"},
+  {"name": "T_Ubigeo.CCod_Dist", "sql": "u.CCod_Dist", "type": "text"}
+])";
+const char* kCamposAntiguos = R"([
+  {"name": "Registro.Fecha", "sql": "r.Fecha", "type": "date"},
+  {"name": "Registro.FecReg", "sql": "r.FecReg", "type": "date"},
+  {"name": "Registro.NJornada", "sql": "r.NJornada", "type": "number"},
+  {"name": "Registro.CFormato", "sql": "r.CFormato", "type": "number"},
+  {"name": "Registro.VacuDNI", "sql": "r.VacuDNI", "type": "text"},
+  {"name": "Registro.CUsuario", "sql": "r.CUsuario", "type": "text"},
+  {"name": "Registro.CCod_DISA", "sql": "r.CCod_DisaPunto", "type": "number"},
+  {"name": "Registro.NroFormula", "sql": "r.NroFormula", "type": "text"},
+  {"name": "Registro.NroDosis", "sql": "r.NroDosis", "type": "text"},
+  {"name": "TEstablec.CCod_DISA", "sql": "e.CCOD_DISA", "type": "number"},
+  {"name": "TEstablec.CCod_RED", "sql": "e.CCOD_RED", "type": "text"},
+  {"name": "TEstablec.CCod_MRED", "sql": "e.CCOD_MRED", "type": "text"},
+  {"name": "TEstablec.CCod_Est", "sql": "e.CCod_Est", "type": "number"},
+  {"name": "Institucion.CCod_INS", "sql": "i.CCod_INS", "type": "text"},
+  {"name": "Institucion.CUnionIns", "sql": "i.CUnionIns", "type": "text"},
+  {"name": "T_GrpoEdad.BACTIVO", "sql": "g.BActivo", "type": "boolean"},
+  {"name": "T_Ubigeo.CCod_Dpto", "sql": "u.CCod_Dpto", "type": "text"},
+  {"name": "T_Ubigeo.CCod_Prov", "sql": "u.CCod_Prov", "type": "text"},
+  {"name": "T_Ubigeo.CCod_Dist", "sql": "u.CCod_Dist", "type": "text"}
+])";
+
+QString archivoPrueba(const QString& carpeta, const QString& nombre, const QString& campos,
+                      const QString& extra = QString()) {
+    const QString texto = QStringLiteral(R"({
+  "title": "PRUEBA",
+  "parameters": ["desde"],
+  "header": ["Desde: {desde}"],
+  "query": {
+    "select": "r.CNroDNI AS id, e.CNom_EST AS establecimiento",
+    "from": "Registro r LEFT JOIN T_Establec e ON e.CCod_Est = r.CCod_Est LEFT JOIN Institucion i ON i.CUnionIns = r.CCod_Est LEFT JOIN T_GrpoEdad g ON g.CCod_GpoE = r.CCod_GpoE LEFT JOIN T_Ubigeo u ON u.CCodUbi = r.CCod_Ubi",
+    "orderBy": "r.CNroDNI"
+  },
+  "tables": {"T_Establec": "TEstablec"},
+  "fields": %1,
+  "columns": [{"column": "id", "title": "Id", "width": 60}, {"column": "establecimiento", "title": "Establecimiento", "width": 200}]
+  %2
+})").arg(campos, extra);
+    const QString ruta = QDir(carpeta).filePath(nombre);
+    QFile f(ruta);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(texto.toUtf8());
+    return ruta;
+}
+
+// The first cell of every detail row, page after page.
+QStringList filas(report::Run& run) {
+    QStringList ids;
+    for (int i = 0; run.hasPage(i); ++i)
+        for (const report::Band& b : run.page(i).bands)
+            if (b.kind == report::Band::Detail) ids << b.cells.value(0);
+    return ids;
+}
+
+const QString kMayo = "{Registro.DFechaVac} >= #05/01/2010# and {Registro.DFechaVac} <= #05/31/2010# and ";
+const QString kBase =
+    "{Registro.NroDosis}=1 and (({Registro.Edad}>5 and {Registro.TipoEdad}='M') or ({Registro.Edad}<10 and "
+    "{Registro.TipoEdad}='A'))";
+const QString kCobertura = "({Registro.NroDosis}='3' or {Registro.NroDosis}='P')";
+const QString kJunio = "{Registro.Fecha} >= #06/01/2010# and {Registro.Fecha} <= #06/30/2010#";
+
+}  // namespace
+
+class tst_reporte : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void formulas_data();
+    void formulas();
+    void formulaConError_data();
+    void formulaConError();
+    void formulaNoLlegaAlSql();
+    void parametros_data();
+    void parametros();
+    void archivoQueNoAbre_data();
+    void archivoQueNoAbre();
+    void soloLecturaMientrasCorre();
+    void primeraPaginaSinMaquetarTodo();
+    void gruposSubtotalesYTotales();
+    void pdfConEncabezadoGrupoYTotales();
+};
+
+void tst_reporte::formulas_data() {
+    QTest::addColumn<bool>("antiguo");
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QStringList>("esperado");
+
+    // "Vacunados": every scope
+    QTest::newRow("vacunados todos") << false << kMayo + "{TEstablec.CCod_Disa} = 11"
+                                     << QStringList{"V1", "V2", "V3", "V4"};
+    QTest::newRow("vacunados red") << false << kMayo + "{TEstablec.CCod_Disa} = 11 and {TEstablec.CCod_RED} = '01'"
+                                   << QStringList{"V1", "V2"};
+    QTest::newRow("vacunados microred")
+        << false << kMayo + "{TEstablec.CCod_Disa} = 11 and {TEstablec.CCod_RED} = '01' and {TEstablec.CCod_MRED} = '02'"
+        << QStringList{"V2"};
+    QTest::newRow("vacunados red vacía") << false << kMayo + "{TEstablec.CCod_Disa} = 11 and {TEstablec.CCod_RED} = ''"
+                                         << QStringList{};
+    // consolidated: level and geography pieces
+    QTest::newRow("consolidado establecimiento")
+        << false
+        << kMayo + "{TEstablec.CCod_Disa} = 11 and {TEstablec.CCod_RED} = '01' and {TEstablec.CCod_MRED} = '01'  and "
+                   "{TEstablec.CCod_Est} = 1102"
+        << QStringList{"V1"};
+    QTest::newRow("consolidado hospital") << false << kMayo + "{TEstablec.CCod_Disa} = 11 and {TEstablec.CCod_Est} = 1201"
+                                          << QStringList{"V3"};
+    QTest::newRow("ubigeo departamento")
+        << false << kMayo + "{TEstablec.CCod_Disa} = 11 and {T_Ubigeo.CCod_Dpto} = '01'" << QStringList{"V1", "V2", "V3"};
+    QTest::newRow("ubigeo provincia")
+        << false << kMayo + "{TEstablec.CCod_Disa} = 11 and {T_Ubigeo.CCod_Dpto} = '01' and {T_Ubigeo.CCod_Prov} = '02'"
+        << QStringList{"V3"};
+    QTest::newRow("ubigeo distrito")
+        << false
+        << kMayo + "{TEstablec.CCod_Disa} = 11 and {T_Ubigeo.CCod_Dpto} = '01' and {T_Ubigeo.CCod_Prov} = '01' and "
+                   "{T_Ubigeo.CCod_Dist} = '02'"
+        << QStringList{"V2"};
+    // follow-up preview
+    QTest::newRow("seguimiento base") << false << kBase << QStringList{"V1", "V3", "V5", "V6"};
+    // the follow-up names no directorate: network 01 of both directorates
+    QTest::newRow("seguimiento red") << false << "{TEstablec.CCOD_RED}='01' and " + kBase << QStringList{"V1", "V5", "V6"};
+    QTest::newRow("seguimiento microred")
+        << false << "{TEstablec.CCOD_MRED}='01' and  {TEstablec.CCOD_RED}='01' and " + kBase
+        << QStringList{"V1", "V5", "V6"};
+    QTest::newRow("seguimiento establecimiento") << false << "{Registro.CCod_Est}=1201 and " + kBase << QStringList{"V3"};
+    // coercion, case, quotes
+    QTest::newRow("texto contra número") << false << kMayo + "{TEstablec.CCod_Disa} = '11'"
+                                         << QStringList{"V1", "V2", "V3", "V4"};
+    QTest::newRow("número contra texto") << false << "{TEstablec.CCod_RED} = 1" << QStringList{};
+    QTest::newRow("comilla en el valor") << false << "{TEstablec.CCod_RED} = 'O''Brien' or {Registro.TipoEdad} = 'x''y'"
+                                         << QStringList{};
+    QTest::newRow("campo en minúsculas") << false << "{registro.dfechavac} = #05/04/2010#" << QStringList{"V2"};
+    QTest::newRow("texto sin mayúsculas") << false << "{Registro.TipoEdad}='m'" << QStringList{"V1"};
+    QTest::newRow("like contra número") << false << "{TEstablec.CCod_Disa} like '11' and {Registro.DFechaVac} <= #05/31/2010#"
+                                        << QStringList{"V1", "V2", "V3", "V4", "V6"};
+    QTest::newRow("valor a la izquierda") << false << "#05/04/2010# < {Registro.DFechaVac}"
+                                          << QStringList{"V3", "V4", "V5"};
+    QTest::newRow("sin fórmula") << false << "" << QStringList{"A1", "A2", "A3", "A4", "A5", "V1", "V2", "V3", "V4", "V5", "V6"};
+
+    // pre-printed formularios
+    QTest::newRow("formularios red microred")
+        << true
+        << "{Registro.NJornada} = 1 and {Registro.CFormato} = 1 and {Registro.CCod_DISA} = '11' and "
+           "{TEstablec.CCod_RED} = '01' and {TEstablec.CCod_MRED} = '01' and " + kJunio
+        << QStringList{"A1"};
+    QTest::newRow("formularios dosis rango vacunador")
+        << true
+        << "{Registro.NroDosis} ='3' and  {Registro.NJornada} = 1 and {Registro.CFormato} = 1 and {Registro.CCod_DISA} = "
+           "'11' and {Registro.NroFormula} >= '000000' and {Registro.NroFormula} <= '000120' and " + kJunio +
+               " and {Registro.VacuDNI} = '40000001'"
+        << QStringList{"A1"};
+    QTest::newRow("formularios no dorva")
+        << true << "{Registro.NJornada} = 2 and {Registro.CFormato} = 1 and {Registro.CCod_DISA} = '11' and "
+                   "{Institucion.CCod_INS}<>'01' and " + kJunio
+        << QStringList{"A3"};
+    // coverage
+    QTest::newRow("cobertura objetivo") << true << kCobertura + " and {TEstablec.CCod_DISA} = '11' and {T_GrpoEdad.BACTIVO}=True "
+                                        << QStringList{"A1", "A4"};
+    QTest::newRow("cobertura microred riesgo")
+        << true
+        << kCobertura + " and {TEstablec.CCod_DISA} = '11' and {TEstablec.CCod_RED} = '01' and {TEstablec.CCod_MRED} like "
+                        "'02' and {T_GrpoEdad.BACTIVO}=False"
+        << QStringList{"A2"};
+    QTest::newRow("cobertura hospital")
+        << true << kCobertura + " and {TEstablec.CCod_DISA} like '11' and {TEstablec.CCod_Est} like '1102' and "
+                                "{T_GrpoEdad.BACTIVO}=True "
+        << QStringList{"A1"};
+    QTest::newRow("cobertura institución") << true << kCobertura + " and {Institucion.CUnionIns} like 'ESS0001'"
+                                           << QStringList{"A3"};
+    QTest::newRow("cobertura lugar de vacunación")
+        << true << kCobertura + " and {T_Ubigeo.CCod_Dpto} = '01' and {T_Ubigeo.CCod_Prov} = '01' and {T_GrpoEdad.BACTIVO}=False"
+        << QStringList{"A2"};
+    // production
+    QTest::newRow("producción vacunador")
+        << true
+        << "{Registro.VacuDNI} = '40000001' and {Registro.NJornada} = 1 and {T_Establec.CCod_DISA} like '11' and "
+           "{T_Establec.CCod_RED} like '01' and " + kJunio
+        << QStringList{"A1"};
+    QTest::newRow("producción no dorva") << true << "{Registro.NJornada} = 2 and {Institucion.CCod_INS}<>'01' and " + kJunio + " "
+                                         << QStringList{"A3"};
+    QTest::newRow("producción digitador")
+        << true << "{Registro.NJornada} = 1 and {Registro.FecReg} >= #03/01/2010# and {Registro.FecReg} <= #03/15/2010#"
+        << QStringList{"A1", "A2"};
+    QTest::newRow("producción digitador usuario")
+        << true
+        << "{Registro.CUsuario} = 'DIGITA' and {Registro.NJornada} = 1 and {Registro.FecReg} >= #03/01/2010# and "
+           "{Registro.FecReg} <= #03/15/2010#"
+        << QStringList{"A1"};
+    // district consolidation
+    QTest::newRow("totales establecimiento")
+        << true << "{T_Establec.CCod_DISA} = '11' and {T_Establec.CCod_Est} = '1104' and " + kJunio << QStringList{"A2"};
+    QTest::newRow("consolidado formato A1")
+        << true << "{Registro.CFormato}=1 and {T_Establec.CCod_DISA} = '11' and " + kJunio + " and {T_GrpoEdad.BACTIVO}=True"
+        << QStringList{"A1"};
+    QTest::newRow("consolidado institución comodín")
+        << true << "{Registro.CFormato}=1 and {Institucion.CUnionIns} like 'ESS*' and " + kJunio << QStringList{"A3"};
+}
+
+void tst_reporte::formulas() {
+    QFETCH(bool, antiguo);
+    QFETCH(QString, formula);
+    QFETCH(QStringList, esperado);
+    Entorno e;
+    siembraRegistros();
+    const QString ruta = archivoPrueba(e.temporal(), "prueba.rpt", antiguo ? kCamposAntiguos : kCamposVivos);
+    report::Run run(gConexion, report::Definition::load(ruta), formula, {});
+    QCOMPARE(filas(run).join(","), esperado.join(","));
+}
+
+void tst_reporte::formulaConError_data() {
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<int>("numero");
+    QTest::newRow("campo desconocido") << "{Registro.Nada} = 1" << report::kCampoDesconocido;
+    QTest::newRow("tabla desconocida") << "{Otra.DFechaVac} = 1" << report::kCampoDesconocido;
+    QTest::newRow("fecha imposible") << "{Registro.DFechaVac} >= #13/45/2010#" << report::kErrorSintaxis;
+    QTest::newRow("termina antes") << "{Registro.DFechaVac} = " << report::kErrorSintaxis;
+    QTest::newRow("texto sin cerrar") << "{Registro.TipoEdad} = 'M" << report::kErrorSintaxis;
+    QTest::newRow("punto y coma") << "{Registro.Edad} = 1; DROP TABLE Registro" << report::kErrorSintaxis;
+    QTest::newRow("paréntesis de más") << "{Registro.Edad} = 1) or (1=1" << report::kErrorSintaxis;
+    QTest::newRow("sin campo") << "'a' = 'a'" << report::kErrorSintaxis;
+    QTest::newRow("texto contra número") << "{Registro.Edad} = 'abc'" << report::kTipoIncompatible;
+    QTest::newRow("vacío contra número") << "{TEstablec.CCod_Est} = ''" << report::kTipoIncompatible;
+    QTest::newRow("número contra fecha") << "{Registro.DFechaVac} = 5" << report::kTipoIncompatible;
+}
+
+void tst_reporte::formulaConError() {
+    QFETCH(QString, formula);
+    QFETCH(int, numero);
+    Entorno e;
+    const QString ruta = archivoPrueba(e.temporal(), "prueba.rpt", kCamposVivos);
+    try {
+        report::Run run(gConexion, report::Definition::load(ruta), formula, {});
+        QFAIL("the formula was accepted");
+    } catch (const report::ReportError& err) {
+        QCOMPARE(err.number(), numero);
+        QVERIFY(!err.description().isEmpty());
+    }
+    // a refused formula leaves the connection writable
+    QCOMPARE(gConexion.scalar("PRAGMA query_only").toInt(), 0);
+}
+
+void tst_reporte::formulaNoLlegaAlSql() {
+    Entorno e;
+    const report::Definition def = report::Definition::load(archivoPrueba(e.temporal(), "p.rpt", kCamposVivos));
+    const report::Selection s = report::compileFormula(
+        "{TEstablec.CCod_RED} = 'x'' OR 1=1 --' and {Registro.DFechaVac} <= #05/31/2010#", def);
+    QVERIFY(!s.sql.contains("1=1"));
+    QCOMPARE(s.values, (QVariantList{"x' OR 1=1 --", "2010-05-31"}));
+    QCOMPARE(report::quoted("O'Brien"), QString("'O''Brien'"));
+}
+
+void tst_reporte::parametros_data() {
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("valor");
+    QTest::newRow("fecha") << "desde ; 01/05/2010; TRUE" << "desde" << "01/05/2010";
+    QTest::newRow("vacío") << "dpto ; ; TRUE" << "dpto" << "";
+    QTest::newRow("blancos del valor") << "descrired ;  Ninguna ; TRUE" << "descrired" << " Ninguna ";
+    QTest::newRow("sin blanco antes del punto y coma") << "descDepartamento; LIMA; TRUE" << "descDepartamento" << "LIMA";
+    QTest::newRow("con punto y coma") << "mred ; RED A; B - [Activo]; TRUE" << "mred" << "RED A; B - [Activo]";
+}
+
+void tst_reporte::parametros() {
+    QFETCH(QString, campo);
+    QFETCH(QString, nombre);
+    QFETCH(QString, valor);
+    const auto [n, v] = report::parseParameter(campo);
+    QCOMPARE(n, nombre);
+    QCOMPARE(v, valor);
+    report::Parameters p;
+    p.set(5, campo);
+    QCOMPARE(p.value(nombre.toUpper()), valor);
+    QCOMPARE(p.value("otro"), QString());     // never set: empty
+}
+
+void tst_reporte::archivoQueNoAbre_data() {
+    QTest::addColumn<QString>("contenido");
+    QTest::newRow("no existe") << QString();
+    QTest::newRow("no es JSON") << "{ esto no es";
+    QTest::newRow("sin columnas")
+        << R"({"query": {"select": "1 AS a", "from": "Registro"}, "columns": []})";
+    QTest::newRow("tabla que no existe")
+        << R"({"query": {"select": "x AS a", "from": "NoExiste"}, "columns": [{"column": "a"}]})";
+    QTest::newRow("dos sentencias")
+        << R"({"query": {"select": "1 AS a", "from": "Registro; DELETE FROM Registro"}, "columns": [{"column": "a"}]})";
+    QTest::newRow("columna que la consulta no da")
+        << R"({"query": {"select": "1 AS a", "from": "Registro"}, "columns": [{"column": "b"}]})";
+}
+
+void tst_reporte::archivoQueNoAbre() {
+    QFETCH(QString, contenido);
+    Entorno e;
+    const QString ruta = QDir(e.temporal()).filePath("Rpt_Malo.rpt");
+    if (!contenido.isNull()) {
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(contenido.toUtf8());
+    }
+    try {
+        report::Run run(gConexion, report::Definition::load(ruta), QString(), {});
+        QFAIL("the report ran");
+    } catch (const report::ReportError& err) {
+        QCOMPARE(err.number(), report::kDatosNoDisponibles);
+    }
+    QCOMPARE(gConexion.scalar("SELECT COUNT(*) FROM T_Red").toInt() > 0, true);
+}
+
+void tst_reporte::soloLecturaMientrasCorre() {
+    Entorno e;
+    siembraRegistros();
+    const QString ruta = archivoPrueba(e.temporal(), "prueba.rpt", kCamposVivos);
+    {
+        report::Run run(gConexion, report::Definition::load(ruta), QString(), {});
+        QVERIFY(run.hasPage(0));
+        QCOMPARE(gConexion.scalar("PRAGMA query_only").toInt(), 1);
+        QVERIFY_THROWS_EXCEPTION(DbError, gConexion.exec("DELETE FROM Registro"));
+    }
+    QCOMPARE(gConexion.scalar("PRAGMA query_only").toInt(), 0);
+    QCOMPARE(gConexion.exec("DELETE FROM Registro WHERE CNroDNI = 'V6'"), 1);
+}
+
+void tst_reporte::primeraPaginaSinMaquetarTodo() {
+    Entorno e;
+    {
+        Transaction t(gConexion);
+        Statement ins(gConexion, "INSERT INTO Registro (CNroDNI, CCod_Est, DFechaVac) VALUES (?, 1102, '2010-05-03')");
+        for (int i = 0; i < 3000; ++i) ins.run({QString("%1").arg(i, 6, 10, QChar('0'))});
+        t.commit();
+    }
+    const QString ruta = archivoPrueba(e.temporal(), "prueba.rpt", kCamposVivos);
+    report::Run run(gConexion, report::Definition::load(ruta), QString(), {});
+    QVERIFY(run.hasPage(0));
+    QCOMPARE(run.pagesLaidOut(), 1);
+    QVERIFY(!run.complete());
+    QCOMPARE(run.page(0).bands.first().text, QString("PRUEBA"));
+    const int n = run.pageCount();
+    QVERIFY(run.complete());
+    QVERIFY(n > 10);
+    QVERIFY(!run.hasPage(n));
+    QCOMPARE(run.page(n - 1).bands.last().text, QString("Página %1").arg(n));
+    QCOMPARE(filas(run).size(), 3000);
+}
+
+void tst_reporte::gruposSubtotalesYTotales() {
+    Entorno e;
+    siembraRegistros();
+    const QString extra = R"(,
+  "groups": [{"column": "red", "header": "Red {red}", "footer": "Total red {red}"}],
+  "totalLabel": "TOTAL GENERAL")";
+    QString texto = R"({"title": "DOSIS", "query": {"select": "e.CCOD_RED AS red, e.CNom_EST AS est, SUM(r.NroDosis = 1) AS d1, COUNT(*) AS n",
+      "from": "Registro r JOIN T_Establec e ON e.CCod_Est = r.CCod_Est", "where": "r.DFechaVac IS NOT NULL",
+      "groupBy": "e.CCOD_RED, r.CCod_Est", "orderBy": "e.CCOD_RED, e.CNom_EST"},
+      "fields": [{"name": "TEstablec.CCod_Disa", "sql": "e.CCOD_DISA", "type": "number"}],
+      "columns": [{"column": "est", "title": "Establecimiento", "width": 200},
+                  {"column": "d1", "title": "1ra", "width": 50, "type": "number", "total": "sum"},
+                  {"column": "n", "title": "Total", "width": 50, "type": "number", "total": "sum"}])";
+    texto += extra + "}";
+    const QString ruta = QDir(e.temporal()).filePath("dosis.rpt");
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(texto.toUtf8());
+    f.close();
+    report::Run run(gConexion, report::Definition::load(ruta), "{TEstablec.CCod_Disa} = 11", {});
+    QStringList lineas;
+    for (const report::Band& b : run.page(0).bands) {
+        if (b.kind == report::Band::GroupHeader) lineas << b.text;
+        if (b.kind == report::Band::Detail || b.kind == report::Band::GroupFooter || b.kind == report::Band::Total)
+            lineas << b.cells.join("|");
+    }
+    QCOMPARE(lineas, (QStringList{"Red 01", "SAN ISIDRO DEL VALLE|0|1", "VALLEVERDE CENTRO|2|2", "Total red 01|2|3",
+                                  "Red 02", "DE APOYO RIO CLARO|1|1", "Total red 02|1|1",
+                                  "Red 03", "PUERTO DORADO|1|1", "Total red 03|1|1", "TOTAL GENERAL|4|5"}));
+}
+
+void tst_reporte::pdfConEncabezadoGrupoYTotales() {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext (poppler-utils) is not installed");
+    Entorno e;
+    siembraRegistros();
+    const QString texto = QStringLiteral(R"({"title": "PRUEBA", "header": ["Desde: {desde}"],
+      "query": {"select": "r.CNroDNI AS id, e.CNom_EST AS establecimiento",
+                "from": "Registro r JOIN T_Establec e ON e.CCod_Est = r.CCod_Est", "orderBy": "e.CNom_EST, r.CNroDNI"},
+      "fields": %1,
+      "groups": [{"column": "establecimiento", "header": "Establecimiento: {establecimiento}", "footer": "Subtotal"}],
+      "columns": [{"column": "establecimiento", "title": "Establecimiento", "width": 220},
+                  {"column": "id", "title": "Vacunados", "width": 80, "total": "count"}],
+      "totalLabel": "TOTAL GENERAL"})").arg(kCamposVivos);
+    const QString ruta = QDir(e.temporal()).filePath("grupos.rpt");
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(texto.toUtf8());
+    f.close();
+
+    report::Parameters p;
+    p.set(0, "desde ; 01/05/2010; TRUE");
+    const QString pdf = QDir(e.temporal()).filePath("salida.pdf");
+    report::renderPdf(gConexion, ruta, kMayo + "{TEstablec.CCod_Disa} = 11", p, pdf);
+    QProcess pt;
+    pt.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(pt.waitForFinished(30000));
+    const QString txt = QString::fromUtf8(pt.readAllStandardOutput());
+    QVERIFY2(txt.contains("PRUEBA"), qPrintable(txt));
+    QVERIFY2(txt.contains("Desde: 01/05/2010"), qPrintable(txt));
+    QVERIFY2(txt.contains("Establecimiento: VALLEVERDE CENTRO"), qPrintable(txt));
+    QVERIFY2(txt.contains(QRegularExpression("Subtotal\\s+1")), qPrintable(txt));
+    QVERIFY2(txt.contains(QRegularExpression("TOTAL GENERAL\\s+4")), qPrintable(txt));
+    QVERIFY2(txt.contains("Página 1"), qPrintable(txt));
+    QCOMPARE(gConexion.scalar("PRAGMA query_only").toInt(), 0);
+}
+
+QTEST_MAIN(tst_reporte)
+#include "tst_reporte.moc"
