@@ -1,0 +1,124 @@
+#include "exchange/envio.h"
+
+#include "exchange/paquete.h"
+#include "exchange/tabladbf.h"
+#include "platform/dbf.h"
+#include "platform/zip.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+
+namespace envio {
+
+namespace {
+
+QString condicion(const Rango& r) {
+    return QStringLiteral(" WHERE DFechaVac >= ? AND DFechaVac <= ?") + (r.soloPendientes ? " AND CCtrlEnvio = '0'" : "");
+}
+
+QVariantList fechas(const Rango& r) {
+    return {r.desde.toString("yyyy-MM-dd"), r.hasta.toString("yyyy-MM-dd")};
+}
+
+}  // namespace
+
+ResultSet ListaFormularios(Database& db, const Rango& rango) {
+    return db.query(
+        "SELECT r.NroFormula, count(r.NCod_Reg) AS registro, COALESCE(e.CNom_EST, CAST(r.CCod_Est AS TEXT)) AS CNom_EST, "
+        "r.DFechaVac, r.CCod_Est "
+        "FROM (SELECT CCod_Est, NroFormula, DFechaVac, NCod_Reg FROM Registro" + condicion(rango) + ") r "
+        "LEFT JOIN T_Establec e ON e.CCod_Est = r.CCod_Est "
+        "GROUP BY r.CCod_Est, r.NroFormula, r.DFechaVac "
+        "ORDER BY r.CCod_Est, r.NroFormula, r.DFechaVac",
+        fechas(rango));
+}
+
+int EnvioR(Database& db, const Rango& rango) {
+    Transaction t(db);
+    db.exec("DELETE FROM RegisEn");
+    // A row never modified carries no modification date or time.
+    const int n = db.exec(
+        "INSERT INTO RegisEn (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd, CCod_INS, CCod_Ubi, "
+        "NroDosis, CCod_GpoE, Edad, TipoEdad, Sexo, MesGes, CCod_GRi, CCod_CoMor, CVacuDNI, CSuperDNI, FecReg, "
+        "HoraReg, CUsuCreaDNI, CUsuModDNI, FecMod, HoraMod, CTipo_Punto, CCod_DisaPunto, CCod_REDPunto, "
+        "CCod_MREDPunto, CCod_EstPunto) "
+        "SELECT CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd, CCod_INS, CCod_Ubi, "
+        "NroDosis, trim(CCod_GpoE), Edad, TipoEdad, Sexo, MesGes, CCod_GRi, CCod_CoMor, trim(CVacuDNI), "
+        "trim(CSuperDNI), FecReg, HoraReg, CUsuCreaDNI, CUsuModDNI, "
+        "CASE WHEN COALESCE(HoraMod, '') <> '' THEN FecMod END, "
+        "CASE WHEN COALESCE(HoraMod, '') <> '' THEN HoraMod END, "
+        "CTipo_Punto, CCod_DisaPunto, CCod_REDPunto, CCod_MREDPunto, CCod_EstPunto "
+        "FROM Registro" + condicion(rango),
+        fechas(rango));
+    t.commit();
+    return n;
+}
+
+QMap<QString, int> enviar(Database& db, const QString& staging) {
+    QMap<QString, int> filas;
+    for (const QString& nombre : paquete::OrdenEscritura()) {
+        const TablaDbf& t = paquete::Tabla(nombre);
+        filas[t.archivo] = intercambio::ExportaTabla(db, t, staging);
+    }
+    db.exec("DELETE FROM RegisEn");
+    return filas;
+}
+
+void LimpiaStaging(const QString& staging, const QString& archivoZip) {
+    QStringList nombres = paquete::Archivos();
+    if (!archivoZip.isEmpty()) nombres << QFileInfo(archivoZip).fileName();
+    for (const QString& n : nombres)
+        for (QString f; !(f = intercambio::BuscaArchivo(staging, n)).isEmpty();)
+            if (!QFile::remove(f))
+                throw FallaEnvio(QStringLiteral("No se puede borrar %1 de la carpeta %2.").arg(QFileInfo(f).fileName(), QDir::toNativeSeparators(staging)));
+}
+
+void EmpaquetaEnvio(const QString& staging, const QString& archivoZip, const QByteArray& clave,
+                    const std::function<void(double)>& avance) {
+    QStringList archivos;
+    for (const QString& n : paquete::Archivos()) archivos << QDir(staging).filePath(n);
+    ZipArchive::create(archivoZip, archivos, clave, avance);
+}
+
+void CopiaVerificada(const QString& archivoZip, const QString& destino, const QByteArray& clave,
+                     const QMap<QString, int>& filas) {
+    const QFileInfo info(destino);
+    const QString carpeta = QDir::toNativeSeparators(info.absolutePath());
+    const QString parcial = QDir(info.absolutePath()).filePath("." + info.fileName() + ".parcial");
+    QFile::remove(parcial);
+    QFile origen(archivoZip);
+    if (!origen.copy(parcial)) {
+        QFile::remove(parcial);
+        throw FallaEnvio(QStringLiteral("No se pudo copiar el archivo a la carpeta %1: %2").arg(carpeta, origen.errorString()));
+    }
+    try {
+        const auto entradas = ZipArchive::verify(parcial, clave);
+        const QStringList esperados = paquete::Archivos();
+        bool bien = entradas.size() == esperados.size();
+        for (int i = 0; bien && i < entradas.size(); ++i)
+            bien = entradas[i].name == esperados[i] &&
+                   dbf::recordCountFromHeader(entradas[i].head) == filas.value(esperados[i], -1);
+        if (!bien) throw FallaEnvio(QStringLiteral("El archivo copiado a la carpeta %1 no contiene lo que se empaquetó.").arg(carpeta));
+        std::error_code ec;
+        std::filesystem::rename(QFile::encodeName(parcial).toStdString(), QFile::encodeName(destino).toStdString(), ec);
+        if (ec)
+            throw FallaEnvio(QStringLiteral("No se pudo grabar el archivo en la carpeta %1: %2").arg(carpeta, QString::fromLocal8Bit(ec.message().c_str())));
+    } catch (const ZipError& e) {
+        QFile::remove(parcial);
+        throw FallaEnvio(QStringLiteral("El archivo copiado a la carpeta %1 no se puede abrir: %2").arg(carpeta, e.message()));
+    } catch (...) {
+        QFile::remove(parcial);
+        throw;
+    }
+}
+
+int MarcaEnviados(Database& db, const Rango& rango) {
+    Transaction t(db);
+    const int n = db.exec("UPDATE Registro SET CCtrlEnvio = '1'" + condicion(rango), fechas(rango));
+    t.commit();
+    return n;
+}
+
+}  // namespace envio

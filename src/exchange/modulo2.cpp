@@ -1,0 +1,35 @@
+#include "exchange/modulo2.h"
+
+#include "core/globales.h"
+#include "platform/seams.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <stdexcept>
+
+void CreaCarpeta(const QString& carpeta) {
+    const QDir dir(carpeta);
+    if (dir.exists()) return;
+    if (!QDir().mkdir(carpeta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        throw std::runtime_error(QStringLiteral("No se puede crear la carpeta %1").arg(QDir::toNativeSeparators(carpeta)).toStdString());
+}
+
+bool ImportaTablaDbf(const TablaDbf& tabla, QLabel* etiqueta, const QString& carpeta) {
+    for (;;) {
+        try {
+            const bool existia = gConexion.tableExists(tabla.tabla);
+            intercambio::ImportaTabla(gConexion, tabla, carpeta);
+            if (!existia && etiqueta) {
+                etiqueta->setText("Se esta importando: " + tabla.tabla);
+                etiqueta->repaint();
+            }
+            return true;
+        } catch (const std::exception& e) {
+            QApplication::restoreOverrideCursor();
+            const auto r = seams::message(nullptr, QString::fromUtf8(e.what()), QMessageBox::Yes | QMessageBox::No,
+                                          QMessageBox::NoIcon);
+            if (r != QMessageBox::Yes) return false;
+        }
+    }
+}

@@ -1,0 +1,98 @@
+#include "exchange/tabladbf.h"
+
+#include "platform/dbf.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace intercambio {
+
+namespace {
+
+QString comillas(const QString& nombre) { return '"' + nombre + '"'; }
+
+constexpr int kPagina = 2000;       // rows read at a time
+constexpr int kAnchoMaximo = 254;
+
+}  // namespace
+
+QString BuscaArchivo(const QString& carpeta, const QString& archivo) {
+    const QDir dir(carpeta);
+    for (const QString& f : dir.entryList(QDir::Files | QDir::Hidden))
+        if (f.compare(archivo, Qt::CaseInsensitive) == 0) return dir.filePath(f);
+    return {};
+}
+
+int ExportaTabla(Database& db, const TablaDbf& tabla, const QString& carpeta) {
+    QStringList columnas, largos;
+    for (const auto& c : tabla.campos) {
+        columnas << comillas(c.columna);
+        largos << QStringLiteral("max(length(%1))").arg(comillas(c.columna));
+    }
+    // Text fields as wide as their longest value, so nothing is ever cut.
+    const Row maximos = *db.queryOne("SELECT " + largos.join(", ") + " FROM " + comillas(tabla.origen));
+    QList<DbfField> campos;
+    for (int i = 0; i < tabla.campos.size(); ++i) {
+        const CampoDbf& c = tabla.campos[i];
+        int ancho = c.ancho;
+        if (c.tipo == 'C') ancho = qBound(1, qMax<int>(ancho, int(maximos[i].toLongLong())), kAnchoMaximo);
+        campos << DbfField{c.campo, c.tipo, ancho, c.decimales};
+    }
+
+    for (QString viejo; !(viejo = BuscaArchivo(carpeta, tabla.archivo)).isEmpty();)
+        if (!QFile::remove(viejo)) throw DbfError(QStringLiteral("No se puede reemplazar el archivo %1.").arg(tabla.archivo));
+    DbfTableWriter w(QDir(carpeta).filePath(tabla.archivo), campos);
+    // The rowid follows the fields; the writer takes the values it has fields for.
+    Statement pagina(db, "SELECT " + columnas.join(", ") + ", rowid FROM " + comillas(tabla.origen) +
+                             " WHERE rowid > ? ORDER BY rowid LIMIT " + QString::number(kPagina));
+    qint64 ultimo = std::numeric_limits<qint64>::min();
+    for (;;) {
+        const ResultSet filas = pagina.query({ultimo});
+        for (const Row& f : filas) w.append(f.values());
+        if (!filas.isEmpty()) ultimo = filas.rows.last().values().last().toLongLong();
+        if (filas.size() < kPagina) break;
+    }
+    w.close();
+    return w.count();
+}
+
+int ImportaTabla(Database& db, const TablaDbf& tabla, const QString& carpeta) {
+    const QString ruta = BuscaArchivo(carpeta, tabla.archivo);
+    if (ruta.isEmpty()) throw DbfError(QStringLiteral("No existe el archivo %1.").arg(tabla.archivo));
+    DbfTable dbf(ruta);
+    QList<int> indices;
+    QStringList definiciones, columnas, marcas;
+    for (const auto& c : tabla.campos) {
+        const int i = dbf.fieldIndex(c.campo);
+        if (i < 0) throw DbfError(QStringLiteral("El archivo %1 no tiene el campo %2.").arg(tabla.archivo, c.campo));
+        indices << i;
+        const QString tipo = c.tipo == 'N' ? (c.decimales > 0 ? "REAL" : "INTEGER") : "TEXT COLLATE NOCASE";
+        definiciones << comillas(c.campo) + ' ' + tipo;
+        columnas << comillas(c.campo);
+        marcas << "?";
+    }
+
+    Transaction t(db);
+    db.exec("DROP TABLE IF EXISTS " + comillas(tabla.tabla));
+    db.exec("CREATE TABLE " + comillas(tabla.tabla) + " (" + definiciones.join(", ") + ")");
+    Statement inserta(db, "INSERT INTO " + comillas(tabla.tabla) + " (" + columnas.join(", ") + ") VALUES (" +
+                              marcas.join(", ") + ")");
+    int n = 0;
+    QVariantList valores;
+    while (dbf.next()) {
+        valores.clear();
+        for (int k = 0; k < indices.size(); ++k) {
+            QVariant v = dbf.value(indices[k]);
+            const char tipo = tabla.campos[k].tipo;
+            if (v.typeId() == QMetaType::QDate) v = v.toDate().toString("yyyy-MM-dd");
+            else if (tipo == 'C' && v.isValid()) v = v.toString();
+            valores << v;
+        }
+        inserta.run(valores);
+        ++n;
+    }
+    t.commit();
+    return n;
+}
+
+}  // namespace intercambio

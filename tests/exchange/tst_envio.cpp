@@ -1,0 +1,396 @@
+// The send screen: its list follows the range and the option, and a send
+// leaves at the chosen folder a package that opens with the exchange
+// password (in our reader, in 7-Zip and in an outside dBase reader) holding
+// every row of the range; only then are exactly those rows marked sent.
+#include "app/registro_pantallas.h"
+#include "core/globales.h"
+#include "core/pantallas.h"
+#include "exchange/envio.h"
+#include "exchange/frmEnvioRango.h"
+#include "exchange/paquete.h"
+#include "platform/dbf.h"
+#include "platform/settings.h"
+#include "platform/zip.h"
+#include "support/entorno.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+// A formulario of `filas` rows; the first row modified when asked.
+void formulario(qint64 est, const QString& nro, const QDate& fecha, int filas, const QString& enviado = "0",
+                bool modificado = false) {
+    for (int i = 1; i <= filas; ++i) {
+        const bool mod = modificado && i == 1;
+        gConexion.exec(
+            "INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd, CCod_INS, CCod_Ubi, "
+            "NroDosis, CCod_GpoE, Edad, TipoEdad, Sexo, MesGes, CCod_GRi, CCod_CoMor, CVacuDNI, CSuperDNI, FecReg, "
+            "HoraReg, CUsuCreaDNI, CUsuModDNI, FecMod, HoraMod, CTipo_Punto, CCod_DisaPunto, CCod_REDPunto, "
+            "CCod_MREDPunto, CCod_EstPunto, CCtrlEnvio) "
+            "VALUES (?, ?, ?, ?, ?, '00', '01', '010101', 1, ' 05 ', 34, 'A', 'F', 0, 3, 2, ' 41234567', '42345678 ', "
+            "'2010-05-03', '09:15:00', '40000001', ?, ?, ?, '4', 11, '01', '01', 1102, ?)",
+            {est, nro, fecha.toString("yyyy-MM-dd"), i, QString("%1%2").arg(est % 100, 2, 10, QChar('0')).arg(i, 6, 10, QChar('0')),
+             mod ? QVariant("40000002") : QVariant(), mod ? QVariant("2010-05-04") : QVariant("2010-05-04"),
+             mod ? QVariant("11:00:00") : QVariant(), enviado});
+    }
+}
+
+QString estado(qint64 est, const QString& nro, const QDate& fecha) {
+    return gConexion
+        .scalar("SELECT group_concat(CCtrlEnvio, '') FROM Registro WHERE CCod_Est = ? AND NroFormula = ? AND DFechaVac = ?",
+                {est, nro, fecha.toString("yyyy-MM-dd")})
+        .toString();
+}
+
+int pendientes() { return gConexion.scalar("SELECT count(*) FROM Registro WHERE CCtrlEnvio = '0'").toInt(); }
+
+QString sieteZip() { return QStandardPaths::findExecutable("7z"); }
+
+}  // namespace
+
+class tst_envio : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void pantallaRegistrada();
+    void cargaSinFormularios();
+    void listaSigueElRango();
+    void envioCompleto();
+    void paqueteAbreFuera();
+    void restosDeUnEnvioFallidoNoViajan();
+    void destinoEnLaCarpetaDeTrabajo();
+    void destinoExistente_data();
+    void destinoExistente();
+    void copiaFallidaNoMarcaNada_data();
+    void copiaFallidaNoMarcaNada();
+
+private:
+    // A level-4 installation with three formularios: two in May (one of them
+    // already sent), one in June; and one of an establishment not in T_Establec.
+    void prepara(Entorno& e);
+    std::unique_ptr<frmEnvioRango> abre();
+};
+
+void tst_envio::prepara(Entorno& e) {
+    e.configuraPunto(4, 11, "01", "01", 1102);
+    e.ingresaUsuario("mnunez", "40000001");
+    gConexion.exec("INSERT INTO Integrante (DNI, CNombre, CApP_Int, CApM_Int, CNom_Int, CCod_Est, BChkEnvio, codenviado) "
+                   "VALUES ('42345678', 'PEÑA ÁVILA JOSÉ', 'PEÑA', 'ÁVILA', 'JOSÉ', '1102', 0, 0)");
+    gConexion.exec("INSERT INTO T_Vacunador (DNI, CNombre, CApP_Int, CApM_Int, CNom_Int, CCod_Est, BChkEnvio, codenviado) "
+                   "VALUES ('41234567', 'NÚÑEZ CÁRDENAS MARÍA', 'NÚÑEZ', 'CÁRDENAS', 'MARÍA', '1102', 0, 0)");
+    gConexion.exec("INSERT INTO RegisEli VALUES (1102, '000003', '2010-04-20')");
+    formulario(1102, "000001", QDate(2010, 5, 3), 4, "0", true);
+    formulario(1102, "000001", QDate(2010, 5, 4), 2);          // same number, another day
+    formulario(1102, "000002", QDate(2010, 5, 5), 3, "1");     // already sent
+    formulario(9999, "000007", QDate(2010, 5, 6), 2);          // establishment unknown here
+    formulario(1102, "000004", QDate(2010, 6, 2), 5);          // after the range
+}
+
+std::unique_ptr<frmEnvioRango> tst_envio::abre() {
+    auto f = std::make_unique<frmEnvioRango>();
+    f->load();
+    f->show();
+    return f;
+}
+
+// Opened by its name, as the main window's "B4" and menu item open it, the
+// screen sends into the chosen folder.
+void tst_envio::pantallaRegistrada() {
+    Entorno e;
+    prepara(e);
+    pantallas::limpia();
+    RegistraPantallas();
+    QVERIFY(pantallas::existe("frmEnvioRango"));
+    pantallas::muestra("frmEnvioRango");
+    QCOMPARE(e.modales, QStringList{"frmEnvioRango"});
+    auto* f = qobject_cast<frmEnvioRango*>(pantallas::instancia("frmEnvioRango"));
+    QVERIFY(f);
+    const QString destino = QDir(e.temporal()).filePath("usb");
+    QDir().mkpath(destino);
+    e.rutas << destino;
+    f->Dir1->click();
+    f->chameleonButton2->click();
+    QCOMPARE(e.ultimoTexto(), QString("EL ENVIO DE LA INFORMACION HA CONCLUIDO...!!!"));
+    QVERIFY(QFile::exists(QDir(destino).filePath("4110210052010.zip")));
+    pantallas::olvidaInstancias();
+    pantallas::limpia();
+}
+
+void tst_envio::cargaSinFormularios() {
+    Entorno e;
+    e.configuraPunto(4, 11, "01", "01", 1102);
+    auto f = abre();
+    QCOMPARE(f->windowTitle(), QString("ENVIO DE INFORMACION"));
+    QCOMPARE(f->DTPicker2->date(), QDate(2008, 2, 7));
+    QCOMPARE(f->DTPicker1->date(), QDate(2010, 5, 10));
+    QVERIFY(f->OptEstado_0->isChecked());
+    QCOMPARE(f->Label5->text(), QString::fromUtf8("No existe información para realizar el envio"));
+    QVERIFY(f->txtzip->text().isEmpty());
+    QVERIFY(!f->chameleonButton2->isEnabled());
+    QVERIFY(!f->DataGrid1->isEnabled());
+    QVERIFY(QDir(QDir(e.carpeta()).filePath("Envio")).exists());
+    QVERIFY(QDir(QDir(e.carpeta()).filePath("VacuKELTO")).exists());
+    QCOMPARE(f->txtarchivo->text(), QDir::toNativeSeparators(QDir(e.carpeta()).filePath("Envio")));
+    QVERIFY(e.mensajes.isEmpty());
+}
+
+void tst_envio::listaSigueElRango() {
+    Entorno e;
+    prepara(e);
+    auto f = abre();
+    auto filas = [&] {
+        QStringList out;
+        auto* m = f->DataGrid1->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << QString("%1|%2|%3|%4").arg(m->index(r, 0).data().toString(), m->index(r, 1).data().toString(),
+                                              m->index(r, 2).data().toString(), m->index(r, 3).data().toString());
+        return out;
+    };
+    // pending, up to today (10 May): two rows for 000001 (two days), the unknown establishment by code
+    QCOMPARE(filas(), (QStringList{"000001|4|VALLEVERDE CENTRO|03/05/2010", "000001|2|VALLEVERDE CENTRO|04/05/2010",
+                                   "000007|2|9999|06/05/2010"}));
+    QCOMPARE(f->Label5->text(), QString(" Formularios a enviarse "));
+    QCOMPARE(f->txtzip->text(), QString("4110210052010"));
+    QVERIFY(f->chameleonButton2->isEnabled());
+
+    f->OptEstado_1->click();     // all: the sent one too
+    QCOMPARE(filas().size(), 4);
+    f->DTPicker2->setDate(QDate(2010, 5, 4));     // the start date narrows the list as well
+    QCOMPARE(filas(), (QStringList{"000001|2|VALLEVERDE CENTRO|04/05/2010", "000002|3|VALLEVERDE CENTRO|05/05/2010",
+                                   "000007|2|9999|06/05/2010"}));
+    QCOMPARE(f->txtzip->text(), QString("4110210052010"));
+    f->DTPicker1->setDate(QDate(2010, 6, 30));
+    QCOMPARE(filas().size(), 4);
+    QCOMPARE(f->txtzip->text(), QString("4110230062010"));
+    f->DTPicker2->setDate(QDate(2010, 7, 1));
+    QVERIFY(filas().isEmpty());
+    QVERIFY(f->txtzip->text().isEmpty());
+    QVERIFY(!f->chameleonButton2->isEnabled());
+}
+
+void tst_envio::envioCompleto() {
+    Entorno e;
+    prepara(e);
+    const QString destino = QDir(e.temporal()).filePath("usb");
+    QDir().mkpath(destino);
+    e.rutas << destino;
+    auto f = abre();
+    f->Dir1->click();
+    QCOMPARE(f->txtarchivo->text(), QDir::toNativeSeparators(destino));
+    const int antes = pendientes();
+    f->chameleonButton2->click();
+
+    QCOMPARE(e.ultimoTexto(), QString("EL ENVIO DE LA INFORMACION HA CONCLUIDO...!!!"));
+    QCOMPARE(e.mensajes.last().title, QString("Aviso"));
+    QCOMPARE(e.mensajes.size(), 1);
+    const QString zip = QDir(destino).filePath("4110210052010.zip");
+    QVERIFY(QFile::exists(zip));
+    // only the range's pending rows are marked: 4 + 2 + 2
+    QCOMPARE(estado(1102, "000001", QDate(2010, 5, 3)), QString("1111"));
+    QCOMPARE(estado(1102, "000001", QDate(2010, 5, 4)), QString("11"));
+    QCOMPARE(estado(9999, "000007", QDate(2010, 5, 6)), QString("11"));
+    QCOMPARE(estado(1102, "000004", QDate(2010, 6, 2)), QString("00000"));
+    QCOMPARE(pendientes(), antes - 8);
+    // scratch data gone; the screen waits for a new range
+    QCOMPARE(gConexion.scalar("SELECT count(*) FROM RegisEn").toInt(), 0);
+    QVERIFY(QDir(QDir(e.carpeta()).filePath("VacuKELTO")).isEmpty());
+    QVERIFY(!f->chameleonButton2->isEnabled());
+    QVERIFY(!f->DataGrid1->isEnabled());
+    QCOMPARE(QDir(destino).entryList(QDir::Files | QDir::Hidden), QStringList{"4110210052010.zip"});
+
+    // read back with our own reader
+    const QByteArray clave = InstallationSettings::current().packagePassword;
+    QCOMPARE(ZipArchive::entries(zip).size(), 6);
+    const QString trabajo = QDir(e.temporal()).filePath("trabajo");
+    QDir().mkpath(trabajo);
+    const auto r = ZipArchive::extract(zip, trabajo, paquete::Archivos(), clave);
+    QCOMPARE(r.extracted, paquete::Archivos());
+    DbfTable regis(QDir(trabajo).filePath("REGIS.DBF"));
+    QCOMPARE(regis.recordCount(), 8);
+    int modificadas = 0;
+    while (regis.next()) {
+        QCOMPARE(regis.value("CCod_GpoE").toString(), QString("05"));       // without blanks around
+        QCOMPARE(regis.value("CVacuDNI").toString(), QString("41234567"));
+        QCOMPARE(regis.value("CSuperDNI").toString(), QString("42345678"));
+        QCOMPARE(regis.value("FecReg").toDate(), QDate(2010, 5, 3));
+        QCOMPARE(regis.value("CUsuCreaDN").toString(), QString("40000001"));
+        if (regis.value("HoraMod").isValid()) {
+            ++modificadas;
+            QCOMPARE(regis.value("FecMod").toDate(), QDate(2010, 5, 4));
+            QCOMPARE(regis.value("CUsuModDNI").toString(), QString("40000002"));
+        } else {
+            QVERIFY(!regis.value("FecMod").isValid());     // a row never modified carries no date
+        }
+    }
+    QCOMPARE(modificadas, 1);
+    DbfTable sistema(QDir(trabajo).filePath("SISTEMA.DBF"));
+    QVERIFY(sistema.next());
+    QCOMPARE(sistema.value("CCod_DISA").toLongLong(), 11);
+    DbfTable elimina(QDir(trabajo).filePath("ELIMINA.DBF"));
+    QCOMPARE(elimina.recordCount(), 1);
+    for (const auto& m : e.mensajes) QVERIFY(!m.text.contains(QString::fromLatin1(clave)));
+}
+
+// 7-Zip opens the package with the exchange password, and an outside dBase
+// reader sees the names with Ñ and accents.
+void tst_envio::paqueteAbreFuera() {
+    QVERIFY2(!sieteZip().isEmpty(), "7z is missing (scripts/dependencias.sh)");
+    Entorno e;
+    prepara(e);
+    const QString destino = QDir(e.temporal()).filePath("usb");
+    QDir().mkpath(destino);
+    e.rutas << destino;
+    auto f = abre();
+    f->Dir1->click();
+    f->chameleonButton2->click();
+    QCOMPARE(e.ultimoTexto(), QString("EL ENVIO DE LA INFORMACION HA CONCLUIDO...!!!"));
+
+    const QString fuera = QDir(e.temporal()).filePath("fuera");
+    QProcess p;
+    p.start(sieteZip(), {"x", "-y", "-p" + QString::fromLatin1(InstallationSettings::current().packagePassword),
+                         "-o" + fuera, QDir(destino).filePath("4110210052010.zip")});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(QDir(fuera).entryList(QDir::Files, QDir::Name),
+             (QStringList{"ELIMINA.DBF", "INTEGRAN.DBF", "REGIS.DBF", "SISTEMA.DBF", "USUARIO.DBF", "VACUNA.DBF"}));
+
+    p.start("/usr/bin/python3", {"-c",
+                                 "import sys, json\nfrom dbfread import DBF\n"
+                                 "print(json.dumps({n: [dict(r) for r in DBF(sys.argv[1] + '/' + n)] "
+                                 "for n in ['VACUNA.DBF', 'INTEGRAN.DBF', 'REGIS.DBF']}, default=str))",
+                                 fuera});
+    QVERIFY(p.waitForFinished(30000));
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    QCOMPARE(o["VACUNA.DBF"].toArray()[0].toObject()["CNombre"].toString(), QString::fromUtf8("NÚÑEZ CÁRDENAS MARÍA"));
+    QCOMPARE(o["INTEGRAN.DBF"].toArray()[0].toObject()["CApM_Int"].toString(), QString::fromUtf8("ÁVILA"));
+    const QJsonArray regis = o["REGIS.DBF"].toArray();
+    QCOMPARE(regis.size(), 8);
+    QCOMPARE(regis[0].toObject()["NroFormula"].toString(), QString("000001"));
+    QCOMPARE(regis[0].toObject()["DFechaVac"].toString(), QString("2010-05-03"));
+}
+
+void tst_envio::restosDeUnEnvioFallidoNoViajan() {
+    Entorno e;
+    prepara(e);
+    const QDir staging(QDir(e.carpeta()).filePath("VacuKELTO"));
+    QDir().mkpath(staging.path());
+    {
+        DbfTableWriter viejo(staging.filePath("regis.dbf"), {{"CCod_Est", 'N', 5}});
+        for (int i = 0; i < 50; ++i) viejo.append({i});
+        viejo.close();
+        QFile zipViejo(staging.filePath("4110210052010.zip"));
+        QVERIFY(zipViejo.open(QIODevice::WriteOnly));
+        zipViejo.write("roto");
+    }
+    gConexion.exec("INSERT INTO RegisEn (CCod_Est) VALUES (1)");     // left by an interrupted send
+    auto f = abre();
+    f->chameleonButton2->click();
+    QCOMPARE(e.ultimoTexto(), QString("EL ENVIO DE LA INFORMACION HA CONCLUIDO...!!!"));
+    const QString zip = QDir(QDir(e.carpeta()).filePath("Envio")).filePath("4110210052010.zip");
+    const auto vistos = ZipArchive::verify(zip, InstallationSettings::current().packagePassword);
+    QCOMPARE(vistos.size(), 6);
+    QCOMPARE(vistos[1].name, QString("REGIS.DBF"));
+    QCOMPARE(dbf::recordCountFromHeader(vistos[1].head), 8);
+    QVERIFY(staging.isEmpty());
+    QVERIFY(e.textos().size() == 1);    // nothing asked about leftovers
+}
+
+// A package delivered into the staging folder itself is not cleared away with the scratch files.
+void tst_envio::destinoEnLaCarpetaDeTrabajo() {
+    Entorno e;
+    prepara(e);
+    const QString staging = QDir(e.carpeta()).filePath("VacuKELTO");
+    e.rutas << staging;
+    auto f = abre();
+    f->Dir1->click();
+    f->chameleonButton2->click();
+    QCOMPARE(e.ultimoTexto(), QString("EL ENVIO DE LA INFORMACION HA CONCLUIDO...!!!"));
+    QCOMPARE(QDir(staging).entryList(QDir::Files | QDir::Hidden), QStringList{"4110210052010.zip"});
+    QCOMPARE(ZipArchive::verify(QDir(staging).filePath("4110210052010.zip"), InstallationSettings::current().packagePassword).size(), 6);
+}
+
+void tst_envio::destinoExistente_data() {
+    QTest::addColumn<bool>("reemplaza");
+    QTest::newRow("No") << false;
+    QTest::newRow("Sí") << true;
+}
+
+void tst_envio::destinoExistente() {
+    QFETCH(bool, reemplaza);
+    Entorno e;
+    prepara(e);
+    const QString zip = QDir(QDir(e.carpeta()).filePath("Envio")).filePath("4110210052010.zip");
+    auto f = abre();
+    {
+        QFile viejo(zip);
+        QVERIFY(viejo.open(QIODevice::WriteOnly));
+        viejo.write("el paquete de ayer");
+    }
+    e.respuestas = {reemplaza ? QMessageBox::Yes : QMessageBox::No};
+    const int antes = pendientes();
+    f->chameleonButton2->click();
+    QCOMPARE(e.mensajes.first().text,
+             QString::fromUtf8("¿ Existe ya un archivo (Zip) con este nombre,Seguro(a) que desea remplazarlo? "));
+    QCOMPARE(e.mensajes.first().icon, QMessageBox::Question);
+    QVERIFY(QDir(QDir(e.carpeta()).filePath("VacuKELTO")).isEmpty());
+    if (reemplaza) {
+        QCOMPARE(e.ultimoTexto(), QString("EL ENVIO DE LA INFORMACION HA CONCLUIDO...!!!"));
+        QCOMPARE(ZipArchive::verify(zip, InstallationSettings::current().packagePassword).size(), 6);
+        QCOMPARE(pendientes(), antes - 8);
+    } else {
+        QCOMPARE(e.ultimoTexto(), QString("El proceso no se ha podido concluir"));
+        QCOMPARE(e.mensajes.last().icon, QMessageBox::Warning);
+        QCOMPARE(e.mensajes.last().title, QString("Aviso"));
+        QFile viejo(zip);
+        QVERIFY(viejo.open(QIODevice::ReadOnly));
+        QCOMPARE(viejo.readAll(), QByteArray("el paquete de ayer"));
+        QCOMPARE(pendientes(), antes);
+        QVERIFY(f->chameleonButton2->isEnabled());
+    }
+}
+
+// A destination that cannot take the package: nothing is marked, the user is
+// told why, and no partial archive stays there.
+void tst_envio::copiaFallidaNoMarcaNada_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::newRow("carpeta que ya no existe") << "sin carpeta";
+    QTest::newRow("el nombre es una carpeta") << "carpeta con el nombre";
+}
+
+void tst_envio::copiaFallidaNoMarcaNada() {
+    QFETCH(QString, caso);
+    Entorno e;
+    prepara(e);
+    const QString destino = QDir(e.temporal()).filePath("usb");
+    QDir().mkpath(destino);
+    e.rutas << destino;
+    auto f = abre();
+    f->Dir1->click();
+    if (caso == "sin carpeta") QVERIFY(QDir(destino).removeRecursively());
+    else QVERIFY(QDir(destino).mkpath("4110210052010.zip/dentro"));
+    const int antes = pendientes();
+    f->chameleonButton2->click();
+    QVERIFY2(e.ultimoTexto().startsWith("El proceso no se ha podido concluir\n"), qPrintable(e.ultimoTexto()));
+    QVERIFY(e.ultimoTexto().size() > QString("El proceso no se ha podido concluir\n").size());
+    QCOMPARE(pendientes(), antes);
+    QCOMPARE(gConexion.scalar("SELECT count(*) FROM RegisEn").toInt(), 0);
+    if (caso != "sin carpeta")
+        QCOMPARE(QDir(destino).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"4110210052010.zip"});
+    QVERIFY(f->chameleonButton2->isEnabled());
+}
+
+QTEST_MAIN(tst_envio)
+#include "tst_envio.moc"

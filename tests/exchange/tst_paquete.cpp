@@ -1,0 +1,204 @@
+// The package's ground: its name by level, its six files and their fields,
+// the working folders and the import of a dBase file as a table.
+#include "core/globales.h"
+#include "exchange/modulo2.h"
+#include "exchange/paquete.h"
+#include "exchange/tabladbf.h"
+#include "platform/dbf.h"
+#include "platform/passwords.h"
+#include "support/entorno.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QtTest>
+
+class tst_paquete : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void nombre_data();
+    void nombre();
+    void seisArchivosEnOrden();
+    void creaCarpeta();
+    void tablasVanYVuelven_data();
+    void tablasVanYVuelven();
+    void importaReemplazaYEtiqueta();
+    void importaFallidaConNo();
+    void importaSoloLosCamposDeLaLista();
+};
+
+void tst_paquete::nombre_data() {
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<qint64>("disa");
+    QTest::addColumn<QString>("red");
+    QTest::addColumn<QString>("mred");
+    QTest::addColumn<qint64>("est");
+    QTest::addColumn<QDate>("fin");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("nivel 1") << "1" << qint64(5) << "00" << "00" << qint64(0) << QDate(2010, 3, 1) << "1501032010";
+    QTest::newRow("nivel 2, fin de mayo") << "2" << qint64(12) << "03" << "00" << qint64(0) << QDate(2010, 5, 31)
+                                          << "2120331052010";
+    QTest::newRow("nivel 2, primero de junio") << "2" << qint64(12) << "03" << "00" << qint64(0) << QDate(2010, 6, 1)
+                                               << "2120301062010";
+    QTest::newRow("nivel 3") << "3" << qint64(12) << "03" << "07" << qint64(0) << QDate(2010, 6, 9) << "312030709062010";
+    QTest::newRow("nivel 4 sin ceros delante") << "4" << qint64(12) << "03" << "07" << qint64(4321) << QDate(2010, 6, 9)
+                                               << "4432109062010";
+    QTest::newRow("nivel 4, código largo") << "4" << qint64(1) << "01" << "01" << qint64(2147483647) << QDate(2011, 12, 25)
+                                           << "4214748364725122011";
+}
+
+void tst_paquete::nombre() {
+    QFETCH(QString, tipo);
+    QFETCH(qint64, disa);
+    QFETCH(QString, red);
+    QFETCH(QString, mred);
+    QFETCH(qint64, est);
+    QFETCH(QDate, fin);
+    QFETCH(QString, esperado);
+    const QString nombre = paquete::NombrePaquete(tipo, paquete::CodigoRemitente(tipo, disa, red, mred, est), fin);
+    QCOMPARE(nombre, esperado);
+    QVERIFY(!nombre.contains('.'));
+}
+
+void tst_paquete::seisArchivosEnOrden() {
+    QCOMPARE(paquete::Archivos(), (QStringList{"INTEGRAN.DBF", "REGIS.DBF", "VACUNA.DBF", "SISTEMA.DBF", "ELIMINA.DBF",
+                                               "USUARIO.DBF"}));
+    QStringList regis;
+    for (const auto& c : paquete::Tabla("regis").campos) {
+        QVERIFY2(c.campo.size() <= 10, qPrintable(c.campo));
+        regis << c.campo;
+    }
+    QCOMPARE(regis.size(), 29);
+    QCOMPARE(regis.mid(20, 1), QStringList{"CUsuCreaDN"});
+    QCOMPARE(regis.mid(24), (QStringList{"CTipo_Punt", "CCod_DisaP", "CCod_REDPu", "CCod_MREDP", "CCod_EstPu"}));
+    // every listed column exists in its source table
+    Entorno e;
+    for (const auto& t : paquete::Tablas()) {
+        const QStringList columnas = gConexion.columnsOf(t.origen);
+        for (const auto& c : t.campos)
+            QVERIFY2(columnas.contains(c.columna, Qt::CaseInsensitive), qPrintable(t.origen + "." + c.columna));
+    }
+}
+
+void tst_paquete::creaCarpeta() {
+    Entorno e(false);
+    const QString envio = QDir(e.carpeta()).filePath("Envio");
+    CreaCarpeta(envio);
+    QVERIFY(QDir(envio).exists());
+    QFile f(QDir(envio).filePath("queda.zip"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    CreaCarpeta(envio);     // an existing folder keeps what it holds
+    QVERIFY(f.exists());
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, CreaCarpeta(QDir(e.carpeta()).filePath("no/existe")));
+}
+
+// Each whole-table file: written from its table and read back, every value
+// in its form (the password's hash whole, Ñ and accents, Null as Null).
+void tst_paquete::tablasVanYVuelven_data() {
+    QTest::addColumn<QString>("tabla");
+    for (const QString& t : {"INTEGRAN", "VACUNA", "SISTEMA", "ELIMINA", "USUARIO"}) QTest::newRow(qPrintable(t)) << t;
+}
+
+void tst_paquete::tablasVanYVuelven() {
+    QFETCH(QString, tabla);
+    Entorno e;
+    e.configuraPunto(4, 12, "03", "07", 4321);
+    e.ingresaUsuario("mnunez", "40000001", "Contraseña");
+    gConexion.exec("UPDATE T_Usuario SET CApP_Usu = 'NÚÑEZ', CNom_Usu = 'NÚÑEZ CÁRDENAS MARÍA' WHERE CUsuario = 'mnunez'");
+    for (const char* t : {"Integrante", "T_Vacunador"})
+        gConexion.exec(QString("INSERT INTO %1 (DNI, CNombre, CApP_Int, CApM_Int, CNom_Int, CCod_Est, BChkEnvio, codenviado) "
+                               "VALUES ('41234567', 'PEÑA ÁVILA JOSÉ', 'PEÑA', NULL, 'JOSÉ', '0000004321', 0, 1)").arg(t));
+    gConexion.exec("INSERT INTO RegisEli VALUES (4321, '000012', '2010-06-09')");
+
+    const TablaDbf& t = paquete::Tabla(tabla);
+    const QString carpeta = e.temporal();
+    const int escritas = intercambio::ExportaTabla(gConexion, t, carpeta);
+    QVERIFY(escritas > 0);
+    QVERIFY(QFile::exists(QDir(carpeta).filePath(t.archivo)));
+    QCOMPARE(intercambio::ImportaTabla(gConexion, t, carpeta), escritas);
+
+    QStringList origen, importado;
+    for (const auto& c : t.campos) {
+        origen << '"' + c.columna + '"';
+        importado << '"' + c.campo + '"';
+    }
+    const ResultSet a = gConexion.query("SELECT " + origen.join(", ") + " FROM " + t.origen + " ORDER BY rowid");
+    const ResultSet b = gConexion.query("SELECT " + importado.join(", ") + " FROM " + t.tabla + " ORDER BY rowid");
+    QCOMPARE(b.size(), a.size());
+    for (int i = 0; i < a.size(); ++i)
+        for (int k = 0; k < t.campos.size(); ++k) {
+            QVariant va = a[i][k], vb = b[i][k];
+            if (va.typeId() == QMetaType::QString && va.toString().isEmpty()) va = QVariant();   // "" goes as blanks
+            QVERIFY2(va == vb || (va.isValid() && vb.isValid() && va.toString() == vb.toString()),
+                     qPrintable(QString("%1.%2: %3 / %4").arg(t.tabla, t.campos[k].campo, va.toString(), vb.toString())));
+        }
+    if (tabla == "USUARIO") {
+        const QString hash = gConexion.scalar("SELECT CCla_Usu FROM USUARIO WHERE CUsuario = 'mnunez'").toString();
+        QVERIFY(hash.size() > 90);
+        QVERIFY(passwords::verify(hash, "contraseña"));
+        QCOMPARE(gConexion.scalar("SELECT CNom_Usu FROM USUARIO WHERE CUsuario = 'mnunez'").toString(),
+                 QString::fromUtf8("NÚÑEZ CÁRDENAS MARÍA"));
+    }
+}
+
+void tst_paquete::importaReemplazaYEtiqueta() {
+    Entorno e;
+    e.configuraPunto(1, 12);
+    const TablaDbf& t = paquete::Tabla("SISTEMA");
+    intercambio::ExportaTabla(gConexion, t, e.temporal());
+    // the file in another letter case still answers to its name
+    QVERIFY(QFile::rename(QDir(e.temporal()).filePath("SISTEMA.DBF"), QDir(e.temporal()).filePath("sistema.dbf")));
+    QLabel etiqueta("antes");
+    QVERIFY(ImportaTablaDbf(t, &etiqueta, e.temporal()));
+    QCOMPARE(etiqueta.text(), QString("Se esta importando: SISTEMA"));
+
+    etiqueta.setText("antes");
+    gConexion.exec("INSERT INTO SISTEMA (CCod_Disa) VALUES (99)");
+    QVERIFY(ImportaTablaDbf(t, &etiqueta, e.temporal()));
+    QCOMPARE(etiqueta.text(), QString("antes"));
+    QCOMPARE(gConexion.scalar("SELECT count(*) FROM SISTEMA").toInt(), 1);
+    QVERIFY(e.mensajes.isEmpty());
+}
+
+void tst_paquete::importaFallidaConNo() {
+    Entorno e;
+    e.respuestas = {QMessageBox::Yes, QMessageBox::No};
+    QLabel etiqueta("antes");
+    QVERIFY(!ImportaTablaDbf(paquete::Tabla("REGIS"), &etiqueta, e.temporal()));   // no file there
+    QCOMPARE(e.mensajes.size(), 2);          // asked, tried again, asked
+    QVERIFY(e.mensajes[0].text.contains("REGIS.DBF"));
+    QCOMPARE(e.mensajes[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(e.mensajes[0].icon, QMessageBox::NoIcon);
+    QVERIFY(!gConexion.tableExists("REGIS"));
+    QCOMPARE(etiqueta.text(), QString("antes"));
+}
+
+// Names come from our list: an extra field of the file is not read, a
+// missing one is an error that names it.
+void tst_paquete::importaSoloLosCamposDeLaLista() {
+    Entorno e;
+    const QString ruta = QDir(e.temporal()).filePath("ELIMINA.DBF");
+    {
+        DbfTableWriter w(ruta, {{"DFECHAVAC", 'D', 8}, {"NROFORMULA", 'C', 6}, {"X\"; DROP", 'C', 3}, {"CCOD_EST", 'N', 5}});
+        w.append({QDate(2010, 6, 9), "000012", "zzz", 4321});
+        w.close();
+    }
+    QCOMPARE(intercambio::ImportaTabla(gConexion, paquete::Tabla("ELIMINA"), e.temporal()), 1);
+    QCOMPARE(gConexion.columnsOf("ELIMINA"), (QStringList{"CCod_Est", "NroFormula", "DFechaVac"}));
+    const Row r = *gConexion.queryOne("SELECT * FROM ELIMINA");
+    QCOMPARE(r.values(), (QVariantList{qlonglong(4321), "000012", "2010-06-09"}));
+    {
+        DbfTableWriter w(ruta, {{"CCOD_EST", 'N', 5}, {"NROFORMULA", 'C', 6}});
+        w.close();
+    }
+    try {
+        intercambio::ImportaTabla(gConexion, paquete::Tabla("ELIMINA"), e.temporal());
+        QFAIL("a file without a listed field was imported");
+    } catch (const DbfError& err) {
+        QVERIFY2(err.message().contains("DFechaVac"), qPrintable(err.message()));
+    }
+}
+
+QTEST_MAIN(tst_paquete)
+#include "tst_paquete.moc"
