@@ -1,6 +1,8 @@
 #include "core/frmbuscar.h"
 
+#include "core/busqueda.h"
 #include "core/globales.h"
+#include "platform/action.h"
 #include "platform/rowsmodel.h"
 #include "platform/seams.h"
 #include "platform/vb.h"
@@ -127,13 +129,8 @@ void BusquedaBase::load() {
 
 // Runs the statement of the search block and shows its rows.
 void BusquedaBase::LeeFilas() {
-    const QString sql = "SELECT " + m_items.join(" , ") + " FROM " + gTablas;
-    try {
-        modelo->setRows(gConexion.query(sql));
-    } catch (const DbError& e) {
+    if (!ui::runAction(this, [this] { modelo->setRows(FilasBusqueda(gConexion, m_items, gTablas)); }))
         modelo->setRows(ResultSet());
-        seams::sistema(this, e.message(), QMessageBox::Critical);
-    }
     ConfiguraGrilla();
     HabilitaLista();
 }

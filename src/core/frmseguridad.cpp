@@ -3,6 +3,8 @@
 #include "core/arranque.h"
 #include "core/globales.h"
 #include "core/modulo.h"
+#include "core/sesion.h"
+#include "platform/action.h"
 #include "platform/passwords.h"
 #include "platform/seams.h"
 #include "platform/vb.h"
@@ -115,12 +117,7 @@ bool frmseguridad::load() {
     ui::centra(this);
     QString mensaje;
     SeteaConfiguracionRegional(mensaje);
-    try {
-        AbreConexion();
-    } catch (const std::exception& e) {
-        seams::sistema(this, QString::fromUtf8(e.what()), QMessageBox::Critical);
-        return false;
-    }
+    if (!ui::runAction(this, [] { AbreConexion(); })) return false;
     txtusuario->setText("admin");
     txtusuario->setFocus();
     txtusuario->selectAll();
@@ -193,21 +190,18 @@ const QString kFaltaAdmin = QStringLiteral("Falta actualizar los datos de: DNI, 
 void frmseguridad::inicio() {
     txtclave->setText(txtclave->text().toLower());
     const QString clave = txtclave->text();
-    try {
+    ui::runAction(this, [this, &clave] {
         // Login codes are ASCII letters and digits: blanks, control and
         // format characters or look-alike letters never reach the lookup.
         const QString login = txtusuario->text().trimmed();
-        const auto usuario = LoginValido(login)
-                                 ? gConexion.queryOne("SELECT * FROM T_Usuario WHERE CUsuario = ? COLLATE NOCASE",
-                                                      {login})
-                                 : std::nullopt;
+        const auto usuario = LoginValido(login) ? sesion::Cuenta(gConexion, login) : std::nullopt;
         if (!usuario) {
             accesoDenegado(this, QString::fromUtf8("Usuario Incorrecto, verifique...."));
             txtusuario->setFocus();
             return;
         }
         const Row& u = *usuario;
-        const auto sistema = gConexion.queryOne("SELECT * FROM T_Sistema ORDER BY rowid LIMIT 1");
+        const auto sistema = sesion::Configuracion(gConexion);
 
         if (sistema) {
             // A configured installation.
@@ -232,28 +226,8 @@ void frmseguridad::inicio() {
             gTipo = valorPunto(s, "CTipo");
             gCodEst = qint64(vb::Val(valorPunto(s, "CCod_Est").toString()));
             gTipoCopia = valorPunto(s, "CTipo");
-            switch (int(vb::Val(gTipo.toString()))) {
-            case 1:
-                gPuntoDigitacion = DevuelveValor("CCod_DISA", "CNom_DISA", "T_DISAS", gCodDisa.toString(), 2);
-                break;
-            case 2: {
-                const ResultSet r = gConexion.query("SELECT CDes_Red FROM T_Red WHERE CCod_DISA = ? AND CCod_RED = ?",
-                                                    {gCodDisa, gCodRed});
-                if (r.size() == 1) gPuntoDigitacion = "Red " + r[0].text("CDes_Red");
-                break;
-            }
-            case 3: {
-                const ResultSet r = gConexion.query(
-                    "SELECT CDes_MRed FROM T_MicroRed WHERE CCod_DISA = ? AND CCod_RED = ? AND CCod_MREC = ?",
-                    {gCodDisa, gCodRed, gCodMRed});
-                if (r.size() == 1) gPuntoDigitacion = "MicroRed " + r[0].text("CDes_MRed");
-                break;
-            }
-            case 4:
-                gPuntoDigitacion = DevuelveValor("CCod_Est", "CNom_EST", "T_Establec", QString::number(gCodEst), 2);
-                break;
-            default: break;
-            }
+            gPuntoDigitacion =
+                sesion::NombrePunto(gConexion, int(vb::Val(gTipo.toString())), gCodDisa, gCodRed, gCodMRed, gCodEst);
             hide();
             MuestraPrincipal();
             return;
@@ -267,8 +241,7 @@ void frmseguridad::inicio() {
                 return;
             }
             aviso(this, QString::fromUtf8("Recuerde su contraseña...!!!"));
-            gConexion.exec("UPDATE T_Usuario SET CCla_Usu = ? WHERE CUsuario = ?",
-                           {passwords::hash(clave), u["CUsuario"]});
+            sesion::GuardaClave(gConexion, u["CUsuario"], passwords::hash(clave));
             gUsuario = u["CUsuario"];
             gNomUsuario = u.text("CNombre") + " " + u.text("CApP_Usu");
             gPrimeraVez = "1";
@@ -309,9 +282,7 @@ void frmseguridad::inicio() {
             return;
         }
         FaltaConfigurar();
-    } catch (const DbError& e) {
-        seams::sistema(this, e.message(), QMessageBox::Critical);
-    }
+    });
 }
 
 void frmseguridad::FaltaConfigurar() {

@@ -8,6 +8,7 @@
 #include "app/registro_pantallas.h"
 #include "core/frmprincipal.h"
 #include "core/frmseguridad.h"
+#include "core/busqueda.h"
 #include "core/globales.h"
 #include "core/pantallas.h"
 #include "platform/desktop.h"
@@ -263,7 +264,7 @@ void tst_escritorio::busquedaMuestraTitulosYValores() {
         configura->findChild<QComboBox*>("DataCombo7")->setCurrentIndex(0);
         QTest::mouseClick(configura->findChild<QPushButton*>("chameleonButton1"), Qt::LeftButton);
     } else {
-        campana::BuscaDistrito(nullptr, "DISTRITO DE RESIDENCIA");
+        busqueda::Distrito(nullptr, "DISTRITO DE RESIDENCIA");
     }
     QCOMPARE(e->modales, QStringList{dialogo});
     QDialog* d = pantallas::instancia(dialogo);
