@@ -21,7 +21,7 @@ bool write(const QString& path, const QString& section, const QString& key, cons
 // One section read byte for byte, for the installation settings: a value is
 // everything after the first "=" of its line up to the line's end, with no
 // unquoting, no escapes and no trimming, so that a password may hold ",",
-// ";", "\\" or quotes. Comment lines start with ";" or "#". Section and key
+// ";", "\" or quotes. Comment lines start with ";" or "#". Section and key
 // names ignore letter case.
 struct Section {
     QMap<QString, QByteArray> values;   // key (trimmed, lower case) -> value bytes
