@@ -23,6 +23,10 @@ bool AbreBusqueda(QWidget* parent, const QStringList& campos, const QString& tab
     return !gResultado.isEmpty() && !gResultado.value(0).toString().isEmpty();
 }
 
+ResultSet FilasBusqueda(Database& db, const QStringList& columnas, const QString& tablas) {
+    return db.query("SELECT " + columnas.join(" , ") + " FROM " + tablas);
+}
+
 QVariant NombrePorDni(const QString& tabla, const QString& dni) {
     return DevuelveValor("DNI", "CNombre", tabla, dni, 1);
 }

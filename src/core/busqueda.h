@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "platform/database.h"
+
 class QWidget;
 
 // Fills the search block (gCampo1..8 — the ones past the list are emptied —,
@@ -16,6 +18,10 @@ class QWidget;
 bool AbreBusqueda(QWidget* parent, const QStringList& campos, const QString& tablas, const QVariantList& anchos,
                   const QVariantList& titulos, const QString& mensaje, const QString& titulo,
                   const QVariant& campoBusca, const QString& pantalla = QStringLiteral("frmbuscar"));
+
+// The rows of a search block: its columns over its tables (names, joins and
+// conditions of the program's own). Throws DbError.
+ResultSet FilasBusqueda(Database& db, const QStringList& columnas, const QString& tablas);
 
 // The name (CNombre) of the person with document `dni` in `tabla`
 // (T_Vacunador, Integrante): DevuelveValor by text, so SinFila() tells that

@@ -141,6 +141,18 @@ void ColumnasGrilla(QTableWidget* grid, int columnas, int anchoEdad) {
     grid->setColumnHidden(1, true);
 }
 
+void AjustaAltoFilas(QTableWidget* grid, int filas, int alto) {
+    if (filas <= 0) return;
+    QHeaderView* cabecera = grid->horizontalHeader();
+    const int altoCabecera =
+        qMin(qMax(cabecera->minimumHeight(), cabecera->sizeHint().height()), cabecera->maximumHeight());
+    const int caben = (grid->height() - 2 * grid->frameWidth() - altoCabecera) / filas;
+    alto = qMax(1, qMin(alto, caben));
+    QHeaderView* filasCab = grid->verticalHeader();
+    filasCab->setMinimumSectionSize(qMin(filasCab->minimumSectionSize(), alto));
+    filasCab->setDefaultSectionSize(alto);
+}
+
 QLineEdit* NuevoEditor(QDialog* d) {
     auto* e = new QLineEdit(d);
     e->setObjectName("Text7");

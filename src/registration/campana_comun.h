@@ -66,6 +66,9 @@ QTableWidget* NuevaGrilla(QDialog* d, const QRect& r);
 // marker, 12 without), their captions and widths; the ages are `anchoEdad`
 // twips wide. Column 1 (the hidden document) stays hidden.
 void ColumnasGrilla(QTableWidget* grid, int columnas, int anchoEdad);
+// The person rows' height: as designed (`alto` pixels) when `filas` rows fit
+// whole under the caption row, otherwise as much as lets them fit.
+void AjustaAltoFilas(QTableWidget* grid, int filas, int alto);
 // The floating cell editor "Text7", hidden.
 QLineEdit* NuevoEditor(QDialog* d);
 // Puts the editor over the cell `it`, `dx` pixels to the right of its corner.
