@@ -6,7 +6,9 @@
 #include "core/frmbuscar.h"
 #include "core/frmconfigura.h"
 #include "core/pantallas.h"
+#include "exchange/FrmExportar.h"
 #include "exchange/frmEnvioRango.h"
+#include "exchange/frmactualiza.h"
 #include "maintenance/backup.h"
 #include "maintenance/frmcompactar.h"
 #include "maintenance/frmrestaurar.h"
@@ -28,6 +30,8 @@ void RegistraPantallas() {
     pantallas::registra("FrmUsuario", [](QWidget* p) { return new FrmUsuario(p); });
     pantallas::registra("frmSupervisor", [](QWidget* p) { return new frmSupervisor(p); });
     pantallas::registra("frmVacunador", [](QWidget* p) { return new frmVacunador(p); });
+    pantallas::registra("FrmExportar", [](QWidget* p) { return new FrmExportar(p); });
+    pantallas::registra("frmactualiza", [](QWidget* p) { return new frmactualiza(p); });
     pantallas::registra("frmEnvioRango", [](QWidget* p) { return new frmEnvioRango(p); });
     pantallas::registra("frmReportes_Varios", [](QWidget* p) { return new frmReportes_Varios(p); });
     pantallas::registra(QString::fromUtf8("frmcampañaKELTO_D1"), [](QWidget* p) { return new frmcampañaKELTO_D1(p); });
