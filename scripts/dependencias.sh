@@ -2,14 +2,18 @@
 # Installs the Debian 12 packages that the build and the tests need, when missing.
 set -euo pipefail
 PAQUETES=(
-  build-essential cmake pkg-config
+  build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
   libsqlcipher-dev libsodium-dev libzip-dev libshp-dev libxlsxwriter-dev libpugixml-dev
+  qt6-translations-l10n fonts-liberation fonts-dejavu-core
   xvfb xauth poppler-utils
 )
+# One query for all of them: this runs before every start of the program.
+instalados=$(dpkg-query -W -f='${Package} ${Status}\n' "${PAQUETES[@]}" 2>/dev/null |
+             awk '$NF == "installed" { print $1 }' || true)
 faltan=()
 for p in "${PAQUETES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltan+=("$p")
+  grep -qxF "$p" <<<"$instalados" || faltan+=("$p")
 done
 if [ ${#faltan[@]} -gt 0 ]; then
   SUDO=""

@@ -4,6 +4,7 @@
 #include "core/arranque.h"
 #include "core/frmseguridad.h"
 #include "platform/appfolder.h"
+#include "platform/desktop.h"
 #include "platform/seams.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Kelto");
     QApplication::setApplicationName("VacunaKelto");
+    desktop::setUp();
     // No display name: the window system would add it to every caption.
     seams::setApplicationTitle(QString::fromLatin1(kTituloAplicacion));
     // The chain of first-run screens closes one screen before it opens the

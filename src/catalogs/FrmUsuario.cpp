@@ -1,11 +1,11 @@
 #include "catalogs/FrmUsuario.h"
 
 #include "catalogs/campos_catalogos.h"
+#include "catalogs/datos_catalogos.h"
 #include "catalogs/reglas_catalogos.h"
 #include "core/busqueda.h"
 #include "core/globales.h"
-#include "platform/formats.h"
-#include "platform/passwords.h"
+#include "platform/action.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
 
@@ -24,13 +24,6 @@ using namespace catalogos;
 namespace {
 constexpr auto kExclamacion = QMessageBox::Warning;
 
-QVariant textoONulo(const QString& t) { return t.trimmed().isEmpty() ? QVariant() : QVariant(t); }
-
-// The account whose login is `login` ignoring case, "Ñ" and "ñ" included
-// (the connection's NOCASE folds every letter): its row, or none.
-std::optional<Row> cuentaDeLogin(const QString& login) {
-    return gConexion.queryOne("SELECT rowid AS fila, CUsuario, CCla_Usu FROM T_Usuario WHERE CUsuario = ?", {login});
-}
 }  // namespace
 
 FrmUsuario::FrmUsuario(QWidget* parent) : QDialog(parent) {
@@ -215,21 +208,13 @@ void FrmUsuario::BuscaUsuario() {
 }
 
 void FrmUsuario::Text7_Enter() {
-    try {
-        const VeredictoDni v = ValidaDni(Text7->text(), [](const QString& dni) {
-            return gConexion.queryOne("SELECT 1 FROM T_Usuario WHERE DNI = ?", {dni}).has_value();
-        });
+    ui::runAction(this, [this] {
+        const VeredictoDni v =
+            ValidaDni(Text7->text(), [](const QString& dni) { return DniDeUsuarioExiste(gConexion, dni); });
         if (!v.mensaje.isEmpty())
             seams::sistema(this, v.mensaje, v.critico ? QMessageBox::Critical : QMessageBox::Information);
         if (v.resultado == Dni::Valido) Text5->setFocus();
-    } catch (const DbError& e) {
-        seams::sistema(this, e.message(), QMessageBox::Critical);
-    }
-}
-
-bool FrmUsuario::tieneClave(const QString& login) const {
-    const auto cuenta = cuentaDeLogin(login.trimmed());
-    return cuenta && !passwords::isEmpty((*cuenta)["CCla_Usu"]);
+    });
 }
 
 void FrmUsuario::Text4_Enter() {
@@ -237,7 +222,7 @@ void FrmUsuario::Text4_Enter() {
     if (m_modo == Modo::Modifica && Text3->text().isEmpty() && Text4->text().isEmpty()) {
         bool conserva = false;
         try {
-            conserva = tieneClave(Text1->text());
+            conserva = TieneClave(gConexion, Text1->text());
         } catch (const DbError&) {
         }
         if (conserva) {
@@ -259,11 +244,7 @@ void FrmUsuario::Text4_Enter() {
 }
 
 void FrmUsuario::chameleonButton1_Click() {
-    try {
-        GrabaUsuario();
-    } catch (const std::exception& e) {
-        seams::sistema(this, QString::fromUtf8(e.what()), QMessageBox::Critical);
-    }
+    ui::runAction(this, [this] { GrabaUsuario(); });
 }
 
 void FrmUsuario::GrabaUsuario() {
@@ -278,14 +259,9 @@ void FrmUsuario::GrabaUsuario() {
     d.clave2 = Text4->text();
     d.nuevo = m_modo == Modo::Nuevo;
     d.primeraVez = primeraVez;
-    d.claveGuardada = !d.nuevo && tieneClave(d.login);
+    d.claveGuardada = !d.nuevo && TieneClave(gConexion, d.login);
 
-    ConsultasUsuario q;
-    q.loginExiste = [](const QString& login) { return cuentaDeLogin(login).has_value(); };
-    q.dniExiste = [](const QString& dni) {
-        return gConexion.queryOne("SELECT 1 FROM T_Usuario WHERE DNI = ?", {dni}).has_value();
-    };
-    const VeredictoUsuario v = RevisaUsuario(d, q);
+    const VeredictoUsuario v = RevisaUsuario(d, ConsultasDeUsuarios(gConexion));
     if (!v.aceptado) {
         seams::sistema(this, v.mensaje, v.critico ? QMessageBox::Critical : QMessageBox::Information);
         switch (v.foco) {
@@ -305,33 +281,7 @@ void FrmUsuario::GrabaUsuario() {
         return;
     }
 
-    const QString P = d.paterno, M = d.materno, N = d.nombre;
-    const QString completo = P + " " + M + " " + N;
-    QStringList columnas{"CNom_Usu", "CApP_Usu", "CApM_Usu", "CNombre", "DFecha", "Activo"};
-    QVariantList valores{textoONulo(completo), textoONulo(P), textoONulo(M), N.trimmed(),
-                         formats::dbDate(seams::today()), 1};
-    if (v.guardaClave) {
-        columnas << "CCla_Usu";
-        valores << passwords::hash(d.clave);
-    }
-    if (d.nuevo) {
-        columnas << "CUsuario" << "DNI";
-        valores << d.login.trimmed().toLower() << d.dni;
-        gConexion.exec("INSERT INTO T_Usuario (" + columnas.join(", ") + ") VALUES (" +
-                           QStringList(columnas.size(), "?").join(", ") + ")",
-                       valores);
-    } else {
-        if (primeraVez) {
-            columnas << "DNI";
-            valores << d.dni;
-        }
-        const auto cuenta = cuentaDeLogin(d.login.trimmed());
-        const QVariant fila = cuenta ? (*cuenta)["fila"] : QVariant();
-        QStringList asignaciones;
-        for (const QString& c : columnas) asignaciones << c + " = ?";
-        valores << fila;
-        gConexion.exec("UPDATE T_Usuario SET " + asignaciones.join(", ") + " WHERE rowid = ?", valores);
-    }
+    GrabaCuenta(gConexion, d, v.guardaClave, seams::today());
 
     seams::sistema(this, "Se ingreso los datos correctamente", kExclamacion);
     if (primeraVez) {
@@ -346,8 +296,7 @@ void FrmUsuario::GrabaUsuario() {
 }
 
 void FrmUsuario::ContinuaPrimeraVez() {
-    const auto sistema = gConexion.queryOne("SELECT CTipo FROM T_Sistema");
-    if (sistema && !sistema->text("CTipo").trimmed().isEmpty()) {
+    if (PuntoConfigurado(gConexion)) {
         IniVar();
         return;
     }

@@ -52,7 +52,6 @@ private:
 
     void editable(QLineEdit* box, bool si);
     bool valoresPrimeraVez() const;
-    bool tieneClave(const QString& login) const;
 
     QGroupBox* Frame1;
     QGroupBox* Frame2;

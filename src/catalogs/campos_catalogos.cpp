@@ -61,24 +61,21 @@ QPushButton* boton(QWidget* parent, const char* name, const QString& caption, in
 }
 
 QFont fuenteGothic(qreal puntos, bool negrita) {
-    QFont f;
-    // URW Gothic has Century Gothic's widths.
-    f.setFamilies({"Century Gothic", "URW Gothic", "DejaVu Sans Condensed"});
+    // The program's font mapping draws the face with an installed one.
+    QFont f(QStringLiteral("Century Gothic"));
     f.setPointSizeF(puntos);
     f.setBold(negrita);
     return f;
 }
 
 QFont fuenteBerlin(qreal puntos) {
-    QFont f;
-    f.setFamilies({"Berlin Sans FB", "DejaVu Sans Condensed", "Nimbus Sans Narrow"});
+    QFont f(QStringLiteral("Berlin Sans FB"));
     f.setPointSizeF(puntos);
     return f;
 }
 
 QFont fuenteArial(qreal puntos) {
-    QFont f;
-    f.setFamilies({"Arial", "Liberation Sans", "Nimbus Sans"});
+    QFont f(QStringLiteral("Arial"));
     f.setPointSizeF(puntos);
     return f;
 }

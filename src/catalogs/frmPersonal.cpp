@@ -1,10 +1,11 @@
 #include "catalogs/frmPersonal.h"
 
 #include "catalogs/campos_catalogos.h"
+#include "catalogs/datos_catalogos.h"
 #include "catalogs/reglas_catalogos.h"
 #include "core/busqueda.h"
 #include "core/globales.h"
-#include "core/modulo.h"
+#include "platform/action.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
 
@@ -23,13 +24,6 @@ using namespace catalogos;
 
 namespace {
 constexpr auto kExclamacion = QMessageBox::Warning;
-
-bool soloDigitos(const QString& t) {
-    if (t.isEmpty()) return false;
-    for (QChar c : t)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    return true;
-}
 
 // The name that the establishment box shows after a choice in the search.
 QString nombreEstablecimiento(const QString& tipo, const QString& nombre) {
@@ -173,76 +167,51 @@ void frmPersonal::chameleonButton2_Click() {
 }
 
 void frmPersonal::chameleonButton3_Click() {
-    if (!AbreBusqueda(this, {"DNI", "CNombre"}, m_diseno.tabla, {2000, 6000},
-                      {QString::fromUtf8("Nº Documento"), "Apellidos y Nombres"}, m_diseno.mensajeBusca,
-                      m_diseno.caption, "CNombre"))
+    if (!busqueda::Persona(this, m_diseno.tabla, m_diseno.mensajeBusca, m_diseno.caption,
+                           busqueda::ColumnasPersona::Catalogo))
         return;
 
-    try {
+    ui::runAction(this, [this] {
         Check1->setEnabled(false);
         const QString dni = gResultado.value(0).toString();
         TxtDni->setText(dni);
-        const auto fila = gConexion.queryOne(
-            "SELECT CApP_Int, CApM_Int, CNom_Int, CCod_Est FROM " + m_diseno.tabla + " WHERE DNI = ?", {dni});
-        Text1->setText(fila ? fila->text("CApP_Int") : QString());
-        Text2->setText(fila ? fila->text("CApM_Int") : QString());
-        Text3->setText(fila ? fila->text("CNom_Int") : QString());
-        const QString codigo = fila ? fila->text("CCod_Est") : QString();
-        const QVariant nombre = DevuelveValor("CCOD_EST", "CNOM_EST", "TEstablec", codigo, 2);
-        Label14->setText(SinFila(nombre) ? QString("0") : nombre.toString().trimmed());
-        Text4->setText(codigo);
+        const FichaPersona ficha = LeePersona(gConexion, m_diseno.tabla, dni);
+        Text1->setText(ficha.paterno);
+        Text2->setText(ficha.materno);
+        Text3->setText(ficha.nombres);
+        Label14->setText(NombreEstablecimientoAsignado(gConexion, ficha.codEst));
+        Text4->setText(ficha.codEst);
         chameleonButton2->setEnabled(true);
         chameleonButton2->setFocus();
         IniVar();
-    } catch (const DbError& e) {
-        seams::sistema(this, e.message(), QMessageBox::Critical);
-    }
+    });
 }
 
 void frmPersonal::Establec() {
-    // Only program codes enter the statement: the directorate is a number.
-    const QString tablas =
-        "T_Establec INNER JOIN T_TipoEst ON T_Establec.CCodTEst = T_TipoEst.CCodTEst "
-        "INNER JOIN T_Ubigeo ON T_Establec.CCOD_DIST = T_Ubigeo.CCod_Dist "
-        "AND T_Establec.CCOD_PROV = T_Ubigeo.CCod_Prov AND T_Establec.CCOD_DPTO = T_Ubigeo.CCod_Dpto "
-        "WHERE T_Establec.CCod_Disa = " +
-        QString::number(gCodDisa.toLongLong()) + " ORDER BY T_Establec.CCod_Est";
-    if (!AbreBusqueda(this,
-                      {"T_Establec.CCod_Est", "T_TipoEst.CDesTEst", "T_Establec.CNom_Est", "T_Ubigeo.CDesUbi",
-                       "T_Establec.CCod_Dpto || T_Establec.CCod_Prov || T_Establec.CCod_Dist as CCodUbi"},
-                      tablas, {"1000", "1500", "3200", "2300", "0"},
-                      {QString::fromUtf8("Código"), "Tipo", "Establecimiento", "Distrito", ""},
-                      "Ingrese Establecimiento a Buscar:", "ESTABLECIMIENTOS", "CNom_Est"))
-        return;
+    if (!busqueda::Establecimiento(this, gCodDisa.toLongLong(), "ESTABLECIMIENTOS")) return;
     Text4->setText(gResultado.value(0).toString());
     Label14->setText(nombreEstablecimiento(gResultado.value(1).toString(), gResultado.value(2).toString()));
     chameleonButton4->setFocus();
 }
 
 void frmPersonal::TxtDni_Enter() {
-    try {
+    ui::runAction(this, [this] {
         const bool modifica = m_modifica;
         const QString propio = gdni;
         const VeredictoDni v = ValidaDni(TxtDni->text(), [&](const QString& dni) {
             if (modifica && dni == propio) return false;     // the person's own document
-            return gConexion.queryOne("SELECT 1 FROM " + m_diseno.tabla + " WHERE DNI = ?", {dni}).has_value();
+            return DniDePersonaExiste(gConexion, m_diseno.tabla, dni);
         });
         if (!v.mensaje.isEmpty())
             seams::sistema(this, v.mensaje, v.critico ? QMessageBox::Critical : QMessageBox::Information);
         if (v.resultado == Dni::Valido) Text1->setFocus();
-    } catch (const DbError& e) {
-        seams::sistema(this, e.message(), QMessageBox::Critical);
-    }
+    });
 }
 
 void frmPersonal::chameleonButton4_Click() {
-    try {
-        GrabaPersona();
-    } catch (const std::exception& e) {
-        // Nothing of the save remains (its transaction rolled back); the
-        // screen stays as it was so the values can be corrected.
-        seams::sistema(this, QString::fromUtf8(e.what()), QMessageBox::Critical);
-    }
+    // On a failure nothing of the save remains (its transaction rolled
+    // back); the screen stays as it was so the values can be corrected.
+    ui::runAction(this, [this] { GrabaPersona(); });
 }
 
 void frmPersonal::GrabaPersona() {
@@ -258,20 +227,7 @@ void frmPersonal::GrabaPersona() {
     d.dorva = Check1->isChecked();
     d.palabra = m_diseno.palabra;
 
-    ConsultasPersona q;
-    q.dniExiste = [&](const QString& dni) {
-        return gConexion.queryOne("SELECT 1 FROM " + tabla + " WHERE DNI = ?", {dni}).has_value();
-    };
-    q.establecimientoExiste = [](const QString& codigo) {
-        if (!soloDigitos(codigo)) return false;
-        return gConexion
-            .queryOne("SELECT 1 FROM T_Establec WHERE CCOD_DISA = ? AND CCod_Est = ?",
-                      {gCodDisa.toLongLong(), codigo.toLongLong()})
-            .has_value();
-    };
-    q.institucionExiste = [](const QString& codigo) {
-        return !SinFila(DevuelveValor("CUnionIns", "CDesIns", "Institucion", codigo, 1));
-    };
+    const ConsultasPersona q = ConsultasDePersonas(gConexion, tabla, gCodDisa.toLongLong());
     const VeredictoPersona v = RevisaPersona(d, q);
     if (!v.aceptado) {
         seams::sistema(this, v.mensaje, v.exclamacion ? kExclamacion : QMessageBox::Information);
@@ -285,36 +241,11 @@ void frmPersonal::GrabaPersona() {
         return;
     }
 
-    const QString dni = d.dni.trimmed();
-    const QString P = d.paterno.trimmed(), M = d.materno.trimmed(), N = d.nombres.trimmed();
-    const QVariantList datos{P + " " + M + " " + N, P, M.isEmpty() ? QVariant() : QVariant(M), N,
-                             d.establecimiento.trimmed(), 0, 0};
-    const QString insercion = "INSERT INTO " + tabla +
-                              " (DNI, CNombre, CApP_Int, CApM_Int, CNom_Int, CCod_Est, BChkEnvio, codenviado) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
-
-    if (!m_modifica) {
-        Transaction t(gConexion);
-        gConexion.exec(insercion, QVariantList{dni} + datos);
-        t.commit();
-    } else if (d.dni == gdni) {
-        gConexion.exec("UPDATE " + tabla +
-                           " SET CNombre = ?, CApP_Int = ?, CApM_Int = ?, CNom_Int = ?, CCod_Est = ?, "
-                           "BChkEnvio = ?, codenviado = ? WHERE DNI = ?",
-                       datos + QVariantList{d.dni});
-    } else {
-        if (!seams::pregunta(this, "Los datos que han sido registrados por este " + m_diseno.palabra +
-                                       " van ha ser actualizados con el Nuevo DNI, Esta seguro...?"))
-            return;
-        // The person moves to the new document together with every
-        // formulario row that names it: all of it or none.
-        Transaction t(gConexion);
-        gConexion.exec(insercion, QVariantList{dni} + datos);
-        const QString columna = m_diseno.columnaRegistro;
-        gConexion.exec("UPDATE Registro SET " + columna + " = ? WHERE " + columna + " = ?", {dni, gdni});
-        gConexion.exec("DELETE FROM " + tabla + " WHERE DNI = ?", {gdni});
-        t.commit();
-    }
+    if (CambiaDocumento(d) &&
+        !seams::pregunta(this, "Los datos que han sido registrados por este " + m_diseno.palabra +
+                                   " van ha ser actualizados con el Nuevo DNI, Esta seguro...?"))
+        return;
+    const QString dni = catalogos::GrabaPersona(gConexion, tabla, m_diseno.columnaRegistro, d);
 
     seams::sistema(this, "Se ingreso los datos correctamente", kExclamacion);
     TxtDni->setText(dni);

@@ -1,6 +1,8 @@
 #include "core/frmbuscar.h"
 
+#include "core/busqueda.h"
 #include "core/globales.h"
+#include "platform/action.h"
 #include "platform/rowsmodel.h"
 #include "platform/seams.h"
 #include "platform/vb.h"
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 
@@ -126,13 +129,8 @@ void BusquedaBase::load() {
 
 // Runs the statement of the search block and shows its rows.
 void BusquedaBase::LeeFilas() {
-    const QString sql = "SELECT " + m_items.join(" , ") + " FROM " + gTablas;
-    try {
-        modelo->setRows(gConexion.query(sql));
-    } catch (const DbError& e) {
+    if (!ui::runAction(this, [this] { modelo->setRows(FilasBusqueda(gConexion, m_items, gTablas)); }))
         modelo->setRows(ResultSet());
-        seams::sistema(this, e.message(), QMessageBox::Critical);
-    }
     ConfiguraGrilla();
     HabilitaLista();
 }
@@ -146,6 +144,34 @@ void BusquedaBase::ConfiguraGrilla() {
         const int ancho = int(vb::Val(gAnchos.value(k).toString()));
         DataGrid1->setColumnHidden(k, k >= m_n || ancho <= 0);
         if (k < m_n && ancho > 0) DataGrid1->setColumnWidth(k, ui::twips(ancho));
+    }
+    AnchosSegunContenido();
+}
+
+// A column grows to its heading and its widest value, so that neither shows
+// cut. When the columns then pass the list's width, the ones that the
+// caller made wider than they need give up their spare room first.
+void BusquedaBase::AnchosSegunContenido() {
+    QHeaderView* cabecera = DataGrid1->horizontalHeader();
+    const QAbstractItemView* vista = DataGrid1;
+    QList<int> visibles, necesario;
+    int total = 0;
+    for (int k = 0; k < modelo->columnCount(); ++k) {
+        if (DataGrid1->isColumnHidden(k)) continue;
+        const int n = qMax(cabecera->sectionSizeHint(k), vista->sizeHintForColumn(k));
+        if (n > DataGrid1->columnWidth(k)) DataGrid1->setColumnWidth(k, n);
+        visibles << k;
+        necesario << n;
+        total += DataGrid1->columnWidth(k);
+    }
+    const int disponible = DataGrid1->width() - 2 * DataGrid1->frameWidth() -
+                           DataGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, DataGrid1);
+    for (int i = 0; i < visibles.size() && total > disponible; ++i) {
+        const int k = visibles[i];
+        const int cede = qMin(DataGrid1->columnWidth(k) - necesario[i], total - disponible);
+        if (cede <= 0) continue;
+        DataGrid1->setColumnWidth(k, DataGrid1->columnWidth(k) - cede);
+        total -= cede;
     }
 }
 

@@ -48,6 +48,7 @@ protected:
 
 private:
     void ConfiguraGrilla();
+    void AnchosSegunContenido();
     void HabilitaLista();
     int ColumnaBusca() const;
     bool TeclaBusca(QKeyEvent* ke);

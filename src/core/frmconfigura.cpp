@@ -2,9 +2,11 @@
 
 #include "core/arranque.h"
 #include "core/busqueda.h"
+#include "core/cascada.h"
+#include "core/configuracion.h"
 #include "core/globales.h"
-#include "core/modulo.h"
-#include "platform/formats.h"
+#include "core/jerarquia.h"
+#include "platform/action.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
 
@@ -33,22 +35,6 @@ QComboBox* lista(QWidget* parent, const char* name, int y) {
     c->setEditable(false);
     return c;
 }
-
-// Fills a list with code (data) and name (text), leaving nothing chosen.
-void llena(QComboBox* c, const ResultSet& filas) {
-    const QSignalBlocker b(c);
-    c->clear();
-    for (const Row& f : filas) c->addItem(f[1].toString(), f[0]);
-    c->setCurrentIndex(-1);
-}
-
-void vacia(QComboBox* c) {
-    const QSignalBlocker b(c);
-    c->clear();
-    c->setCurrentIndex(-1);
-}
-
-QVariant codigo(const QComboBox* c) { return c->currentIndex() >= 0 ? c->currentData() : QVariant(); }
 
 const QString kTituloConfigura = QString::fromUtf8("CAMPAÑA DE VACUNACION CONTRA LA INFLUENZA 'KELTO' 2010");
 
@@ -124,9 +110,10 @@ frmconfigura::frmconfigura(QWidget* parent) : QDialog(parent) {
     chameleonButton2 = boton("chameleonButton2", "Salir", QStyle::SP_DialogCloseButton, 240);
     chameleonButton3 = boton("chameleonButton3", "Grabar", QStyle::SP_DialogSaveButton, 6705);
 
-    connect(DataCombo2, &QComboBox::currentIndexChanged, this, &frmconfigura::DataCombo2_Change);
-    connect(DataCombo4, &QComboBox::currentIndexChanged, this, &frmconfigura::DataCombo4_Change);
-    connect(DataCombo5, &QComboBox::currentIndexChanged, this, &frmconfigura::DataCombo5_Change);
+    m_cascadaRed = new CascadaJerarquia(this, {DataCombo2, DataCombo3});
+    // The list's bound value is "00": chosen only when the directorate has such a network.
+    m_cascadaRed->Prefiere(jerarquia::Red, QString("00"));
+    m_cascadaMicroRed = new CascadaJerarquia(this, {DataCombo4, DataCombo5, DataCombo6});
     connect(DataCombo7, &QComboBox::currentIndexChanged, this, &frmconfigura::DataCombo7_Change);
     connect(chameleonButton1, &QPushButton::clicked, this, &frmconfigura::chameleonButton1_Click);
     connect(chameleonButton2, &QPushButton::clicked, this, &frmconfigura::chameleonButton2_Click);
@@ -136,61 +123,18 @@ frmconfigura::frmconfigura(QWidget* parent) : QDialog(parent) {
 void frmconfigura::load() {
     ui::centra(this);
     SSTab1->setCurrentIndex(0);
-    try {
-        const ResultSet disas = gConexion.query(
-            "SELECT CCod_DISA, CNom_DISA FROM T_DISAS WHERE DISCEST = '1' ORDER BY CNom_DISA");
-        for (QComboBox* c : {DataCombo1, DataCombo2, DataCombo4, DataCombo7}) llena(c, disas);
-    } catch (const DbError& e) {
-        seams::sistema(this, e.message(), QMessageBox::Critical);
-    }
-    for (QComboBox* c : {DataCombo3, DataCombo5, DataCombo6}) vacia(c);
+    ui::runAction(this, [this] {
+        const ResultSet disas = jerarquia::Disas(gConexion);
+        for (QComboBox* c : {DataCombo1, DataCombo7}) LlenaLista(c, disas);
+        m_cascadaRed->LlenaDisas(disas);
+        m_cascadaMicroRed->LlenaDisas(disas);
+    });
+    m_cascadaRed->VaciaDebajo();
+    m_cascadaMicroRed->VaciaDebajo();
     Text1->clear();
     Text2->clear();
     m_codEstElegido.clear();
     gCodEstElegido = QVariant();
-}
-
-// The directorate's active networks; nothing chosen.
-void frmconfigura::LlenaRedes(QComboBox* disa, QComboBox* redes) {
-    if (disa->currentIndex() < 0) {
-        vacia(redes);
-        return;
-    }
-    try {
-        llena(redes, gConexion.query("SELECT CCod_RED, CDes_RED FROM T_Red WHERE CCod_DISA = ? AND REDCEST = '1' "
-                                     "ORDER BY CCod_RED",
-                                     {codigo(disa)}));
-    } catch (const DbError& e) {
-        vacia(redes);
-        seams::sistema(this, e.message(), QMessageBox::Critical);
-    }
-}
-
-void frmconfigura::DataCombo2_Change() {
-    LlenaRedes(DataCombo2, DataCombo3);
-    // The list's bound value is set to "00": chosen only when the directorate has such a network.
-    const QSignalBlocker b(DataCombo3);
-    DataCombo3->setCurrentIndex(DataCombo3->findData(QString("00")));
-}
-
-void frmconfigura::DataCombo4_Change() {
-    LlenaRedes(DataCombo4, DataCombo5);
-    vacia(DataCombo6);
-}
-
-void frmconfigura::DataCombo5_Change() {
-    if (DataCombo4->currentIndex() < 0 || DataCombo5->currentIndex() < 0) {
-        vacia(DataCombo6);
-        return;
-    }
-    try {
-        llena(DataCombo6, gConexion.query("SELECT CCod_MREC, CDes_MRED FROM T_MicroRed WHERE CCod_DISA = ? "
-                                          "AND CCod_RED = ? AND MRECEST = '1' ORDER BY CCod_MREC",
-                                          {codigo(DataCombo4), codigo(DataCombo5)}));
-    } catch (const DbError& e) {
-        vacia(DataCombo6);
-        seams::sistema(this, e.message(), QMessageBox::Critical);
-    }
 }
 
 void frmconfigura::DataCombo7_Change() {
@@ -207,22 +151,8 @@ void frmconfigura::chameleonButton1_Click() {
         DataCombo7->setFocus();
         return;
     }
-    const qlonglong disa = codigo(DataCombo7).toLongLong();
-    // Outer joins: an establishment whose network or micro-network row is
-    // missing is still offered.
-    const QString tablas = "TEstablec LEFT JOIN T_Red ON (TEstablec.CCod_DISA = T_Red.CCod_DISA AND "
-                           "TEstablec.CCod_Red = T_Red.CCod_RED) "
-                           "LEFT JOIN T_Microred ON (TEstablec.CCod_DISA = T_Microred.CCod_DISA AND "
-                           "TEstablec.CCod_Red = T_Microred.CCod_RED AND TEstablec.CCod_MRed = T_Microred.CCod_MRec) "
-                           "WHERE TEstablec.ESTCEST = '1' AND TEstablec.CCod_DISA = " +
-                           QString::number(disa) + " ORDER BY TEstablec.CNOM_EST";
     // This search sets no title of its own: the dialog keeps the last one.
-    if (!AbreBusqueda(this, {"CCOD_EST", "CDesTEST", "CNOM_EST", "CDes_RED", "CDes_MRed", "CDesUbi"}, tablas,
-                      {1000, 1500, 3000, 2500, 1500, 1500},
-                      {QString::fromUtf8("Código"), "Tipo", QString::fromUtf8("Descripción"), "Red", "Microred",
-                       "Distrito"},
-                      "Ingrese Establecimiento a Buscar:", gTituloBusca, "CNOM_EST"))
-        return;
+    if (!busqueda::EstablecimientoConRed(this, CodigoElegido(DataCombo7).toLongLong(), gTituloBusca)) return;
     const QString elegido = gResultado.value(0).toString();
     Text1->setText(elegido);
     gCodEstElegido = gResultado.value(0);
@@ -277,65 +207,41 @@ bool frmconfigura::Verifica() {
 
 void frmconfigura::chameleonButton3_Click() {
     if (!Verifica()) return;
-    QString tipo;
-    QVariant disa, red = QString("00"), mred = QString("00");
-    qint64 est = 0;
+    PuntoElegido p;
+    p.codEstElegido = m_codEstElegido;
     QString punto;
-    try {
-        switch (SSTab1->currentIndex()) {
-        case 0:
-            tipo = "1";
-            disa = codigo(DataCombo1);
-            punto = DataCombo1->currentText();
-            break;
-        case 1:
-            tipo = "2";
-            disa = codigo(DataCombo2);
-            red = codigo(DataCombo3);
-            punto = "Red  " + DataCombo3->currentText();
-            break;
-        case 2:
-            tipo = "3";
-            disa = codigo(DataCombo4);
-            red = codigo(DataCombo5);
-            mred = codigo(DataCombo6);
-            punto = "Microred  " + DataCombo6->currentText();
-            break;
-        default:
-            tipo = "4";
-            disa = codigo(DataCombo7);
-            red = DevuelveValor("CCod_Est", "CCod_RED", "T_Establec", m_codEstElegido, 2);
-            mred = DevuelveValor("CCod_Est", "CCOD_MRED", "T_Establec", m_codEstElegido, 2);
-            est = qint64(m_codEstElegido.toLongLong());
-            punto = Text2->text().trimmed();
-            break;
-        }
-        const QVariant acro = DevuelveValor("CCod_DISA", "CAcro_DISA", "T_DISAS", disa.toString(), 2);
-        const QVariantList valores{disa, acro, red, mred, tipo, est, m_codEstElegido,
-                                   formats::shortDate(seams::today())};
-        Transaction t(gConexion);
-        // The installation has one configuration row: a row left without a
-        // level is completed rather than followed by a second one that the
-        // login would never read.
-        if (gConexion.scalar("SELECT count(*) FROM T_Sistema").toInt() > 0)
-            gConexion.exec("UPDATE T_Sistema SET CCod_Disa = ?, CAcro_DISA = ?, CCod_RED = ?, CCod_MREC = ?, "
-                           "CTipo = ?, CCOD_EST = ?, CCOD_EST1 = ?, Fecha = ?, Activo = '1'",
-                           valores);
-        else
-            gConexion.exec("INSERT INTO T_Sistema (CCod_Disa, CAcro_DISA, CCod_RED, CCod_MREC, CTipo, CCOD_EST, "
-                           "CCOD_EST1, Fecha, Activo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '1')",
-                           valores);
-        t.commit();
-    } catch (const DbError& e) {
-        seams::sistema(this, e.message(), QMessageBox::Critical);
-        return;
+    switch (SSTab1->currentIndex()) {
+    case 0:
+        p.tipo = "1";
+        p.disa = CodigoElegido(DataCombo1);
+        punto = DataCombo1->currentText();
+        break;
+    case 1:
+        p.tipo = "2";
+        p.disa = CodigoElegido(DataCombo2);
+        p.red = CodigoElegido(DataCombo3);
+        punto = "Red  " + DataCombo3->currentText();
+        break;
+    case 2:
+        p.tipo = "3";
+        p.disa = CodigoElegido(DataCombo4);
+        p.red = CodigoElegido(DataCombo5);
+        p.microRed = CodigoElegido(DataCombo6);
+        punto = "Microred  " + DataCombo6->currentText();
+        break;
+    default:
+        p.tipo = "4";
+        p.disa = CodigoElegido(DataCombo7);
+        punto = Text2->text().trimmed();
+        break;
     }
-    gTipo = tipo;
-    gTipoCopia = tipo;
-    gCodDisa = disa;
-    gCodRed = red;
-    gCodMRed = mred;
-    gCodEst = est;
+    if (!ui::runAction(this, [&p] { p = GrabaConfiguracion(gConexion, p, seams::today()); })) return;
+    gTipo = p.tipo;
+    gTipoCopia = p.tipo;
+    gCodDisa = p.disa;
+    gCodRed = p.red;
+    gCodMRed = p.microRed;
+    gCodEst = p.establecimiento;
     gPuntoDigitacion = punto;
 
     seams::message(this, QString::fromUtf8("Información fue Grabada correctamente..."), QMessageBox::Ok,

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class CascadaJerarquia;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -40,11 +41,11 @@ protected:
     void reject() override;         // the window's close button acts as the exit button
 
 private:
-    void DataCombo2_Change();
-    void DataCombo4_Change();
-    void DataCombo5_Change();
     void DataCombo7_Change();
-    void LlenaRedes(QComboBox* disa, QComboBox* redes);
     bool Verifica();
+    // The RED tab's network list, and the MICRORED tab's two lists, follow
+    // the directorate chosen above them.
+    CascadaJerarquia* m_cascadaRed;
+    CascadaJerarquia* m_cascadaMicroRed;
     QString m_codEstElegido;     // the establishment last picked, as text
 };

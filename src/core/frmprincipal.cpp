@@ -4,6 +4,8 @@
 #include "core/globales.h"
 #include "core/modulo.h"
 #include "core/pantallas.h"
+#include "core/sesion.h"
+#include "platform/action.h"
 #include "platform/formats.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
@@ -48,8 +50,6 @@ protected:
                    QString::fromUtf8("Sistema de Vacunación contra la Influenza"));
     }
 };
-
-QString texto(const QVariant& v) { return (v.isValid() && !v.isNull()) ? v.toString() : QString(); }
 
 }  // namespace
 
@@ -171,24 +171,16 @@ void frmPrincipal::load() {
     gCodDpto = gCodProv = QVariant(QString());
     gCodDist.clear();
     gNomDisa.clear();
-    try {
-        if (auto disa = gConexion.queryOne("SELECT * FROM T_DISAS WHERE CCod_DISA = ?", {gCodDisa})) {
-            gCodDpto = disa->text("CCod_Dpto");
-            gCodProv = disa->text("CCOD_PROV");
-            gCodDist = disa->text("CCOD_DIST");
-            gNomDisa = disa->text("CNom_DISA");
-        }
-        gDesDpto = DevuelveValor("CCod_Dpto", "CDes_Dpto", "T_Departamento", gCodDpto.toString(), 1);
-        if (auto p = gConexion.queryOne("SELECT CDes_Prov FROM T_Provincia WHERE CCod_Dpto = ? AND CCod_Prov = ?",
-                                        {gCodDpto, gCodProv}))
-            gDesProv = texto((*p)[0]);
-        if (auto d = gConexion.queryOne(
-                "SELECT CDesUbi FROM T_Ubigeo WHERE CCod_Dpto = ? AND CCod_Prov = ? AND CCod_Dist = ?",
-                {gCodDpto, gCodProv, gCodDist}))
-            gDesDist = texto((*d)[0]);
-    } catch (const DbError& e) {
-        seams::sistema(this, e.message(), QMessageBox::Critical);
-    }
+    ui::runAction(this, [] {
+        const sesion::SedeDisa sede = sesion::Sede(gConexion, gCodDisa);
+        gCodDpto = sede.codDpto;
+        gCodProv = sede.codProv;
+        gCodDist = sede.codDist;
+        gNomDisa = sede.nomDisa;
+        gDesDpto = sede.desDpto;
+        if (sede.desProv) gDesProv = *sede.desProv;
+        if (sede.desDist) gDesDist = *sede.desDist;
+    });
     EscribePanel(3, gUsuario.toString() + " - " + gNomUsuario.toString());
     HabilitaItems();
 }

@@ -3,6 +3,8 @@
 #include "core/arranque.h"
 #include "core/globales.h"
 #include "core/modulo.h"
+#include "core/sesion.h"
+#include "platform/action.h"
 #include "platform/passwords.h"
 #include "platform/seams.h"
 #include "platform/vb.h"
@@ -13,6 +15,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QPainter>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -40,15 +44,25 @@ frmseguridad::frmseguridad(QWidget* parent) : QDialog(parent) {
     setObjectName("frmseguridad");
     ui::preparaPantalla(this, QString::fromUtf8("Acceso al Sistema Local"), 5235, 2940);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    // The background picture: a title band over a blue field, drawn through the
-    // palette (a style sheet here would override the password box's "*").
-    QLinearGradient fondo(0, 0, 0, height());
-    fondo.setColorAt(0, QColor(0x0b, 0x2e, 0x6b));
-    fondo.setColorAt(0.25, QColor(0x0b, 0x2e, 0x6b));
-    fondo.setColorAt(0.26, QColor(0x1f, 0x5f, 0xbf));
-    fondo.setColorAt(1, QColor(0x1f, 0x5f, 0xbf));
+    // The background picture: a title band over a blue field, the main
+    // window's picture in small; drawn through the palette (a style sheet here
+    // would override the password box's "*").
+    QPixmap fondo(size());
+    {
+        QPainter p(&fondo);
+        const QRect banda(0, 0, width(), height() / 4);
+        QLinearGradient campo(0, 0, 0, height());
+        campo.setColorAt(0, QColor(0x1f, 0x5f, 0xbf));
+        campo.setColorAt(1, QColor(0x1a, 0x52, 0xa8));
+        p.fillRect(fondo.rect(), campo);
+        p.fillRect(banda, QColor(0x0b, 0x2e, 0x6b));
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setPen(Qt::white);
+        p.setFont(QFont("Arial", 16, QFont::Bold));
+        p.drawText(banda, Qt::AlignCenter, QStringLiteral("KELTO 2010"));
+    }
     QPalette paleta = palette();
-    paleta.setBrush(QPalette::Window, fondo);
+    paleta.setBrush(QPalette::Window, QBrush(fondo));
     paleta.setColor(QPalette::Base, Qt::white);
     setPalette(paleta);
 
@@ -103,12 +117,7 @@ bool frmseguridad::load() {
     ui::centra(this);
     QString mensaje;
     SeteaConfiguracionRegional(mensaje);
-    try {
-        AbreConexion();
-    } catch (const std::exception& e) {
-        seams::sistema(this, QString::fromUtf8(e.what()), QMessageBox::Critical);
-        return false;
-    }
+    if (!ui::runAction(this, [] { AbreConexion(); })) return false;
     txtusuario->setText("admin");
     txtusuario->setFocus();
     txtusuario->selectAll();
@@ -175,16 +184,15 @@ const QString kFaltaAdmin = QStringLiteral("Falta actualizar los datos de: DNI, 
 void frmseguridad::inicio() {
     txtclave->setText(txtclave->text().toLower());
     const QString clave = txtclave->text();
-    try {
-        const auto usuario = gConexion.queryOne(
-            "SELECT * FROM T_Usuario WHERE CUsuario = ? COLLATE NOCASE", {txtusuario->text().trimmed()});
+    ui::runAction(this, [this, &clave] {
+        const auto usuario = sesion::Cuenta(gConexion, txtusuario->text().trimmed());
         if (!usuario) {
             accesoDenegado(this, QString::fromUtf8("Usuario Incorrecto, verifique...."));
             txtusuario->setFocus();
             return;
         }
         const Row& u = *usuario;
-        const auto sistema = gConexion.queryOne("SELECT * FROM T_Sistema ORDER BY rowid LIMIT 1");
+        const auto sistema = sesion::Configuracion(gConexion);
 
         if (sistema) {
             // A configured installation.
@@ -209,28 +217,8 @@ void frmseguridad::inicio() {
             gTipo = valorPunto(s, "CTipo");
             gCodEst = qint64(vb::Val(valorPunto(s, "CCod_Est").toString()));
             gTipoCopia = valorPunto(s, "CTipo");
-            switch (int(vb::Val(gTipo.toString()))) {
-            case 1:
-                gPuntoDigitacion = DevuelveValor("CCod_DISA", "CNom_DISA", "T_DISAS", gCodDisa.toString(), 2);
-                break;
-            case 2: {
-                const ResultSet r = gConexion.query("SELECT CDes_Red FROM T_Red WHERE CCod_DISA = ? AND CCod_RED = ?",
-                                                    {gCodDisa, gCodRed});
-                if (r.size() == 1) gPuntoDigitacion = "Red " + r[0].text("CDes_Red");
-                break;
-            }
-            case 3: {
-                const ResultSet r = gConexion.query(
-                    "SELECT CDes_MRed FROM T_MicroRed WHERE CCod_DISA = ? AND CCod_RED = ? AND CCod_MREC = ?",
-                    {gCodDisa, gCodRed, gCodMRed});
-                if (r.size() == 1) gPuntoDigitacion = "MicroRed " + r[0].text("CDes_MRed");
-                break;
-            }
-            case 4:
-                gPuntoDigitacion = DevuelveValor("CCod_Est", "CNom_EST", "T_Establec", QString::number(gCodEst), 2);
-                break;
-            default: break;
-            }
+            gPuntoDigitacion =
+                sesion::NombrePunto(gConexion, int(vb::Val(gTipo.toString())), gCodDisa, gCodRed, gCodMRed, gCodEst);
             hide();
             MuestraPrincipal();
             return;
@@ -244,8 +232,7 @@ void frmseguridad::inicio() {
                 return;
             }
             aviso(this, QString::fromUtf8("Recuerde su contraseña...!!!"));
-            gConexion.exec("UPDATE T_Usuario SET CCla_Usu = ? WHERE CUsuario = ?",
-                           {passwords::hash(clave), u["CUsuario"]});
+            sesion::GuardaClave(gConexion, u["CUsuario"], passwords::hash(clave));
             gUsuario = u["CUsuario"];
             gNomUsuario = u.text("CNombre") + " " + u.text("CApP_Usu");
             gPrimeraVez = "1";
@@ -286,9 +273,7 @@ void frmseguridad::inicio() {
             return;
         }
         FaltaConfigurar();
-    } catch (const DbError& e) {
-        seams::sistema(this, e.message(), QMessageBox::Critical);
-    }
+    });
 }
 
 void frmseguridad::FaltaConfigurar() {

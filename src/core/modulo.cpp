@@ -51,6 +51,11 @@ void AbreConexion() {
 
 QVariant DevuelveValor(const QString& CampoClave, const QString& CampoDevolver, const QString& Tabla,
                        const QString& Valor, int Tipo) {
+    return DevuelveValor(gConexion, CampoClave, CampoDevolver, Tabla, Valor, Tipo);
+}
+
+QVariant DevuelveValor(Database& db, const QString& CampoClave, const QString& CampoDevolver, const QString& Tabla,
+                       const QString& Valor, int Tipo) {
     QString sql = "Select " + CampoDevolver + " as Devolver From " + Tabla + " Where " + CampoClave + " = ?";
     QVariant clave;
     if (Tipo == 2) {
@@ -60,7 +65,7 @@ QVariant DevuelveValor(const QString& CampoClave, const QString& CampoDevolver, 
     } else {
         clave = Valor;
     }
-    auto fila = gConexion.queryOne(sql + " LIMIT 1", {clave});
+    auto fila = db.queryOne(sql + " LIMIT 1", {clave});
     if (!fila) return QVariant(0);
     const QVariant v = (*fila)[0];
     if (!v.isValid() || v.isNull()) return QVariant(QString(""));

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+class Database;
 class QWidget;
 
 // Opens gConexion on the data folder's database with the installation's key.
@@ -23,6 +24,9 @@ QString DameUsuarioWindows();
 // Returns the whole number 0 when no row matches and "" when the value is Null.
 // Column and table names come only from the program's code; Valor is bound.
 QVariant DevuelveValor(const QString& CampoClave, const QString& CampoDevolver, const QString& Tabla,
+                       const QString& Valor, int Tipo);
+// The same lookup on a connection of the caller's (the data functions).
+QVariant DevuelveValor(Database& db, const QString& CampoClave, const QString& CampoDevolver, const QString& Tabla,
                        const QString& Valor, int Tipo);
 // True when a DevuelveValor result means "no row".
 bool SinFila(const QVariant& resultado);

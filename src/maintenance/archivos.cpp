@@ -1,6 +1,7 @@
 #include "maintenance/archivos.h"
 
 #include "platform/appfolder.h"
+#include "platform/inifile.h"
 #include "platform/seams.h"
 
 #include <QDir>
@@ -10,88 +11,16 @@
 #include <QStringList>
 
 namespace Archivos {
-namespace {
 
+// The profile functions read into a buffer of 150 characters.
 constexpr int kLargoMaximo = 149;
 
-QStringList lineasDe(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QString texto = QString::fromUtf8(f.readAll());
-    texto.replace("\r\n", "\n");
-    texto.replace('\r', '\n');
-    QStringList lineas = texto.split('\n');
-    if (!lineas.isEmpty() && lineas.last().isEmpty()) lineas.removeLast();
-    return lineas;
-}
-
-// "[Name]" -> "Name"; an empty text when the line opens no section.
-QString seccionDe(const QString& linea) {
-    const QString t = linea.trimmed();
-    if (!t.startsWith('[')) return QString();
-    const int fin = t.indexOf(']');
-    return fin > 0 ? t.mid(1, fin - 1).trimmed() : QString();
-}
-
-bool esClave(const QString& linea, const QString& key, QString* valor = nullptr) {
-    const QString t = linea.trimmed();
-    if (t.startsWith(';')) return false;
-    const int igual = t.indexOf('=');
-    if (igual <= 0) return false;
-    if (t.left(igual).trimmed().compare(key, Qt::CaseInsensitive) != 0) return false;
-    if (valor) *valor = t.mid(igual + 1).trimmed();
-    return true;
-}
-
-}  // namespace
-
 QString LeeIni(const QString& FilePath, const QString& Section, const QString& Key) {
-    bool dentro = false;
-    for (const QString& linea : lineasDe(FilePath)) {
-        if (linea.trimmed().startsWith('[')) {
-            dentro = seccionDe(linea).compare(Section, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        QString valor;
-        if (dentro && esClave(linea, Key, &valor)) {
-            // A value written between quotes is read without them.
-            if (valor.size() >= 2 && ((valor.startsWith('"') && valor.endsWith('"')) ||
-                                      (valor.startsWith('\'') && valor.endsWith('\''))))
-                valor = valor.mid(1, valor.size() - 2);
-            return valor.left(kLargoMaximo);
-        }
-    }
-    return QString("");
+    return inifile::read(FilePath, Section, Key).left(kLargoMaximo);
 }
 
 bool EscribeIni(const QString& Section, const QString& Key, const QString& Value, const QString& FilePath) {
-    // A line break in a value would write a line of its own.
-    if (Value.contains('\n') || Value.contains('\r') || Section.isEmpty() || Key.isEmpty()) return false;
-    QStringList lineas = lineasDe(FilePath);
-    const QString nueva = Key + "=" + Value;
-    int inicio = -1, fin = int(lineas.size());   // the section's lines: (inicio, fin)
-    for (int i = 0; i < lineas.size(); ++i) {
-        if (!lineas[i].trimmed().startsWith('[')) continue;
-        if (inicio >= 0) { fin = i; break; }
-        if (seccionDe(lineas[i]).compare(Section, Qt::CaseInsensitive) == 0) inicio = i;
-    }
-    if (inicio < 0) {
-        if (!lineas.isEmpty() && !lineas.last().trimmed().isEmpty()) lineas << QString();
-        lineas << "[" + Section + "]" << nueva;
-    } else {
-        bool hecho = false;
-        for (int i = inicio + 1; i < fin && !hecho; ++i)
-            if (esClave(lineas[i], Key)) { lineas[i] = nueva; hecho = true; }
-        if (!hecho) {
-            int despues = fin;    // after the section's last line that is not blank
-            while (despues - 1 > inicio && lineas[despues - 1].trimmed().isEmpty()) --despues;
-            lineas.insert(despues, nueva);
-        }
-    }
-    QSaveFile f(FilePath);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write((lineas.join("\r\n") + "\r\n").toUtf8());
-    return f.commit();
+    return inifile::write(FilePath, Section, Key, Value);
 }
 
 bool ExisteArchivo(const QString& Path) {

@@ -391,13 +391,12 @@ void exigeNombre(const QString& name) {
 
 }  // namespace
 
-AttachGuard::AttachGuard(Database& db, const QString& file, const QString& schema,
-                         const std::optional<QByteArray>& key)
+AttachGuard::AttachGuard(Database& db, const QString& file, const QString& schema, const QByteArray& key)
     : m_db(db), m_schema(schema) {
     if (!esNombre(schema) || schema.contains('.'))
         throw DbError(QStringLiteral("Nombre no válido: ") + schema, DbError::Misuse);
-    if (key) db.exec("ATTACH DATABASE ? AS " + schema + " KEY ?", {file, *key});
-    else db.exec("ATTACH DATABASE ? AS " + schema, {file});
+    // The key travels as a bound value, never in the statement.
+    db.exec("ATTACH DATABASE ? AS " + schema + " KEY ?", {file, key});
     m_attached = true;
 }
 

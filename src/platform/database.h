@@ -158,12 +158,11 @@ private:
 // detached on destruction (a failure there is swallowed: the scope is
 // already leaving on another failure), or earlier by detach(), which reports
 // it. Attaching and detaching both need the connection outside any
-// transaction. With a key the attached file is keyed with it (an empty key:
-// a plain file); without one it takes the connection's own key.
+// transaction. The file is read with its own key (an empty key: a plain
+// file); the schema name comes from the program's code.
 class AttachGuard {
 public:
-    AttachGuard(Database& db, const QString& file, const QString& schema,
-                const std::optional<QByteArray>& key = std::nullopt);
+    AttachGuard(Database& db, const QString& file, const QString& schema, const QByteArray& key);
     ~AttachGuard();
     AttachGuard(const AttachGuard&) = delete;
     AttachGuard& operator=(const AttachGuard&) = delete;

@@ -1,9 +1,9 @@
 #include "platform/settings.h"
 
 #include "platform/appfolder.h"
+#include "platform/inifile.h"
 
 #include <QFile>
-#include <QSettings>
 #include <optional>
 #include <stdexcept>
 
@@ -13,12 +13,11 @@ std::optional<InstallationSettings> gCache;
 
 InstallationSettings InstallationSettings::load(const QString& iniPath) {
     if (!QFile::exists(iniPath)) throw std::runtime_error("No se encontró el archivo de configuración de la instalación");
-    QSettings ini(iniPath, QSettings::IniFormat);
     InstallationSettings s;
-    s.databasePassword = ini.value("Claves/BaseDatos").toString().toUtf8();
-    s.packagePassword = ini.value("Claves/Paquete").toString().toUtf8();
-    s.catalogPassword = ini.value("Claves/Catalogo").toString().toUtf8();
-    s.siblingPassword = ini.value("Claves/Hermana").toString().toUtf8();
+    s.databasePassword = inifile::read(iniPath, "Claves", "BaseDatos").toUtf8();
+    s.packagePassword = inifile::read(iniPath, "Claves", "Paquete").toUtf8();
+    s.catalogPassword = inifile::read(iniPath, "Claves", "Catalogo").toUtf8();
+    s.siblingPassword = inifile::read(iniPath, "Claves", "Hermana").toUtf8();
     if (s.databasePassword.isEmpty())
         throw std::runtime_error("El archivo de configuración de la instalación no tiene la clave de la base de datos");
     return s;

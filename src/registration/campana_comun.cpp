@@ -141,6 +141,18 @@ void ColumnasGrilla(QTableWidget* grid, int columnas, int anchoEdad) {
     grid->setColumnHidden(1, true);
 }
 
+void AjustaAltoFilas(QTableWidget* grid, int filas, int alto) {
+    if (filas <= 0) return;
+    QHeaderView* cabecera = grid->horizontalHeader();
+    const int altoCabecera =
+        qMin(qMax(cabecera->minimumHeight(), cabecera->sizeHint().height()), cabecera->maximumHeight());
+    const int caben = (grid->height() - 2 * grid->frameWidth() - altoCabecera) / filas;
+    alto = qMax(1, qMin(alto, caben));
+    QHeaderView* filasCab = grid->verticalHeader();
+    filasCab->setMinimumSectionSize(qMin(filasCab->minimumSectionSize(), alto));
+    filasCab->setDefaultSectionSize(alto);
+}
+
 QLineEdit* NuevoEditor(QDialog* d) {
     auto* e = new QLineEdit(d);
     e->setObjectName("Text7");
@@ -169,19 +181,6 @@ void PonInstitucion(QComboBox* lista, const QString& codigo) { lista->setCurrent
 void PonFecha(QDateEdit* picker, const QDate& d) {
     const QSignalBlocker bloqueo(picker);
     picker->setDate(d);
-}
-
-bool BuscaPersona(QWidget* parent, const QString& tabla, const QString& mensaje, const QString& titulo) {
-    return AbreBusqueda(parent, {"DNI", "CNombre"}, tabla, {"1500", "5000"}, {"D.N.I.", "APELLIDOS Y NOMBRES"},
-                        mensaje, titulo, "CNombre");
-}
-
-bool BuscaDistrito(QWidget* parent, const QString& titulo) {
-    return AbreBusqueda(parent, {"CCod_Dpto||CCod_Prov||CCod_Dist as CCodUbi", "CNomUbi1"},
-                        "T_Ubigeo Where CCod_Dpto||CCod_Prov||CCod_Dist <>'000000' Order by "
-                        "CCod_Dpto,CCod_Prov,CCod_Dist",
-                        {"1500", "6000"}, {"Ubigeo", "Distrito   -   Provincia   -   Departamento"},
-                        "Ingrese Distrito a Buscar:", titulo, "CNomUbi1", "frmbuscarF");
 }
 
 bool BuscaFormularioRegistrado(QWidget* parent) {

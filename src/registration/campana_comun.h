@@ -66,6 +66,9 @@ QTableWidget* NuevaGrilla(QDialog* d, const QRect& r);
 // marker, 12 without), their captions and widths; the ages are `anchoEdad`
 // twips wide. Column 1 (the hidden document) stays hidden.
 void ColumnasGrilla(QTableWidget* grid, int columnas, int anchoEdad);
+// The person rows' height: as designed (`alto` pixels) when `filas` rows fit
+// whole under the caption row, otherwise as much as lets them fit.
+void AjustaAltoFilas(QTableWidget* grid, int filas, int alto);
 // The floating cell editor "Text7", hidden.
 QLineEdit* NuevoEditor(QDialog* d);
 // Puts the editor over the cell `it`, `dx` pixels to the right of its corner.
@@ -77,13 +80,9 @@ void PonInstitucion(QComboBox* lista, const QString& codigo);
 // Sets the picker without running its change handler.
 void PonFecha(QDateEdit* picker, const QDate& d);
 
-// The searches; each fills gResultado and tells whether a row was chosen.
-// Throw DbError.
-// A vaccinator (T_Vacunador) or a supervisor (Integrante): DNI, name.
-bool BuscaPersona(QWidget* parent, const QString& tabla, const QString& mensaje, const QString& titulo);
-// A district ("frmbuscarF"): code, name; `titulo` is the search's caption.
-bool BuscaDistrito(QWidget* parent, const QString& titulo);
-// A saved formulario: establishment code, type, name, number, date.
+// The search of saved formularios: establishment code, type, name, number,
+// date; fills gResultado and tells whether a row was chosen. Throws DbError.
+// (The person, district and establishment searches are core's: busqueda::.)
 bool BuscaFormularioRegistrado(QWidget* parent);
 // A typed document: the person's name in `n`, or both boxes emptied when no
 // person in `tabla` has it. An empty document changes nothing.

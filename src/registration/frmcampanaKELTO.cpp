@@ -139,6 +139,7 @@ void frmcampañaKELTO::load() {
         FormularioCargado.reset();
         ClaveFija.reset();
         NumFilasBase = DevuelveValor("CCodigo", "NFila", "T_Filas", "01", 1).toInt() + 1;
+        campana::AjustaAltoFilas(Grid1, NumFilasBase - 1, ui::twips(285));
         NumFilas = NumFilasBase;
         Text7->clear();
         Text7->hide();

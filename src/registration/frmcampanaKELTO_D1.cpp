@@ -6,10 +6,12 @@
 #include "core/busqueda.h"
 #include "core/globales.h"
 #include "core/modulo.h"
+#include "platform/action.h"
 #include "platform/formats.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
 #include "registration/campana_comun.h"
+#include "registration/formulario_guardado.h"
 #include "registration/reglas.h"
 
 #include <QApplication>
@@ -182,6 +184,7 @@ void frmcampañaKELTO_D1::load() {
         NumColumnas = eliminacion::kUltimaColumna;
         UbigeoElegido = 0;
         NumFilas = int(DevuelveValor("CCodigo", "NFila", "T_Filas", "01", 1).toLongLong()) + 1;
+        campana::AjustaAltoFilas(Grid1, NumFilas - 1, ui::twips(300));
 
         Text7->clear();
         Text7->hide();
@@ -327,20 +330,8 @@ void frmcampañaKELTO_D1::txtcodigo_LostFocus() {
 void frmcampañaKELTO_D1::BuscaEstablecimiento() {
     txtcodigo->clear();
     try {
-        const QString disa = QString::number(gCodDisa.toLongLong());
-        const QString titulo = "ESTABLECIMIENTOS DE LA DIRECCION DE SALUD " +
-                               DevuelveValor("CCod_DISA", "CNom_DISA", "T_DISAS", disa, 2).toString();
-        const bool elegido = AbreBusqueda(
-            this,
-            {"CCod_Est", "CDesTEst", "CNom_Est", "CDesUbi",
-             "T_Establec.CCod_Dpto||T_Establec.CCod_Prov||T_Establec.CCod_Dist as CCodUbi"},
-            "T_Establec INNER JOIN T_TipoEst ON T_Establec.CCodTEst = T_TipoEst.CCodTEst "
-            "INNER JOIN T_Ubigeo ON T_Establec.CCOD_DPTO = T_Ubigeo.CCod_Dpto AND T_Establec.CCOD_PROV = "
-            "T_Ubigeo.CCod_Prov AND T_Establec.CCOD_DIST = T_Ubigeo.CCod_Dist WHERE T_Establec.CCod_Disa = " +
-                disa + " ORDER BY T_Establec.CCod_Est",
-            {"1000", "1500", "3200", "2300", "0"},
-            {QString::fromUtf8("Código"), "Tipo", "Establecimiento", "Distrito", ""},
-            "Ingrese Establecimiento a Buscar:", titulo, "CNom_Est");
+        const qint64 disa = gCodDisa.toLongLong();
+        const bool elegido = busqueda::Establecimiento(this, disa, busqueda::TituloEstablecimientos(disa));
         if (!elegido) return;
         txtcodigo->setText(resultado(0));
         txtestablecimiento->setText(resultado(2));
@@ -354,7 +345,7 @@ void frmcampañaKELTO_D1::BuscaEstablecimiento() {
 
 bool frmcampañaKELTO_D1::buscaPersona(QLineEdit* d, QLineEdit* n, const QString& tabla, const QString& mensaje,
                                       const QString& titulo) {
-    if (!campana::BuscaPersona(this, tabla, mensaje, titulo)) return false;
+    if (!busqueda::Persona(this, tabla, mensaje, titulo)) return false;
     d->setText(resultado(0));
     n->setText(resultado(1));
     return true;
@@ -456,16 +447,14 @@ void frmcampañaKELTO_D1::chameleonButton12_Click() {
 }
 
 void frmcampañaKELTO_D1::CargaFormulario() {
-    try {
+    ui::runAction(this, [this] {
         const QString numero = Text3->text().trimmed();
         const QString codigo = txtcodigo->text().trimmed();
-        ResultSet filas;
+        std::optional<registro::FormularioGuardado> guardado;
         if (eliminacion::EsNumero(numero) && eliminacion::EsNumero(codigo))
-            filas = gConexion.query("SELECT * FROM Registro WHERE val(NroFormula) = ? AND CCod_Est = ? "
-                                    "AND DFechaVac = ? ORDER BY NCod_Reg",
-                                    {eliminacion::Valor(numero), eliminacion::Valor(codigo),
-                                     formats::dbDate(DTPicker1->date())});
-        if (filas.isEmpty()) {
+            guardado = registro::LeeFormularioGuardado(gConexion, eliminacion::Valor(numero),
+                                                       eliminacion::Valor(codigo), DTPicker1->date(), "CNomUbi");
+        if (!guardado) {
             ponCargado(std::nullopt);
             seams::sistema(this, QString::fromUtf8(kNoExiste));
             vaciaGrilla();
@@ -476,44 +465,36 @@ void frmcampañaKELTO_D1::CargaFormulario() {
         vaciaGrilla();
         // A formulario whose rows outnumber the grid (its row count lowered
         // since) is shown whole.
-        if (filas.size() > NumFilas - 1) NumFilas = filas.size() + 1;
+        if (guardado->filas.size() > NumFilas - 1) NumFilas = int(guardado->filas.size()) + 1;
         FormateaGrilla();
+        ponInstitucion(guardado->codIns);
+        Grid1->setEnabled(true);
+        ponFecha(guardado->fecha);
+        TxtDni->setText(guardado->supervisorDni);
+        txtsupervisor->setText(guardado->supervisor);
+        Text4->setText(guardado->vacunadorDni);
+        Text5->setText(guardado->vacunador);
         int k = 0;
-        for (const Row& r : filas) {
+        for (const registro::FilaGuardada& r : guardado->filas) {
             ++k;
-            ponInstitucion(r.text("CCod_INS"));
-            Grid1->setEnabled(true);
-            ponFecha(formats::dateFromDb(r["DFechaVac"]));
-            TxtDni->setText(r.text("CSuperDNI"));
-            txtsupervisor->setText(
-                NombrePorDni("Integrante", TxtDni->text().trimmed()).toString());
-            Text4->setText(r.text("CVacuDNI"));
-            Text5->setText(NombrePorDni("T_Vacunador", Text4->text().trimmed()).toString());
-
-            ponCelda(k, 2, r.text("CNroDNI"));
-            ponCelda(k, 3, r.text("CNroDNIOrd"));
-            ponCelda(k, 4, r.text("CCod_Ubi"));
-            ponCelda(k, 5, DevuelveValor("CCodUbi", "CNomUbi", "T_Ubigeo", r.text("CCod_Ubi"), 1).toString());
-            const QString edad = (QStringLiteral("000") + r.text("Edad")).right(3) + r.text("TipoEdad");
-            const QString sexo = r.text("Sexo").toUpper();
-            if (sexo == QLatin1String("F")) {
-                ponCelda(k, 7, edad);
+            ponCelda(k, 2, r.dni);
+            ponCelda(k, 3, r.orden);
+            ponCelda(k, 4, r.ubigeo);
+            ponCelda(k, 5, r.distrito);
+            if (r.sexo == QLatin1String("F")) {
+                ponCelda(k, 7, r.edad);
                 ponCelda(k, 6, QString());
-            } else if (sexo == QLatin1String("M")) {
-                ponCelda(k, 6, edad);
+            } else if (r.sexo == QLatin1String("M")) {
+                ponCelda(k, 6, r.edad);
                 ponCelda(k, 7, QString());
             }
-            ponCelda(k, 8, r.number("MesGes") == 0 ? QString() : r.text("MesGes"));
-            ponCelda(k, 9, r.text("NroDosis"));
-            ponCelda(k, 10, r.text("CCod_GRi"));
-            ponCelda(k, 11, r.text("CCod_CoMor"));
+            ponCelda(k, 8, r.mesGes);
+            ponCelda(k, 9, r.dosis);
+            ponCelda(k, 10, r.riesgo);
+            ponCelda(k, 11, r.coMor);
         }
-        const Row& primera = filas[0];
-        ponCargado(eliminacion::Formulario{primera.number("CCod_Est"), primera.text("NroFormula"),
-                                           formats::dateFromDb(primera["DFechaVac"])});
-    } catch (const DbError& e) {
-        seams::sistema(this, e.message(), QMessageBox::Critical);
-    }
+        ponCargado(eliminacion::Formulario{guardado->codEst, guardado->nroFormula, guardado->fechaVac});
+    });
 }
 
 void frmcampañaKELTO_D1::chameleonButton6_Click() {

@@ -3,6 +3,7 @@
 // here stays on the screen; nothing of it is ever stored.
 #include "registration/frmcampanaKELTO_D1.h"
 
+#include "core/busqueda.h"
 #include "core/globales.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
@@ -197,7 +198,7 @@ void frmcampañaKELTO_D1::Invoca01() {
     const int r = filaActual();
     const bool elegido = [this] {
         try {
-            return campana::BuscaDistrito(this, "DISTRITO DE PROCEDENCIA");
+            return busqueda::Distrito(this, "DISTRITO DE PROCEDENCIA");
         } catch (const DbError& e) {
             seams::sistema(this, e.message(), QMessageBox::Critical);
             return false;

@@ -87,21 +87,8 @@ void frmcampañaKELTO::txtcodigo_LostFocus() {
 void frmcampañaKELTO::BuscaEstablecimiento() {
     protegido([this] {
         txtcodigo->clear();
-        const QString tablas =
-            "T_Establec INNER JOIN T_TipoEst ON T_Establec.CCodTEst = T_TipoEst.CCodTEst "
-            "INNER JOIN T_Ubigeo ON T_Establec.CCOD_DPTO = T_Ubigeo.CCod_Dpto "
-            "AND T_Establec.CCOD_PROV = T_Ubigeo.CCod_Prov AND T_Establec.CCOD_DIST = T_Ubigeo.CCod_Dist "
-            "WHERE T_Establec.CCOD_DISA = " +
-            QString::number(gCodDisa.toLongLong()) + " ORDER BY T_Establec.CCod_Est";
-        const QString titulo = "ESTABLECIMIENTOS DE LA DIRECCION DE SALUD " +
-                               DevuelveValor("CCod_DISA", "CNom_DISA", "T_DISAS", gCodDisa.toString(), 2).toString();
-        if (!AbreBusqueda(this,
-                          {"T_Establec.CCod_Est", "CDesTEst", "CNom_Est", "CDesUbi",
-                           "T_Establec.CCod_Dpto||T_Establec.CCod_Prov||T_Establec.CCod_Dist as CCodUbi"},
-                          tablas, {"1000", "1500", "3200", "2300", "0"},
-                          {QString::fromUtf8("Código"), "Tipo", "Establecimiento", "Distrito", ""},
-                          "Ingrese Establecimiento a Buscar:", titulo, "CNom_Est"))
-            return;
+        const qint64 disa = gCodDisa.toLongLong();
+        if (!busqueda::Establecimiento(this, disa, busqueda::TituloEstablecimientos(disa))) return;
         txtcodigo->setText(gResultado.value(0).toString());
         txtestablecimiento->setText(gResultado.value(2).toString());
         ui::pinta(txtcodigo, ColorVentana());
@@ -110,11 +97,11 @@ void frmcampañaKELTO::BuscaEstablecimiento() {
 }
 
 bool frmcampañaKELTO::BuscaVacunador() {
-    return campana::BuscaPersona(this, "T_Vacunador", "Ingrese Vacunador a Buscar:", "VACUNADORES");
+    return busqueda::Persona(this, "T_Vacunador", "Ingrese Vacunador a Buscar:", "VACUNADORES");
 }
 
 bool frmcampañaKELTO::BuscaSupervisor() {
-    return campana::BuscaPersona(this, "Integrante", "Ingrese Supervisor a Buscar:", "SUPERVISORES");
+    return busqueda::Persona(this, "Integrante", "Ingrese Supervisor a Buscar:", "SUPERVISORES");
 }
 
 // Enter in a document box: the person's name by document, or the search.

@@ -2,6 +2,7 @@
 // loading a saved one, starting a new one, clearing the screen, removing a
 // row, and saving.
 #include "registration/frmcampanaKELTO.h"
+#include "registration/formulario_guardado.h"
 
 #include "core/arranque.h"
 #include "core/globales.h"
@@ -27,9 +28,6 @@ using namespace registro;
 
 namespace {
 
-QString textoEdad(const Row& r) {
-    return QString("000" + r.text("Edad")).right(3) + r.text("TipoEdad");
-}
 }  // namespace
 
 void frmcampañaKELTO::ponFecha(const QDate& d) { campana::PonFecha(DTPicker1, d); }
@@ -65,12 +63,10 @@ void frmcampañaKELTO::CargaFormulario() {
     const QString nro = ClaveFija ? ClaveFija->nroFormula : Text3->text().trimmed();
     const QString est = ClaveFija ? QString::number(ClaveFija->codEst) : txtcodigo->text().trimmed();
     const QDate fecha = DTPicker1->date();
-    ResultSet filas;
+    std::optional<FormularioGuardado> guardado;
     if (vb::IsNumeric(nro) && vb::IsNumeric(est))
-        filas = gConexion.query("SELECT * FROM Registro WHERE CCod_Est = ? AND DFechaVac = ? AND val(NroFormula) = ? "
-                                "ORDER BY NCod_Reg",
-                                {qlonglong(vb::Val(est)), formats::dbDate(fecha), vb::Val(nro)});
-    if (filas.isEmpty()) {
+        guardado = LeeFormularioGuardado(gConexion, vb::Val(nro), qlonglong(vb::Val(est)), fecha, "CNomUbi1");
+    if (!guardado) {
         seams::sistema(this, QString::fromUtf8(" No existe datos para el Número de formulario y establecimiento "
                                                ", verifique...!!!"));
         vaciaGrilla();
@@ -85,33 +81,31 @@ void frmcampañaKELTO::CargaFormulario() {
     Text3->setText(FormateaNroFormulario(nro));
     vaciaGrilla();
     FormateaGrilla();
-    asegurFilas(filas.size());
+    asegurFilas(guardado->filas.size());
 
-    const Row& cab = filas.rows.last();
-    ponInstitucion(cab.text("CCod_INS"));
+    ponInstitucion(guardado->codIns);
     Grid1->setEnabled(true);
-    ponFecha(formats::dateFromDb(cab["DFechaVac"]));
-    TxtDni->setText(cab.text("CSuperDNI"));
-    txtsupervisor->setText(DevuelveValor("DNI", "CNombre", "Integrante", TxtDni->text().trimmed(), 1).toString());
-    Text4->setText(cab.text("CVacuDNI"));
-    Text5->setText(DevuelveValor("DNI", "CNombre", "T_Vacunador", Text4->text().trimmed(), 1).toString());
+    ponFecha(guardado->fecha);
+    TxtDni->setText(guardado->supervisorDni);
+    txtsupervisor->setText(guardado->supervisor);
+    Text4->setText(guardado->vacunadorDni);
+    Text5->setText(guardado->vacunador);
 
     int k = 0;
-    for (const Row& r : filas) {
+    for (const FilaGuardada& r : guardado->filas) {
         ++k;
-        ponCelda(k, ColDni, r.text("CNroDNI"));
-        ponCelda(k, ColOrden, r.text("CNroDNIOrd"));
-        ponCelda(k, ColUbigeo, r.text("CCod_Ubi"));
-        ponCelda(k, ColDistrito, DevuelveValor("CCodUbi", "CNomUbi1", "T_Ubigeo", r.text("CCod_Ubi"), 1).toString());
-        const QString sexo = r.text("Sexo").toUpper();
-        if (sexo == QLatin1String("F") || sexo == QLatin1String("M")) {
-            ponCelda(k, sexo == QLatin1String("F") ? ColEdadF : ColEdadM, textoEdad(r));
-            ponCelda(k, sexo == QLatin1String("F") ? ColEdadM : ColEdadF, QString());
+        ponCelda(k, ColDni, r.dni);
+        ponCelda(k, ColOrden, r.orden);
+        ponCelda(k, ColUbigeo, r.ubigeo);
+        ponCelda(k, ColDistrito, r.distrito);
+        if (r.sexo == QLatin1String("F") || r.sexo == QLatin1String("M")) {
+            ponCelda(k, r.sexo == QLatin1String("F") ? ColEdadF : ColEdadM, r.edad);
+            ponCelda(k, r.sexo == QLatin1String("F") ? ColEdadM : ColEdadF, QString());
         }
-        ponCelda(k, ColMesGes, r.number("MesGes") == 0 ? QString() : r.text("MesGes"));
-        ponCelda(k, ColDosis, r.text("NroDosis"));
-        ponCelda(k, ColRiesgo, r.text("CCod_GRi"));
-        ponCelda(k, ColCoMor, r.text("CCod_CoMor"));
+        ponCelda(k, ColMesGes, r.mesGes);
+        ponCelda(k, ColDosis, r.dosis);
+        ponCelda(k, ColRiesgo, r.riesgo);
+        ponCelda(k, ColCoMor, r.coMor);
         ponCelda(k, ColMarca, "1");
     }
     FormularioCargado = ClaveFormulario{qint64(vb::Val(est)), Text3->text(), fecha};

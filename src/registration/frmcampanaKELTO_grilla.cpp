@@ -3,6 +3,7 @@
 // floating cell editor Text7 that confirms each typed cell.
 #include "registration/frmcampanaKELTO.h"
 
+#include "core/busqueda.h"
 #include "core/globales.h"
 #include "core/modulo.h"
 #include "platform/seams.h"
@@ -367,7 +368,7 @@ void frmcampañaKELTO::enterEnUltimaFila(int c) {
 
 // The district of residence, picked from the district search.
 void frmcampañaKELTO::Invoca01() {
-    if (!campana::BuscaDistrito(this, "DISTRITO DE RESIDENCIA")) return;
+    if (!busqueda::Distrito(this, "DISTRITO DE RESIDENCIA")) return;
     const int r = filaActual();
     ponCelda(r, ColUbigeo, gResultado.value(0).toString());
     ponCelda(r, ColDistrito, gResultado.value(1).toString());

@@ -13,19 +13,14 @@ namespace {
 
 // The columns written for every row, in their order; a modified formulario
 // adds the modification stamps before the age group.
-const char* const kColumnas =
-    "CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd, CCod_INS, CCod_Ubi, NroDosis, Edad, "
-    "TipoEdad, Sexo, MesGes, CCod_GRi, CCod_CoMor, CVacuDNI, CSuperDNI, FecReg, HoraReg, CUsuCreaDNI, "
-    "CTipo_Punto, CCod_DisaPunto, CCod_REDPunto, CCod_MREDPunto, CCod_EstPunto";
-
-QString Insercion(bool modifica) {
-    const QString columnas = QString::fromLatin1(kColumnas) +
-                             (modifica ? QStringLiteral(", CUsuModDNI, FecMod, HoraMod, CCod_GpoE")
-                                       : QStringLiteral(", CCod_GpoE"));
-    const int n = modifica ? 29 : 26;
-    QStringList marcas;
-    for (int i = 0; i < n; ++i) marcas << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO Registro (%1) VALUES (%2)").arg(columnas, marcas.join(QLatin1Char(',')));
+QStringList ColumnasRegistro(bool modifica) {
+    QStringList columnas{"CCod_Est",       "NroFormula",    "DFechaVac",      "NCod_Reg",       "CNroDNI",
+                         "CNroDNIOrd",     "CCod_INS",      "CCod_Ubi",       "NroDosis",       "Edad",
+                         "TipoEdad",       "Sexo",          "MesGes",         "CCod_GRi",       "CCod_CoMor",
+                         "CVacuDNI",       "CSuperDNI",     "FecReg",         "HoraReg",        "CUsuCreaDNI",
+                         "CTipo_Punto",    "CCod_DisaPunto", "CCod_REDPunto", "CCod_MREDPunto", "CCod_EstPunto"};
+    if (modifica) columnas << "CUsuModDNI" << "FecMod" << "HoraMod";
+    return columnas << "CCod_GpoE";
 }
 
 // A code cell written as a 16-bit integer.
@@ -52,10 +47,13 @@ Punto PuntoActual() {
     return p;
 }
 
-QString GrupoEdad(Database& db, const QString& tipoEdad, int edad) {
-    return db.scalar("SELECT CCod_GpoE FROM T_GrpoEdad WHERE Tipo = ? AND Inicio <= ? AND fin >= ? LIMIT 1",
-                     {tipoEdad, edad, edad})
-        .toString();
+GruposEdad::GruposEdad(Database& db)
+    : m_consulta(db.prepare("SELECT CCod_GpoE FROM T_GrpoEdad WHERE Tipo = ? AND Inicio <= ? AND fin >= ? LIMIT 1")) {}
+
+QString GruposEdad::de(const QString& tipoEdad, int edad) {
+    QString codigo;
+    m_consulta.forEachRow({tipoEdad, edad, edad}, [&codigo](const Row& r) { codigo = r.text("CCod_GpoE"); });
+    return codigo;
 }
 
 EdadGrabada LeeEdadGrabada(const FilaGrid& f) {
@@ -114,15 +112,13 @@ Grabado GrabaFormularioA1(Database& db, const Cabecera& c, const Grilla& g,
         db.exec(QStringLiteral("DELETE FROM Registro WHERE %1").arg(QLatin1String(kPorClave)), ValoresClave(k));
     }
 
-    Statement insercion = db.prepare(Insercion(modifica));
-    Statement grupo =
-        db.prepare("SELECT CCod_GpoE FROM T_GrpoEdad WHERE Tipo = ? AND Inicio <= ? AND fin >= ? LIMIT 1");
+    Statement insercion = db.prepareInsert("Registro", ColumnasRegistro(modifica));
+    GruposEdad grupos(db);
     for (int r = 1; r <= g.size(); ++r) {
         const FilaGrid& f = g[r - 1];
         if (!SeGraba(f)) continue;
         const EdadGrabada e = LeeEdadGrabada(f);
-        const ResultSet gr = grupo.query({e.tipo, e.edad, e.edad});
-        const QString codGrupo = gr.isEmpty() ? QString() : gr[0].text("CCod_GpoE");
+        const QString codGrupo = grupos.de(e.tipo, e.edad);
         // Never the group of another row: a row without one stops the write.
         if (codGrupo.isEmpty()) throw DbError(SinGrupoEdad(r));
         const QString orden = f[ColOrden].trimmed();

@@ -2,6 +2,7 @@
 // the installation's counter, a modified one replaced whole, in one
 // transaction.
 #pragma once
+#include "platform/database.h"
 #include "registration/reglas.h"
 
 #include <QDateTime>
@@ -30,8 +31,16 @@ struct Grabado {
     QString mensaje;         // the closing message, for the "Sistema" box
 };
 
-// The age group of an age; empty when T_GrpoEdad has none.
-QString GrupoEdad(Database& db, const QString& tipoEdad, int edad);
+// The age group of an age (T_GrpoEdad): the one lookup of the rules and of
+// the write, prepared once and run for every row.
+class GruposEdad {
+public:
+    explicit GruposEdad(Database& db);
+    // The group's code; empty when T_GrpoEdad has none for the age.
+    QString de(const QString& tipoEdad, int edad);
+private:
+    Statement m_consulta;
+};
 
 // The age of a row as it is written: the male age cell when it holds
 // anything, else the female one; Edad from its first three characters,

@@ -123,10 +123,8 @@ public:
                        {p.dni, p.orden, dosis}, false);
     }
     QString grupoEdad(const QString& tipo, int edad) {
-        auto r = primera(m_grupo,
-                         "SELECT CCod_GpoE FROM T_GrpoEdad WHERE Tipo = ? AND Inicio <= ? AND fin >= ? LIMIT 1",
-                         {tipo, edad, edad}, false);
-        return r ? r->text("CCod_GpoE") : QString();
+        if (!m_grupos) m_grupos = std::make_unique<GruposEdad>(m_db);
+        return m_grupos->de(tipo, edad);
     }
     QString distrito(const QString& codUbi) {
         auto r = primera(m_distrito, "SELECT CNomUbi1 FROM T_Ubigeo WHERE CCodUbi = ? LIMIT 1", {codUbi}, false);
@@ -166,7 +164,8 @@ private:
 
     Database& m_db;
     const Contexto& m_ctx;
-    std::unique_ptr<Statement> m_prefill, m_adulto, m_edad, m_mismaDosis, m_reciente, m_dosis, m_distrito, m_grupo;
+    std::unique_ptr<Statement> m_prefill, m_adulto, m_edad, m_mismaDosis, m_reciente, m_dosis, m_distrito;
+    std::unique_ptr<GruposEdad> m_grupos;
 };
 
 // The second-dose prefill of a row from the person's first dose.

@@ -5,16 +5,24 @@
 #include "core/pantallas.h"
 #include "platform/appfolder.h"
 #include "platform/datasources.h"
+#include "platform/desktop.h"
 #include "platform/formats.h"
 #include "platform/passwords.h"
 #include "platform/settings.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QTest>
 
+// The tests see the program's desktop: Qt's texts in Spanish, the fonts'
+// mapping and the calendars, set up as main() does.
+static void preparaEscritorio() { desktop::setUp(); }
+Q_COREAPP_STARTUP_FUNCTION(preparaEscritorio)
+
 Entorno::Entorno(bool abrirConexion) : ahora(QDate(2010, 5, 10), QTime(10, 0, 0)) {
     if (!m_dir.isValid()) qFatal("no temporary folder");
+    desktop::setUp();
     gConexion.close();
     LimpiaGlobales();
     datasources::clear();

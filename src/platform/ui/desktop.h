@@ -1,0 +1,30 @@
+// desktop.h — what the program sets once on the desktop before its first
+// screen: Qt's own texts in Spanish (the standard buttons of message boxes,
+// the file and folder dialogs, the calendars of the date pickers), and
+// installed fonts in place of the Windows faces that the screens name.
+// main() and the tests' start-up call setUp().
+#pragma once
+#include <QLocale>
+#include <QString>
+
+namespace desktop {
+
+// Everything below, once per run; later calls do nothing.
+void setUp();
+
+// Loads Qt's Spanish translation (qtbase_es) into the application. False
+// when it is not installed: Qt's texts then stay in English.
+bool installSpanishTranslations();
+
+// Maps each Windows face to an installed one of the same widths where there
+// is one (Arial → Liberation Sans), otherwise to a plain sans.
+void installFontSubstitutes();
+// The installed family that a face is drawn with after the mapping.
+QString drawnFamily(const QString& face);
+
+// The locale of every calendar: Spanish day and month names. The program's
+// numbers and dates keep their own formats (a Spanish default locale would
+// write "," as the decimal separator), so nothing else takes it.
+QLocale calendarLocale();
+
+}  // namespace desktop

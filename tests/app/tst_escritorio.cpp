@@ -1,0 +1,336 @@
+// The program as a person sees it on the desktop: Qt's own texts in Spanish,
+// the fonts that draw the screens' faces, the registration grids' rows whole,
+// the search dialog's columns as wide as what they show, and every screen
+// inside a 1024×768 desktop with its texts whole.
+//
+// With KELTO_CAPTURAS=<folder> the test also saves a picture of every screen
+// it opens there (run it under Xvfb to see them as on a desktop).
+#include "app/registro_pantallas.h"
+#include "core/frmprincipal.h"
+#include "core/frmseguridad.h"
+#include "core/busqueda.h"
+#include "core/globales.h"
+#include "core/pantallas.h"
+#include "platform/desktop.h"
+#include "registration/campana_comun.h"
+#include "support/entorno.h"
+
+#include <QAbstractButton>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+QString sinAtajo(QString t) { return t.remove('&'); }
+
+// Saves a picture of `w` when the captures are asked for.
+void captura(QWidget* w, const QString& nombre) {
+    const QString carpeta = qEnvironmentVariable("KELTO_CAPTURAS");
+    if (carpeta.isEmpty() || !w) return;
+    QDir().mkpath(carpeta);
+    QCoreApplication::processEvents();
+    QString archivo = nombre;
+    archivo.replace(QString::fromUtf8("ñ"), "n");
+    w->grab().save(QDir(carpeta).filePath(archivo + ".png"));
+    // The whole desktop too, to see where the window stands on it.
+    if (QScreen* pantalla = w->screen(); pantalla && QGuiApplication::platformName() == "xcb")
+        pantalla->grabWindow(0).save(QDir(carpeta).filePath(archivo + "_escritorio.png"));
+}
+
+// The screens' texts that show cut: a label, button or check box narrower
+// than its text, or a control standing out of its window.
+QStringList textosCortados(QWidget* pantalla) {
+    QStringList cortados;
+    const QRect ventana = pantalla->rect();
+    for (QWidget* w : pantalla->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(pantalla) || w->isWindow()) continue;
+        const QRect r(w->mapTo(pantalla, QPoint(0, 0)), w->size());
+        if (!ventana.contains(r)) cortados << w->objectName() + " outside the window";
+        QString texto;
+        int margen = 0;
+        if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap() && l->textFormat() != Qt::RichText) {
+            texto = l->text();
+            margen = 2 * l->margin() + 2 * l->frameWidth();
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            if (qobject_cast<QToolButton*>(w)) continue;
+            texto = b->text();
+            // Check boxes and option buttons: the indicator and its spacing come first.
+            if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+                if (b->width() < b->sizeHint().width()) cortados << b->objectName() + ": " + sinAtajo(texto);
+                continue;
+            }
+            if (!b->icon().isNull()) margen += b->iconSize().width() + 4;
+            margen += 4;
+        } else {
+            continue;
+        }
+        for (const QString& linea : sinAtajo(texto).split('\n')) {
+            if (linea.trimmed().isEmpty()) continue;
+            if (w->fontMetrics().horizontalAdvance(linea.trimmed()) + margen > w->width())
+                cortados << w->objectName() + ": " + linea.trimmed();
+        }
+    }
+    return cortados;
+}
+
+}  // namespace
+
+class tst_escritorio : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void preguntaEnEspanol();
+    void dialogoDeArchivosEnEspanol();
+    void calendarioEnEspanol();
+    void fuentes_data();
+    void fuentes();
+    void grillaMuestraSusFilas_data();
+    void grillaMuestraSusFilas();
+    void busquedaMuestraTitulosYValores_data();
+    void busquedaMuestraTitulosYValores();
+    void pantallasCabenYSeLeen_data();
+    void pantallasCabenYSeLeen();
+    void ingresoYVentanaPrincipal();
+
+private:
+    QDialog* abre(const QString& nombre);
+    std::unique_ptr<Entorno> e;
+};
+
+void tst_escritorio::initTestCase() { RegistraPantallas(); }
+
+void tst_escritorio::init() {
+    e = std::make_unique<Entorno>();
+    e->configuraPunto(1, 11);
+    e->ingresaUsuario("digita", "43333333");
+}
+
+void tst_escritorio::cleanup() { e.reset(); }
+
+QDialog* tst_escritorio::abre(const QString& nombre) {
+    QDialog* d = pantallas::instancia(nombre);
+    if (auto* c = dynamic_cast<Cargable*>(d)) c->load();
+    d->show();
+    if (!QTest::qWaitForWindowExposed(d)) qWarning("window not exposed");
+    return d;
+}
+
+// A question's standard buttons, as every Yes/No of the system shows them.
+void tst_escritorio::preguntaEnEspanol() {
+    QMessageBox caja(QMessageBox::Question, "Pregunta...", QString::fromUtf8("¿Desea Salir del Sistema...?"),
+                     QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(sinAtajo(caja.button(QMessageBox::Yes)->text()), QString::fromUtf8("Sí"));
+    QCOMPARE(sinAtajo(caja.button(QMessageBox::No)->text()), QString("No"));
+    QMessageBox aviso(QMessageBox::Information, "Sistema", "Aviso", QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(sinAtajo(aviso.button(QMessageBox::Cancel)->text()), QString("Cancelar"));
+    caja.show();
+    captura(&caja, "mensaje_pregunta");
+}
+
+void tst_escritorio::dialogoDeArchivosEnEspanol() {
+    QFileDialog d(nullptr, "Guardar", e->temporal(), "Backup (*.bak)");
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    auto* botones = d.findChild<QDialogButtonBox*>();
+    QVERIFY(botones);
+    QCOMPARE(sinAtajo(botones->button(QDialogButtonBox::Cancel)->text()), QString("Cancelar"));
+    QCOMPARE(sinAtajo(botones->button(QDialogButtonBox::Save)->text()), QString("Guardar"));
+    QStringList etiquetas;
+    for (auto* l : d.findChildren<QLabel*>()) etiquetas << l->text();
+    QVERIFY2(!etiquetas.contains("File &name:") && !etiquetas.contains("Look in:"), qPrintable(etiquetas.join('|')));
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    captura(&d, "dialogo_archivos");
+}
+
+// The date picker's calendar names the days and months in Spanish, in the
+// program's plain font rather than the picker's large bold one.
+void tst_escritorio::calendarioEnEspanol() {
+    QDialog* d = abre(QString::fromUtf8("frmcampañaKELTO"));
+    auto* picker = d->findChild<QDateEdit*>("DTPicker1");
+    QVERIFY(picker && picker->calendarPopup());
+    picker->setDate(QDate(2010, 5, 10));
+    picker->setEnabled(true);
+    // A click on the picker's arrow opens the calendar.
+    QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(picker->width() - 6, picker->height() / 2));
+    QCalendarWidget* calendario = picker->calendarWidget();
+    QVERIFY(calendario);
+    QTRY_VERIFY(calendario->isVisible());
+    auto* mes = calendario->findChild<QToolButton*>("qt_calendar_monthbutton");
+    QVERIFY(mes);
+    QCOMPARE(mes->text().toLower(), QString("mayo"));
+    const auto* vista = calendario->findChild<QTableView*>("qt_calendar_calendarview");
+    QVERIFY(vista);
+    QStringList dias;
+    for (int c = 0; c < vista->model()->columnCount(); ++c) dias << vista->model()->index(0, c).data().toString();
+    QVERIFY2(dias.contains(QString::fromUtf8("lun")) || dias.contains("lu") || dias.contains("L"),
+             qPrintable(dias.join(' ')));
+    QVERIFY(!calendario->font().bold());
+    QCOMPARE(calendario->font().pointSizeF(), QApplication::font().pointSizeF());
+    // The picker itself keeps the program's formats.
+    QCOMPARE(picker->text(), QString("10/05/2010"));
+    captura(calendario->window(), "calendario");
+    calendario->window()->hide();
+}
+
+void tst_escritorio::fuentes_data() {
+    QTest::addColumn<QString>("cara");
+    QTest::addColumn<QString>("familia");
+    QTest::newRow("Arial") << "Arial" << "Liberation Sans";
+    QTest::newRow("Arial Unicode MS") << "Arial Unicode MS" << "Liberation Sans";
+    QTest::newRow("Tahoma") << "Tahoma" << "Liberation Sans";
+    QTest::newRow("MS Sans Serif") << "MS Sans Serif" << "Liberation Sans";
+    QTest::newRow("Century Gothic") << "Century Gothic" << "Liberation Sans Narrow";
+    QTest::newRow("Berlin Sans FB") << "Berlin Sans FB" << "Liberation Sans Narrow";
+    QTest::newRow("Lucida Console") << "Lucida Console" << "DejaVu Sans Mono";
+}
+
+void tst_escritorio::fuentes() {
+    QFETCH(QString, cara);
+    QFETCH(QString, familia);
+    QCOMPARE(desktop::drawnFamily(cara), familia);
+}
+
+// All the rows that the code table gives the grid show whole, without
+// scrolling, at the screen's own size.
+void tst_escritorio::grillaMuestraSusFilas_data() {
+    QTest::addColumn<QString>("pantalla");
+    QTest::newRow("registro") << QString::fromUtf8("frmcampañaKELTO");
+    QTest::newRow("eliminación") << QString::fromUtf8("frmcampañaKELTO_D1");
+}
+
+void tst_escritorio::grillaMuestraSusFilas() {
+    QFETCH(QString, pantalla);
+    QDialog* d = abre(pantalla);
+    auto* g = d->findChild<QTableWidget*>("Grid1");
+    QVERIFY(g);
+    QCOMPARE(g->rowCount(), 20);
+    const QRect vista = g->viewport()->rect();
+    for (int r = 0; r < g->rowCount(); ++r) {
+        for (int c : {0, 2, g->columnCount() - 1}) {
+            const QRect celda = g->visualRect(g->model()->index(r, c));
+            QVERIFY2(vista.contains(celda), qPrintable(QString("row %1 column %2").arg(r + 1).arg(c)));
+        }
+    }
+    QVERIFY(!g->verticalScrollBar()->isVisible());
+    QVERIFY(!g->horizontalScrollBar()->isVisible());
+    // The rows still take the cell editor's text.
+    QVERIFY(g->rowHeight(0) >= QFontMetrics(campana::FuenteCaja()).height() + 2);
+    captura(d, pantalla);
+}
+
+// Each column of the search list is at least as wide as its heading and its
+// widest value, for the searches as their screens open them.
+void tst_escritorio::busquedaMuestraTitulosYValores_data() {
+    QTest::addColumn<QString>("busqueda");
+    QTest::addColumn<QString>("dialogo");
+    QTest::newRow("formularios registrados") << "formularios" << "frmbuscar";
+    QTest::newRow("establecimientos de la configuración") << "establecimientos" << "frmbuscar";
+    QTest::newRow("distrito de residencia") << "distritos" << "frmbuscarF";
+}
+
+void tst_escritorio::busquedaMuestraTitulosYValores() {
+    QFETCH(QString, busqueda);
+    QFETCH(QString, dialogo);
+    if (busqueda == "formularios") {
+        gConexion.exec("INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd) "
+                       "VALUES (1102, '000007', '2010-05-10', 1, '30000003', '00')");
+        campana::BuscaFormularioRegistrado(nullptr);
+    } else if (busqueda == "establecimientos") {
+        QDialog* configura = abre("frmconfigura");
+        configura->findChild<QTabWidget*>()->setCurrentIndex(3);
+        configura->findChild<QComboBox*>("DataCombo7")->setCurrentIndex(0);
+        QTest::mouseClick(configura->findChild<QPushButton*>("chameleonButton1"), Qt::LeftButton);
+    } else {
+        busqueda::Distrito(nullptr, "DISTRITO DE RESIDENCIA");
+    }
+    QCOMPARE(e->modales, QStringList{dialogo});
+    QDialog* d = pantallas::instancia(dialogo);
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    captura(d, dialogo + "_" + busqueda);
+    auto* lista = d->findChild<QTableView*>("DataGrid1");
+    QVERIFY(lista->model()->rowCount() > 0);
+    const QAbstractItemView* vista = lista;
+    for (int c = 0; c < lista->model()->columnCount(); ++c) {
+        if (lista->isColumnHidden(c)) continue;
+        const QString titulo = lista->model()->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(lista->columnWidth(c) >= lista->horizontalHeader()->sectionSizeHint(c), qPrintable(titulo));
+        QVERIFY2(lista->columnWidth(c) >= vista->sizeHintForColumn(c), qPrintable(titulo));
+    }
+}
+
+void tst_escritorio::pantallasCabenYSeLeen_data() {
+    QTest::addColumn<QString>("pantalla");
+    for (const char* n : {"frmconfigura", "frmAcerca", "Backup", "frmRestaurar", "frmCompactar", "FrmUsuario",
+                          "frmSupervisor", "frmVacunador", "frmcampañaKELTO", "frmcampañaKELTO_D1", "frmbuscar",
+                          "frmbuscarF", "frmcumplimiento"})
+        QTest::newRow(n) << QString::fromUtf8(n);
+}
+
+void tst_escritorio::pantallasCabenYSeLeen() {
+    QFETCH(QString, pantalla);
+    QVERIFY(pantallas::existe(pantalla));
+    // The search dialogs as their callers fill them.
+    const bool distrito = pantalla == "frmbuscarF";
+    gTituloBusca = distrito ? "DISTRITO DE RESIDENCIA" : "ESTABLECIMIENTOS";
+    gMensaje = distrito ? "Ingrese Distrito a Buscar:" : "Ingrese Establecimiento a Buscar:";
+    QDialog* d = abre(pantalla);
+    captura(d, pantalla);
+    QVERIFY(d->frameGeometry().width() <= 1024);
+    QVERIFY(d->frameGeometry().height() <= 768 - 40);     // a taskbar's room
+    QStringList cortados = textosCortados(d);
+    // Every page of a tabbed screen.
+    for (auto* pestanas : d->findChildren<QTabWidget*>()) {
+        for (int i = 1; i < pestanas->count(); ++i) {
+            pestanas->setCurrentIndex(i);
+            captura(d, pantalla + "_" + QString::number(i));
+            cortados << textosCortados(d);
+        }
+        pestanas->setCurrentIndex(0);
+    }
+    QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join(" | ")));
+}
+
+// The login and the main window, as a user meets them.
+void tst_escritorio::ingresoYVentanaPrincipal() {
+    frmseguridad login;
+    QVERIFY(login.load());
+    login.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&login));
+    captura(&login, "frmseguridad");
+    QStringList cortados = textosCortados(&login);
+    QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join(" | ")));
+    login.hide();
+
+    frmPrincipal principal;
+    principal.load();
+    principal.showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(&principal));
+    captura(&principal, "frmPrincipal");
+    principal.Cierra();
+}
+
+QTEST_MAIN(tst_escritorio)
+#include "tst_escritorio.moc"

@@ -1,0 +1,193 @@
+// What the database layer offers the listings, the exchange and the copies:
+// the engine's code on each failure, rows streamed one at a time, an
+// attached file that is always detached, and inserts built from column lists.
+#include "platform/database.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QByteArray kClave = "clave-de-prueba";
+
+void creaBase(Database& db, const QString& path, int filas) {
+    db.create(path, kClave);
+    db.execScript("CREATE TABLE T (id INTEGER PRIMARY KEY, nombre TEXT NOT NULL, nota TEXT)");
+    Transaction t(db);
+    Statement ins = db.prepareInsert("T", {"id", "nombre"});
+    for (int i = 1; i <= filas; ++i) ins.run({i, QString("fila %1").arg(i)});
+    t.commit();
+}
+}  // namespace
+
+class tst_basedatos : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void codigoDelError_data();
+    void codigoDelError();
+    void lecturaFilaAFila();
+    void lecturaQueSeCorta();
+    void adjuntaYSeparaSiempre();
+    void insercionDesdeColumnas_data();
+    void insercionDesdeColumnas();
+    void soloLectura();
+private:
+    QTemporaryDir m_dir;
+};
+
+void tst_basedatos::codigoDelError_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<int>("codigo");
+    QTest::newRow("duplicated key") << "clave" << int(DbError::Constraint);
+    QTest::newRow("unknown table") << "tabla" << int(DbError::Error);
+    QTest::newRow("wrong count of values") << "valores" << int(DbError::Misuse);
+    QTest::newRow("wrong key") << "llave" << int(DbError::NotADatabase);
+    QTest::newRow("missing file") << "falta" << int(DbError::CantOpen);
+}
+
+void tst_basedatos::codigoDelError() {
+    QFETCH(QString, caso);
+    QFETCH(int, codigo);
+    const QString path = m_dir.filePath("errores.db");
+    QFile::remove(path);
+    {
+        Database db;
+        creaBase(db, path, 3);
+    }
+    Database db;
+    try {
+        if (caso == "llave") db.open(path, "otra clave");
+        else if (caso == "falta") db.open(m_dir.filePath("no-existe.db"), kClave);
+        else {
+            db.open(path, kClave);
+            if (caso == "clave") db.exec("INSERT INTO T (id, nombre) VALUES (1, 'otra')");
+            else if (caso == "tabla") db.query("SELECT * FROM NoHay");
+            else db.exec("UPDATE T SET nombre = ? WHERE id = ?", {"x"});
+        }
+        QFAIL("no failure");
+    } catch (const DbError& e) {
+        QCOMPARE(e.code(), codigo);
+        QVERIFY(!e.engineText().isEmpty());
+        QVERIFY(e.message().contains(e.engineText()));
+    }
+}
+
+void tst_basedatos::lecturaFilaAFila() {
+    Database db;
+    creaBase(db, m_dir.filePath("lectura.db"), 2500);
+    qint64 suma = 0;
+    QString ultima;
+    const qint64 n = db.forEachRow("SELECT id, nombre, nota FROM T WHERE id > ? ORDER BY id", {500},
+                                   [&](const Row& r) {
+                                       suma += r.number("ID");
+                                       ultima = r.text("nombre");
+                                       QVERIFY(!r.value("nota").isValid());
+                                   });
+    QCOMPARE(n, qint64(2000));
+    QCOMPARE(suma, qint64(2500) * 2501 / 2 - qint64(500) * 501 / 2);
+    QCOMPARE(ultima, QString("fila 2500"));
+    // The same statement serves again, and query() reads through it.
+    Statement st = db.prepare("SELECT nombre FROM T WHERE id = ?");
+    QCOMPARE(st.forEachRow({7}, [](const Row& r) { QCOMPARE(r[0].toString(), QString("fila 7")); }), qint64(1));
+    const ResultSet rs = st.query({8});
+    QCOMPARE(rs.columns, QStringList({"nombre"}));
+    QCOMPARE(rs.size(), 1);
+}
+
+// A reader that stops by throwing leaves the connection and the statement usable.
+void tst_basedatos::lecturaQueSeCorta() {
+    Database db;
+    creaBase(db, m_dir.filePath("corta.db"), 100);
+    Statement st = db.prepare("SELECT id FROM T ORDER BY id");
+    int vistas = 0;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, st.forEachRow({}, [&](const Row&) {
+        if (++vistas == 10) throw std::runtime_error("basta");
+    }));
+    QCOMPARE(vistas, 10);
+    QCOMPARE(st.query().size(), 100);
+    db.exec("DELETE FROM T WHERE id > 50");     // no statement left pending a lock
+    QCOMPARE(db.scalar("SELECT count(*) FROM T").toInt(), 50);
+}
+
+void tst_basedatos::adjuntaYSeparaSiempre() {
+    Database otra;
+    const QString otraPath = m_dir.filePath("adjunta.db");
+    creaBase(otra, otraPath, 5);
+    otra.close();
+
+    Database db;
+    creaBase(db, m_dir.filePath("principal.db"), 1);
+    {
+        AttachGuard g(db, otraPath, "paquete", kClave);
+        QCOMPARE(db.scalar("SELECT count(*) FROM paquete.T").toInt(), 5);
+    }
+    QVERIFY_THROWS_EXCEPTION(DbError, db.query("SELECT count(*) FROM paquete.T"));
+    // Leaving on a failure still detaches, so the name serves again.
+    try {
+        AttachGuard g(db, otraPath, "paquete", kClave);
+        db.query("SELECT * FROM paquete.NoHay");
+    } catch (const DbError&) {
+    }
+    {
+        AttachGuard g(db, otraPath, "paquete", kClave);
+        g.detach();
+        QVERIFY_THROWS_EXCEPTION(DbError, db.query("SELECT count(*) FROM paquete.T"));
+    }
+    // An empty key attaches a plain file.
+    {
+        const QString plano = m_dir.filePath("plano.db");
+        Database p;
+        p.create(plano, QByteArray());
+        p.execScript("CREATE TABLE P (x INTEGER); INSERT INTO P VALUES (7)");
+        p.close();
+        AttachGuard g(db, plano, "plano", QByteArray());
+        QCOMPARE(db.scalar("SELECT x FROM plano.P").toInt(), 7);
+    }
+    QVERIFY_THROWS_EXCEPTION(DbError, AttachGuard(db, otraPath, "x; DROP TABLE T", kClave));
+    QCOMPARE(db.scalar("SELECT count(*) FROM T").toInt(), 1);
+}
+
+void tst_basedatos::insercionDesdeColumnas_data() {
+    QTest::addColumn<QString>("tabla");
+    QTest::addColumn<QStringList>("columnas");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("one column") << "T" << QStringList{"id"} << "INSERT INTO T (id) VALUES (?)";
+    QTest::newRow("three columns") << "Registro" << QStringList{"CCod_Est", "NroFormula", "DFechaVac"}
+                                   << "INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac) VALUES (?, ?, ?)";
+    QTest::newRow("attached table") << "copia.T" << QStringList{"id", "nombre"}
+                                    << "INSERT INTO copia.T (id, nombre) VALUES (?, ?)";
+    QTest::newRow("no columns") << "T" << QStringList{} << "";
+    QTest::newRow("not a name") << "T" << QStringList{"id) VALUES (1); --"} << "";
+    QTest::newRow("table not a name") << "T; DROP TABLE T" << QStringList{"id"} << "";
+}
+
+void tst_basedatos::insercionDesdeColumnas() {
+    QFETCH(QString, tabla);
+    QFETCH(QStringList, columnas);
+    QFETCH(QString, esperado);
+    if (esperado.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(DbError, insertSql(tabla, columnas));
+        return;
+    }
+    QCOMPARE(insertSql(tabla, columnas), esperado);
+}
+
+void tst_basedatos::soloLectura() {
+    const QString path = m_dir.filePath("lectura-sola.db");
+    {
+        Database db;
+        creaBase(db, path, 2);
+    }
+    Database db;
+    db.openReadOnly(path, kClave);
+    QCOMPARE(db.scalar("SELECT count(*) FROM T").toInt(), 2);
+    try {
+        db.exec("DELETE FROM T");
+        QFAIL("written");
+    } catch (const DbError& e) {
+        QCOMPARE(e.code(), int(DbError::ReadOnly));
+    }
+}
+
+QTEST_MAIN(tst_basedatos)
+#include "tst_basedatos.moc"
