@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that the build and the tests need, when missing.
 # p7zip-full and python3-dbfread are the outside checks of our archives and dBase files;
-# zip writes the traditional-encryption packages that older senders make.
+# zip packs catalog archives with the traditional encryption of the outside producer,
+# and the packages that older senders make.
 set -euo pipefail
 PAQUETES=(
   build-essential cmake ninja-build pkg-config

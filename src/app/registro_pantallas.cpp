@@ -6,8 +6,10 @@
 #include "core/frmbuscar.h"
 #include "core/frmconfigura.h"
 #include "core/pantallas.h"
+#include "exchange/FrmExportar.h"
 #include "exchange/frmEnvioRango.h"
 #include "exchange/frmRecepcion.h"
+#include "exchange/frmactualiza.h"
 #include "maintenance/backup.h"
 #include "maintenance/frmcompactar.h"
 #include "maintenance/frmrestaurar.h"
@@ -29,6 +31,8 @@ void RegistraPantallas() {
     pantallas::registra("FrmUsuario", [](QWidget* p) { return new FrmUsuario(p); });
     pantallas::registra("frmSupervisor", [](QWidget* p) { return new frmSupervisor(p); });
     pantallas::registra("frmVacunador", [](QWidget* p) { return new frmVacunador(p); });
+    pantallas::registra("FrmExportar", [](QWidget* p) { return new FrmExportar(p); });
+    pantallas::registra("frmactualiza", [](QWidget* p) { return new frmactualiza(p); });
     pantallas::registra("frmEnvioRango", [](QWidget* p) { return new frmEnvioRango(p); });
     pantallas::registra("frmRecepcion", [](QWidget* p) { return new frmRecepcion(p); });
     pantallas::registra("frmReportes_Varios", [](QWidget* p) { return new frmReportes_Varios(p); });

@@ -33,47 +33,45 @@ QString ArmaEtiquetaCombo(NivelLista nivel) {
     return {};
 }
 
-void LlenaCombo(QComboBox* lista, const ResultSet& filas, const QString& columnaCodigo,
-                const QString& columnaEtiqueta, bool eligePrimera) {
-    {
+void LlenaCombo(QComboBox* lista, const ResultSet& filas, bool eligePrimera) {
+    LlenaLista(lista, filas);
+    if (eligePrimera && lista->count() > 0) {
         const QSignalBlocker quieto(lista);
-        lista->clear();
-        for (const Row& f : filas) lista->addItem(f.text(columnaEtiqueta), f.value(columnaCodigo).toString());
-        lista->setCurrentIndex(eligePrimera && lista->count() > 0 ? 0 : -1);
+        lista->setCurrentIndex(0);
     }
     // a refill is a change of the list, as the data-bound lists raised it
     emit lista->currentIndexChanged(lista->currentIndex());
 }
 
-void QuitaEleccion(QComboBox* lista) {
-    if (lista->currentIndex() >= 0) lista->setCurrentIndex(-1);
+QString CodigoTexto(const QComboBox* lista) {
+    const QVariant c = CodigoElegido(lista);
+    return c.isValid() ? c.toString() : QString();
 }
 
 void LlenaRedes(QComboBox* redes, bool eligePrimera) {
     LlenaCombo(redes,
-               gConexion.query("SELECT " + ArmaEtiquetaCombo(NivelLista::Red) +
-                                   ", CCod_RED FROM T_Red WHERE CCod_DISA = ? ORDER BY CCod_RED",
+               gConexion.query("SELECT CCod_RED, " + ArmaEtiquetaCombo(NivelLista::Red) +
+                                   " FROM T_Red WHERE CCod_DISA = ? ORDER BY CCod_RED",
                                {gCodDisa}),
-               "CCod_RED", "CDes_RED1", eligePrimera);
+               eligePrimera);
 }
 
 void LlenaMicroRedes(QComboBox* microredes, const QString& red, bool eligePrimera) {
     LlenaCombo(microredes,
-               gConexion.query("SELECT " + ArmaEtiquetaCombo(NivelLista::MicroRed) +
-                                   ", CCod_MREC, CCod_RED, CCod_DISA FROM T_MicroRed WHERE CCod_DISA = ? "
-                                   "AND CCod_RED = ? ORDER BY CCod_MREC",
+               gConexion.query("SELECT CCod_MREC, " + ArmaEtiquetaCombo(NivelLista::MicroRed) +
+                                   " FROM T_MicroRed WHERE CCod_DISA = ? AND CCod_RED = ? ORDER BY CCod_MREC",
                                {gCodDisa, red}),
-               "CCod_MREC", "CDes_MRed1", eligePrimera);
+               eligePrimera);
 }
 
 void LlenaEstablecimientos(QComboBox* establecimientos, const QString& red, const QString& microred,
                            bool eligePrimera) {
     LlenaCombo(establecimientos,
-               gConexion.query("SELECT " + ArmaEtiquetaCombo(NivelLista::Establecimiento) +
-                                   ", CCod_Est, ESTCEST FROM T_Establec WHERE CCOD_DISA = ? AND CCOD_RED = ? "
-                                   "AND CCOD_MRED = ? ORDER BY CNom_EST",
+               gConexion.query("SELECT CCod_Est, " + ArmaEtiquetaCombo(NivelLista::Establecimiento) +
+                                   " FROM T_Establec WHERE CCOD_DISA = ? AND CCOD_RED = ? AND CCOD_MRED = ? "
+                                   "ORDER BY CNom_EST",
                                {gCodDisa, red, microred}),
-               "CCod_Est", "CNom_Est1", eligePrimera);
+               eligePrimera);
 }
 
 QString MuestraNombreDisa(bool conPrefijo) {
@@ -142,8 +140,7 @@ void FiltraNivel::EligeRed() {
     m_c.redes->setVisible(true);
     m_c.microredes->setVisible(true);
     if (m_c.etiquetaMicrored) m_c.etiquetaMicrored->setVisible(true);
-    const QSignalBlocker quieto(m_c.establecimientos);
-    m_c.establecimientos->clear();
+    VaciaLista(m_c.establecimientos);
 }
 
 void FiltraNivel::EligeHospital() {
@@ -155,7 +152,7 @@ void FiltraNivel::EligeHospital() {
         "SELECT CCod_Est, CNom_EST FROM T_Establec WHERE CCod_Est = 0 OR (CCOD_DISA = ? AND "
         "(CCodTEst = '01' OR CCodTEst = '04')) ORDER BY CNom_EST",
         {gCodDisa});
-    LlenaCombo(m_c.establecimientos, filas, "CCod_Est", "CNom_EST");
+    LlenaCombo(m_c.establecimientos, filas);
     m_c.establecimientos->setEnabled(!filas.isEmpty());
 }
 
@@ -166,32 +163,32 @@ void FiltraNivel::EligeOtros() {
     m_c.microredes->setVisible(false);
     if (m_c.etiquetaMicrored) m_c.etiquetaMicrored->setVisible(false);
     const ResultSet filas = gConexion.query("SELECT CUnionIns, CDesIns FROM Institucion ORDER BY CDesIns");
-    LlenaCombo(m_c.establecimientos, filas, "CUnionIns", "CDesIns");
+    LlenaCombo(m_c.establecimientos, filas);
     m_c.establecimientos->setEnabled(!filas.isEmpty());
 }
 
 void FiltraNivel::CambiaRed() {
-    LlenaMicroRedes(m_c.microredes, CodigoElegido(m_c.redes).toString(), false);
+    LlenaMicroRedes(m_c.microredes, CodigoTexto(m_c.redes), false);
 }
 
 void FiltraNivel::CambiaMicroRed() {
     if (!m_c.red->isChecked()) return;
-    LlenaEstablecimientos(m_c.establecimientos, CodigoElegido(m_c.redes).toString(), CodigoElegido(m_c.microredes).toString(), false);
+    LlenaEstablecimientos(m_c.establecimientos, CodigoTexto(m_c.redes), CodigoTexto(m_c.microredes), false);
 }
 
 FiltraNivel::Nivel FiltraNivel::nivel() const {
     if (m_c.hospital->isChecked()) return Nivel::Hospital;
     if (m_c.otros && m_c.otros->isChecked()) return Nivel::Otros;
-    if (CodigoElegido(m_c.redes).toString().isEmpty()) return Nivel::Directorate;
-    if (CodigoElegido(m_c.microredes).toString().isEmpty()) return Nivel::Red;
-    if (CodigoElegido(m_c.establecimientos).toString().isEmpty()) return Nivel::MicroRed;
+    if (CodigoTexto(m_c.redes).isEmpty()) return Nivel::Directorate;
+    if (CodigoTexto(m_c.microredes).isEmpty()) return Nivel::Red;
+    if (CodigoTexto(m_c.establecimientos).isEmpty()) return Nivel::MicroRed;
     return Nivel::Establecimiento;
 }
 
 QString FiltraNivel::piezaFormula() const {
-    const QString red = TextoFormula(CodigoElegido(m_c.redes).toString());
-    const QString mred = TextoFormula(CodigoElegido(m_c.microredes).toString());
-    const QString est = CodigoElegido(m_c.establecimientos).toString();
+    const QString red = TextoFormula(CodigoTexto(m_c.redes));
+    const QString mred = TextoFormula(CodigoTexto(m_c.microredes));
+    const QString est = CodigoTexto(m_c.establecimientos);
     switch (nivel()) {
     case Nivel::Directorate: return {};
     case Nivel::Red: return " and {TEstablec.CCod_RED} = " + red;
@@ -212,21 +209,21 @@ QString FiltraNivel::condicionListado(QVariantList& v) const {
     case Nivel::Directorate: break;
     case Nivel::Red:
         c += " AND T_Establec.CCOD_RED = ?";
-        v << CodigoElegido(m_c.redes).toString();
+        v << CodigoTexto(m_c.redes);
         break;
     case Nivel::MicroRed:
         c += " AND T_Establec.CCOD_RED = ? AND T_Establec.CCOD_MRED = ?";
-        v << CodigoElegido(m_c.redes).toString() << CodigoElegido(m_c.microredes).toString();
+        v << CodigoTexto(m_c.redes) << CodigoTexto(m_c.microredes);
         break;
     case Nivel::Establecimiento:
     case Nivel::Hospital:
         c += " AND T_Establec.CCod_Est = ?";
-        v << CodigoElegido(m_c.establecimientos).toString().toLongLong();
+        v << CodigoTexto(m_c.establecimientos).toLongLong();
         break;
     case Nivel::Otros:
         c = " AND CRegistro.CCod_Est = ?";
         v.removeLast();
-        v << CodigoElegido(m_c.establecimientos).toString();
+        v << CodigoTexto(m_c.establecimientos);
         break;
     }
     return c;

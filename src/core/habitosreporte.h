@@ -26,19 +26,22 @@ enum class NivelLista { Red, MicroRed, Establecimiento };
 QString ArmaEtiquetaCombo(NivelLista nivel);
 
 // ---- LlenaCombo ----
-// Replaces the list's rows with the query's (code in the data role, label as
-// the text) and chooses the first row; with no rows the list is left empty.
-// The list's change signal fires once, after the fill.
-void LlenaCombo(QComboBox* lista, const ResultSet& filas, const QString& columnaCodigo,
-                const QString& columnaEtiqueta, bool eligePrimera = true);
-// Leaves the list without a choice (a change when it had one).
-void QuitaEleccion(QComboBox* lista);
+// Replaces the list's rows with the query's, code first and label second
+// (LlenaLista of the hierarchy cascade), and chooses the first row; with no
+// rows the list is left empty. The list's change signal fires once, after the
+// fill, as the screens' cascades expect. The chosen code is CodigoElegido's.
+void LlenaCombo(QComboBox* lista, const ResultSet& filas, bool eligePrimera = true);
 
-// ---- the cascade, over the installation's directorate gCodDisa ----
+// ---- the report lists, over the installation's directorate gCodDisa ----
+// Unlike the hierarchy cascade's lists (active entries by their names), a
+// report offers active and inactive entries alike, labelled by
+// ArmaEtiquetaCombo.
 void LlenaRedes(QComboBox* redes, bool eligePrimera = true);
 void LlenaMicroRedes(QComboBox* microredes, const QString& red, bool eligePrimera = true);
 void LlenaEstablecimientos(QComboBox* establecimientos, const QString& red, const QString& microred,
                            bool eligePrimera = true);
+// The chosen row's code as text; "" when no row is chosen.
+QString CodigoTexto(const QComboBox* lista);
 
 // ---- MuestraNombreDisa ----
 // "DISA/DIRESA " and the directorate's name, or the name alone; an empty name

@@ -103,16 +103,16 @@ Section readSection(const QByteArray& fileBytes, const QString& name) {
         const QByteArray head = line.trimmed();
         if (head.isEmpty() || head.startsWith(';') || head.startsWith('#')) continue;
         if (head.startsWith('[') && head.endsWith(']')) {
-            inside = QString::fromUtf8(head.mid(1, head.size() - 2)).trimmed() == name;
+            inside = QString::fromUtf8(head.mid(1, head.size() - 2)).trimmed().compare(name, Qt::CaseInsensitive) == 0;
             out.found = out.found || inside;
             continue;
         }
         if (!inside) continue;
         const qsizetype eq = line.indexOf('=');
         if (eq < 0) continue;
-        const QString key = QString::fromUtf8(line.left(eq)).trimmed();
+        const QString key = QString::fromUtf8(line.left(eq)).trimmed().toLower();
         if (out.values.contains(key)) {
-            if (out.duplicate.isEmpty()) out.duplicate = key;
+            if (out.duplicate.isEmpty()) out.duplicate = QString::fromUtf8(line.left(eq)).trimmed();
             continue;
         }
         out.values.insert(key, line.mid(eq + 1));

@@ -21,14 +21,15 @@ bool write(const QString& path, const QString& section, const QString& key, cons
 // One section read byte for byte, for the installation settings: a value is
 // everything after the first "=" of its line up to the line's end, with no
 // unquoting, no escapes and no trimming, so that a password may hold ",",
-// ";", "\\" or quotes. Comment lines start with ";" or "#".
+// ";", "\" or quotes. Comment lines start with ";" or "#". Section and key
+// names ignore letter case.
 struct Section {
-    QMap<QString, QByteArray> values;   // key (as written, trimmed) -> value bytes
+    QMap<QString, QByteArray> values;   // key (trimmed, lower case) -> value bytes
     QString duplicate;                  // the first key written twice, if any
     bool found = false;                 // the section's header was present
 };
 
-// The named section of the file's bytes ("[name]" header, compared as written).
+// The named section of the file's bytes ("[name]" header, any letter case).
 Section readSection(const QByteArray& fileBytes, const QString& name);
 
 }  // namespace inifile

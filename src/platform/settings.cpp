@@ -49,9 +49,9 @@ InstallationSettings InstallationSettings::load(const QString& iniPath) {
     InstallationSettings s;
     for (const Clave& c : kClaves) {
         const QString nombre = QString::fromLatin1(c.nombre);
-        if (!claves.values.contains(nombre))
+        if (!claves.values.contains(nombre.toLower()))
             rechaza(iniPath, QStringLiteral("no tiene el valor %1 de la sección [Claves]").arg(nombre));
-        const QByteArray valor = claves.values.value(nombre);
+        const QByteArray valor = claves.values.value(nombre.toLower());
         const qsizetype largo = QString::fromUtf8(valor).toUcs4().size();
         if (largo != c.largo)
             rechaza(iniPath, QStringLiteral("no es válido: el valor %1 debe tener %2 caracteres y tiene %3")

@@ -3,6 +3,7 @@
 #include "core/globales.h"
 #include "core/habitosreporte.h"
 #include "core/modulo.h"
+#include "platform/action.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
 #include "reports/cumplimiento.h"
@@ -152,11 +153,7 @@ void frmcumplimiento::load() {
     Option1->setChecked(true);
     Option1_Click();
     Option7->setChecked(true);
-    try {
-        LlenaRedes(DataCombo1, true);
-    } catch (const std::exception& e) {
-        seams::sistema(this, QString::fromUtf8(e.what()), QMessageBox::Critical);
-    }
+    ui::runAction(this, [this] { LlenaRedes(DataCombo1, true); });
     Option3->setVisible(false);
     DataCombo1->setVisible(false);
     DataCombo2->setVisible(false);
@@ -178,13 +175,9 @@ void frmcumplimiento::Option2_Click() {
 void frmcumplimiento::Option3_Click() { DataCombo2->setVisible(Option3->isChecked()); }
 
 void frmcumplimiento::DataCombo1_Change() {
-    try {
-        // a network without micro-networks leaves the list empty, never
-        // another network's micro-network
-        LlenaMicroRedes(DataCombo2, CodigoElegido(DataCombo1).toString(), true);
-    } catch (const std::exception& e) {
-        seams::sistema(this, QString::fromUtf8(e.what()), QMessageBox::Critical);
-    }
+    // a network without micro-networks leaves the list empty, never another
+    // network's micro-network
+    ui::runAction(this, [this] { LlenaMicroRedes(DataCombo2, CodigoTexto(DataCombo1), true); });
 }
 
 void frmcumplimiento::DTPicker1_Change() {
@@ -227,7 +220,7 @@ void frmcumplimiento::lvButtons_H2_Click() {
     using namespace cumplimiento;
     Eleccion e;
     e.alcance = Option1->isChecked() ? Alcance::Todos : Option3->isChecked() ? Alcance::MicroRed : Alcance::Red;
-    if (e.alcance == Alcance::MicroRed && CodigoElegido(DataCombo2).toString().isEmpty()) {
+    if (e.alcance == Alcance::MicroRed && CodigoTexto(DataCombo2).isEmpty()) {
         seams::sistema(this, "Elija la Micro Red del reporte...!!!");
         DataCombo2->setFocus();
         return;
@@ -235,9 +228,9 @@ void frmcumplimiento::lvButtons_H2_Click() {
     e.desde = DTPicker1->date();
     e.hasta = DTPicker2->date();
     e.disa = gCodDisa.toLongLong();
-    e.red = CodigoElegido(DataCombo1).toString();
+    e.red = CodigoTexto(DataCombo1);
     e.textoRed = DataCombo1->currentText();
-    e.microred = CodigoElegido(DataCombo2).toString();
+    e.microred = CodigoTexto(DataCombo2);
     e.textoMicroRed = DataCombo2->currentText();
     e.nomDisa = gNomDisa;
     e.dpto = nombreGlobal(gDesDpto);

@@ -2,6 +2,7 @@
 
 #include "core/globales.h"
 #include "core/modulo.h"
+#include "platform/action.h"
 #include "platform/appfolder.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
@@ -125,12 +126,10 @@ void frmReportes_Varios::load() {
     ComboLista->setCurrentIndex(-1);
     ProBar->setValue(0);
     muestraAvance(false);
-    try {
+    m_nomDisa.clear();
+    ui::runAction(this, [this] {
         m_nomDisa = DevuelveValor("CCod_DISA", "CNom_DISA", "T_DISAS", gCodDisa.toString(), 2).toString();
-    } catch (const std::exception& e) {
-        m_nomDisa.clear();
-        seams::sistema(this, QString::fromUtf8(e.what()), QMessageBox::Critical);
-    }
+    });
     DTPicker1->setDate(seams::today());
 }
 
@@ -165,8 +164,8 @@ void frmReportes_Varios::GeneraReporte(const gestion::Reporte& reporte) {
         return;
     }
     std::optional<XlsxWorkbook> libro;
-    Reloj reloj;
-    try {
+    const bool lleno = ui::runAction(this, [&] {
+        Reloj reloj;    // released before a failure is shown
         libro.emplace(XlsxWorkbook::open(ruta));
         muestraAvance(true);
         if (reporte.barraAlInicio) ProBar->setValue(1);
@@ -180,13 +179,11 @@ void frmReportes_Varios::GeneraReporte(const gestion::Reporte& reporte) {
                 ProBar->repaint();
             }
         });
-    } catch (const std::exception& e) {
-        reloj.suelta();
+    });
+    if (!lleno) {
         muestraAvance(false);
-        seams::sistema(this, QString::fromUtf8(e.what()), QMessageBox::Critical);
         return;
     }
-    reloj.suelta();
 
     const QString propuesto =
         QDir(carpetaPropuesta()).filePath(reporte.nombrePropuesto + seams::today().toString("yyyyMMdd") + ".xlsx");
@@ -205,13 +202,7 @@ void frmReportes_Varios::GeneraReporte(const gestion::Reporte& reporte) {
         muestraAvance(false);
         return;
     }
-    try {
-        libro->save(archivo);
-    } catch (const std::exception& e) {
-        muestraAvance(false);
-        seams::sistema(this, QString::fromUtf8(e.what()), QMessageBox::Critical);
-        return;
-    }
+    const bool guardado = ui::runAction(this, [&] { libro->save(archivo); });
     muestraAvance(false);
-    seams::sistema(this, "el archivo excel se encuentra generado en " + QDir::toNativeSeparators(archivo));
+    if (guardado) seams::sistema(this, "el archivo excel se encuentra generado en " + QDir::toNativeSeparators(archivo));
 }

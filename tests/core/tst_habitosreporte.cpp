@@ -56,7 +56,7 @@ void tst_habitosreporte::etiquetasDeRedes() {
     QCOMPARE(redes.count(), 4);
     QCOMPARE(redes.itemText(0), QString("RED DE SALUD VALLEVERDE - [Activo]"));
     QCOMPARE(redes.itemText(3), QString("RED DE SALUD LOS SAUCES - [Inactivo]"));
-    QCOMPARE(CodigoElegido(&redes).toString(), QString("01"));
+    QCOMPARE(CodigoTexto(&redes), QString("01"));
     LlenaMicroRedes(&microredes, "04");
     QCOMPARE(microredes.itemText(0), QString("MICRORED LOS SAUCES - [Inactivo]"));
     // the values are bound: a code with a quote finds nothing and breaks nothing
@@ -68,16 +68,14 @@ void tst_habitosreporte::llenaComboReemplazaYAvisaUnaVez() {
     Entorno e;
     QComboBox lista;
     QSignalSpy cambios(&lista, &QComboBox::currentIndexChanged);
-    LlenaCombo(&lista, gConexion.query("SELECT CCod_RED, CDes_RED FROM T_Red WHERE CCod_DISA = 11 ORDER BY CCod_RED"),
-               "CCod_RED", "CDes_RED");
+    LlenaCombo(&lista, gConexion.query("SELECT CCod_RED, CDes_RED FROM T_Red WHERE CCod_DISA = 11 ORDER BY CCod_RED"));
     QCOMPARE(cambios.size(), 1);
     QCOMPARE(lista.count(), 4);
     QCOMPARE(lista.currentText(), QString("RED DE SALUD VALLEVERDE"));
-    LlenaCombo(&lista, gConexion.query("SELECT CCod_RED, CDes_RED FROM T_Red WHERE CCod_DISA = 99"), "CCod_RED",
-               "CDes_RED");
+    LlenaCombo(&lista, gConexion.query("SELECT CCod_RED, CDes_RED FROM T_Red WHERE CCod_DISA = 99"));
     QCOMPARE(cambios.size(), 2);
     QCOMPARE(lista.count(), 0);          // no stale rows of the earlier fill
-    QCOMPARE(CodigoElegido(&lista).toString(), QString());
+    QCOMPARE(CodigoTexto(&lista), QString());
 }
 
 void tst_habitosreporte::filtraNivel() {
@@ -123,7 +121,7 @@ void tst_habitosreporte::filtraNivel() {
 
     c.red->click();                                  // the establishment list empties; the choices above stay
     QCOMPARE(c.establecimientos->count(), 0);
-    QCOMPARE(CodigoElegido(c.microredes).toString(), QString("02"));
+    QCOMPARE(CodigoTexto(c.microredes), QString("02"));
     QCOMPARE(f.nivel(), FiltraNivel::Nivel::MicroRed);
 }
 

@@ -65,15 +65,22 @@ void tst_inifile::escribeConservaElResto() {
     QVERIFY(f.readAll().startsWith("; comentario\r\n[CopiaBD]\r\nDIRCOPIA=/b\r\nNombreCopia=c.bak\r\n"));
 }
 
-// The secrets are read verbatim: a comma or a semicolon is part of the password.
+// The installation's passwords are read exactly as written (quotes, ",",
+// ";" and blanks are theirs), names ignoring case; a value of another length
+// is refused.
 void tst_inifile::ajustesDeLaInstalacion() {
-    const QString path = escribe("[Claves]\nBaseDatos=ab,cd;ef\nPaquete=\"p q\"\ncatalogo=C\nHermana=H\n");
+    const QString path = escribe("[Claves]\nBaseDatos=ab,cd;ef\"g\\h= \n  paquete =\"p q\"  x 123\ncatalogo="
+                                 "CCCCCCCCCCCCCCCC\nHermana=HHHHHHHHHH\n");
     const InstallationSettings s = InstallationSettings::load(path);
-    QCOMPARE(s.databasePassword, QByteArray("ab,cd;ef"));
-    QCOMPARE(s.packagePassword, QByteArray("p q"));
-    QCOMPARE(s.catalogPassword, QByteArray("C"));
-    QCOMPARE(s.siblingPassword, QByteArray("H"));
+    QCOMPARE(s.databasePassword, QByteArray("ab,cd;ef\"g\\h= "));
+    QCOMPARE(s.packagePassword, QByteArray("\"p q\"  x 123"));
+    QCOMPARE(s.catalogPassword, QByteArray("CCCCCCCCCCCCCCCC"));
+    QCOMPARE(s.siblingPassword, QByteArray("HHHHHHHHHH"));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, InstallationSettings::load(escribe("[Claves]\nPaquete=x\n")));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             InstallationSettings::load(escribe("[Claves]\nBaseDatos=\"ab,cd;ef\"g\\h= \"\n"
+                                                                "Paquete=\"p q\"  x 123\nCatalogo=CCCCCCCCCCCCCCCC\n"
+                                                                "Hermana=HHHHHHHHHH\n")));
 }
 
 QTEST_MAIN(tst_inifile)

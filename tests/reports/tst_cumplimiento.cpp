@@ -145,11 +145,11 @@ void tst_cumplimiento::alAbrir() {
     QVERIFY(!f->chameleonButton1->isVisible());
     QVERIFY(!f->lvButtons_H3->isVisible());
     QVERIFY(!f->LblMensaje->isVisible());
-    QCOMPARE(CodigoElegido(f->DataCombo1).toString(), QString("01"));
+    QCOMPARE(CodigoTexto(f->DataCombo1), QString("01"));
     QCOMPARE(f->DataCombo1->currentText(), QString("RED DE SALUD VALLEVERDE - [Activo]"));
     QCOMPARE(f->DataCombo1->itemText(3), QString("RED DE SALUD LOS SAUCES - [Inactivo]"));
     QCOMPARE(f->DataCombo2->count(), 2);
-    QCOMPARE(CodigoElegido(f->DataCombo2).toString(), QString("01"));
+    QCOMPARE(CodigoTexto(f->DataCombo2), QString("01"));
 }
 
 void tst_cumplimiento::alcancesMuestranYOcultan() {
@@ -178,7 +178,7 @@ void tst_cumplimiento::redSinMicroRedesVaciaLaLista() {
     f->Option3->click();
     f->DataCombo1->setCurrentIndex(f->DataCombo1->findData("09"));
     QCOMPARE(f->DataCombo2->count(), 0);
-    QCOMPARE(CodigoElegido(f->DataCombo2).toString(), QString());
+    QCOMPARE(CodigoTexto(f->DataCombo2), QString());
     p.e.limpiaMensajes();
     f->lvButtons_H2->click();
     QCOMPARE(p.e.textos(), QStringList{"Elija la Micro Red del reporte...!!!"});

@@ -1,0 +1,64 @@
+// actualiza.h — the catalog update: the six tables of a catalog archive
+// (catalogo.h), imported into the local database, add or update rows of
+// T_Red, T_MicroRed, T_Establec, T_Departamento, T_Provincia and T_Ubigeo.
+// Rows are never deleted; rows of every health directorate are applied.
+//
+//     actualiza::AplicaArchivo(gConexion, zip, trabajo, clave, seams::today(), avance);
+//
+// Every value of the six tables is checked before any catalog is touched,
+// and the six stages run in one transaction: a failure leaves the catalogs
+// as they were. No widget.
+#pragma once
+#include "platform/database.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+namespace actualiza {
+
+// Told at each stage: its caption before it runs ("Procesando Actualización
+// de Redes"), the progress (0 to 100) once it has run.
+struct Avance {
+    std::function<void(const QString&)> etapa;
+    std::function<void(int)> progreso;
+};
+
+// The archive cannot be applied (a file missing from it); the text says why.
+class ArchivoRechazado : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Checks every value of the six imported tables; throws
+// catalogo::ValorInvalido for the first bad one, or DbError when a table or
+// one of its fields is missing.
+void VerificaTablas(Database& db);
+
+// The merge: checks the six tables (VerificaTablas), then networks,
+// micro-networks, establishments, departments (the row "00" skipped),
+// provinces and districts, in one transaction. A key found updates its row
+// (a micro-network keeps its responsible, telephone and mail), one not found
+// inserts it; a key repeated in a table leaves its last row's values. The
+// districts' names are built from the department and province names as the
+// catalogs hold them after the earlier stages; a code with no row gives an
+// empty part. hoy fills an empty PRVFULTM.
+void Adicionar(Database& db, const QDate& hoy, const Avance& avance = {});
+
+// Extracts the six files into the working folder (ZipArchive::extract:
+// earlier copies of the six names go first), imports them as their tables
+// (replacing older ones) and merges them. After the merge the six files and
+// the six tables are removed; after a failure they stay for the next run,
+// which replaces them. Throws ZipError (a wrong password among others),
+// ArchivoRechazado, DbfError, catalogo::ValorInvalido or DbError.
+void AplicaArchivo(Database& db, const QString& zip, const QString& trabajo, const QByteArray& clave,
+                   const QDate& hoy, const Avance& avance = {});
+
+// The clean-up: deletes the six files from the working folder (in any
+// letter case; other files stay) and drops the six tables that exist.
+void BorraArchivosTemporales(const QString& trabajo);
+void EliminaTablasTemporales(Database& db);
+
+}  // namespace actualiza

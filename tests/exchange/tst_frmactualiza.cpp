@@ -1,0 +1,161 @@
+// The catalog update screen: a pick is judged by its name, "&Actualizar"
+// applies a catalog archive stage by stage and removes its scratch data; a
+// wrong password, a missing file or a bad value are told and change nothing.
+#include "app/registro_pantallas.h"
+#include "core/globales.h"
+#include "core/pantallas.h"
+#include "exchange/catalogo.h"
+#include "exchange/frmactualiza.h"
+#include "exchange/selectorzip.h"
+#include "platform/settings.h"
+#include "support/entorno.h"
+#include "support/generador_catalogo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+QMap<QString, generador::Filas> catalogoPequeno(const QString& nombre) {
+    QMap<QString, generador::Filas> a;
+    a["vrelesta.dbf"] = {{{"estcests", 1101}, {"esttdscl", nombre}, {"estcdisa", 11}}};
+    a["vreldpto.dbf"] = {{{"dptcdpto", "05"}, {"dpttdscl", QString::fromUtf8("ÑUBLE")}}};
+    return a;
+}
+
+QString nombre1101() { return gConexion.scalar("SELECT CNom_EST FROM T_Establec WHERE CCod_Est = 1101").toString(); }
+
+void pulsa(frmactualiza* f, const QString& archivo) {
+    f->selector->refresca();
+    const auto items = f->selector->File1->findItems(archivo, Qt::MatchExactly);
+    QVERIFY2(items.size() == 1, qPrintable(archivo));
+    emit f->selector->File1->itemClicked(items[0]);
+}
+
+}  // namespace
+
+class tst_frmactualiza : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { RegistraPantallas(); }
+    void cleanup() {
+        pantallas::olvidaInstancias();
+        pantallas::limpia();
+    }
+    void nombreDelArchivo_data();
+    void nombreDelArchivo();
+    void actualizaYLimpia();
+    void fallosNoCambianNada_data();
+    void fallosNoCambianNada();
+};
+
+void tst_frmactualiza::nombreDelArchivo_data() {
+    QTest::addColumn<QString>("archivo");
+    QTest::addColumn<bool>("valido");
+    QTest::addColumn<QString>("raiz");
+    QTest::newRow("minúsculas") << "paquete.zip" << true << "paquete";
+    QTest::newRow("mayúsculas") << "PAQ.ZIP" << true << "PAQ";
+    QTest::newRow("dos puntos") << "datos.viejo.zip" << false << "datos";
+    QTest::newRow("solo extensión") << ".zip" << false << "";
+    QTest::newRow("sin punto") << "zip" << false << "";
+    QTest::newRow("otra extensión") << "paquete.rar" << false << "paquete";
+    QTest::newRow("zipx") << "paquete.zipx" << false << "paquete";
+}
+
+void tst_frmactualiza::nombreDelArchivo() {
+    QFETCH(QString, archivo);
+    QFETCH(bool, valido);
+    QFETCH(QString, raiz);
+    Entorno e;
+    const QString recepcion = QDir(e.carpeta()).filePath("Recepcion");
+    pantallas::muestra("frmactualiza");
+    auto* f = static_cast<frmactualiza*>(pantallas::instancia("frmactualiza"));
+    QVERIFY(QDir(QDir(e.carpeta()).filePath("Trabajo")).exists());
+    QCOMPARE(QDir::fromNativeSeparators(f->txtarchivo->text()), recepcion);
+    QVERIFY(!f->chameleonButton1->isEnabled());
+    QVERIFY(f->label6->isHidden() && f->ProgressBar1->isHidden());
+    QFile(QDir(recepcion).filePath("bueno.zip")).open(QIODevice::WriteOnly);
+    QFile(QDir(recepcion).filePath(archivo)).open(QIODevice::WriteOnly);
+    pulsa(f, "bueno.zip");
+    QVERIFY(f->chameleonButton1->isEnabled());
+    pulsa(f, archivo);
+    QCOMPARE(f->lblproceso->text(), QString::fromUtf8(valido ? "Formato Válido" : "NO es Formato Válido"));
+    QCOMPARE(f->chameleonButton1->isEnabled(), valido);
+    QCOMPARE(f->txtzip->text(), raiz);
+}
+
+void tst_frmactualiza::actualizaYLimpia() {
+    Entorno e;
+    const QString recepcion = QDir(e.carpeta()).filePath("Recepcion");
+    const QString trabajo = QDir(e.carpeta()).filePath("Trabajo");
+    pantallas::muestra("frmactualiza");
+    auto* f = static_cast<frmactualiza*>(pantallas::instancia("frmactualiza"));
+    generador::Opciones o;
+    o.cifrado = generador::Cifrado::Tradicional;
+    generador::EscribeArchivo(QDir(recepcion).filePath("CATALOGO.ZIP"), catalogoPequeno("NUEVO NOMBRE"),
+                              InstallationSettings::current().catalogPassword, o);
+    pulsa(f, "CATALOGO.ZIP");
+    QStringList vistos;
+    e.respuestas = {};
+    f->chameleonButton1->click();
+    QCOMPARE(e.textos(), QStringList{"Las Tablas fueron actualizadas correctamente..."});
+    QCOMPARE(e.mensajes[0].title, QString("Sistema"));
+    QCOMPARE(f->ProgressBar1->value(), 100);
+    QCOMPARE(f->label6->text(), QString::fromUtf8("Procesando Actualización de Distritos"));
+    QVERIFY(f->ProgressBar1->isHidden() && f->label6->isHidden());
+    QVERIFY(f->chameleonButton1->isEnabled());
+    QCOMPARE(nombre1101(), QString("NUEVO NOMBRE"));
+    QCOMPARE(gConexion.scalar("SELECT CDes_Dpto FROM T_Departamento WHERE CCod_Dpto = '05'").toString(),
+             QString::fromUtf8("ÑUBLE"));
+    QCOMPARE(QDir(trabajo).entryList(QDir::Files), QStringList());
+    for (const auto& a : catalogo::Archivos()) QVERIFY(!gConexion.tableExists(a.tabla));
+}
+
+void tst_frmactualiza::fallosNoCambianNada_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("titulo");
+    QTest::newRow("clave") << "clave" << "Password Invalido del archivo ha desempaquetar" << "Aviso";
+    QTest::newRow("falta") << "falta" << "El archivo zipeado no contiene los archivos esperados" << "Aviso de Error";
+    QTest::newRow("valor") << "valor"
+                           << QString::fromUtf8("No se actualizó ninguna tabla; los catálogos quedaron como estaban.\n\n"
+                                                "El archivo vrelesta.dbf tiene un valor no válido en la fila 1, campo estcdisa")
+                           << "Sistema";
+}
+
+void tst_frmactualiza::fallosNoCambianNada() {
+    QFETCH(QString, caso);
+    QFETCH(QString, texto);
+    QFETCH(QString, titulo);
+    Entorno e;
+    const QString recepcion = QDir(e.carpeta()).filePath("Recepcion");
+    pantallas::muestra("frmactualiza");
+    auto* f = static_cast<frmactualiza*>(pantallas::instancia("frmactualiza"));
+    auto filas = catalogoPequeno("NO DEBE QUEDAR");
+    generador::Opciones o;
+    o.todoTexto = true;
+    if (caso == "falta") o.omitir = {"vrelprov.dbf"};
+    if (caso == "valor") filas["vrelesta.dbf"][0]["estcdisa"] = "99999";
+    QByteArray clave = InstallationSettings::current().catalogPassword;
+    if (caso == "clave") clave = InstallationSettings::current().packagePassword;
+    generador::EscribeArchivo(QDir(recepcion).filePath("cat.zip"), filas, clave, o);
+    const QString antes = nombre1101();
+    pulsa(f, "cat.zip");
+    f->chameleonButton1->click();
+    QCOMPARE(e.mensajes.size(), 1);
+    QVERIFY2(e.mensajes[0].text.startsWith(texto), qPrintable(e.mensajes[0].text));
+    QCOMPARE(e.mensajes[0].title, titulo);
+    QCOMPARE(e.mensajes[0].icon, QMessageBox::Critical);
+    QCOMPARE(nombre1101(), antes);
+    QVERIFY(f->chameleonButton1->isEnabled());
+    QVERIFY(f->label6->isHidden() && f->ProgressBar1->isHidden());
+}
+
+QTEST_MAIN(tst_frmactualiza)
+#include "tst_frmactualiza.moc"
