@@ -24,15 +24,6 @@ namespace {
 
 constexpr qint64 kBloque = 1 << 20;
 
-// Closes a file descriptor when it goes out of scope.
-struct Descriptor {
-    int fd = -1;
-    explicit Descriptor(int f) : fd(f) {}
-    ~Descriptor() { if (fd >= 0) ::close(fd); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-};
-
 // Names of the files that the program and the engine keep in the data
 // folder; a copy written under one of them would destroy it, or be taken
 // for it at the next start.

@@ -4,8 +4,18 @@
 // the destinations where a copy must never be written.
 #pragma once
 #include <QString>
+#include <unistd.h>
 
 namespace mantenimiento {
+
+// Closes a file descriptor when it goes out of scope.
+struct Descriptor {
+    int fd = -1;
+    explicit Descriptor(int f) : fd(f) {}
+    ~Descriptor() { if (fd >= 0) ::close(fd); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+};
 
 // Refuses (Falla) a destination that is not a regular file, that is the
 // database being copied, or that would replace a file of the program or of

@@ -57,15 +57,6 @@ QString lista(QStringList claves) {
     return nombres.join(", ");
 }
 
-// Closes a file descriptor when it goes out of scope.
-struct Descriptor {
-    int fd = -1;
-    explicit Descriptor(int f) : fd(f) {}
-    ~Descriptor() { if (fd >= 0) ::close(fd); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-};
-
 // Pages written with a key look like noise: nearly every byte value shows in
 // the first of them. Plain text, zeros or another format do not.
 bool pareceCifrado(const QByteArray& primeraPagina) {
