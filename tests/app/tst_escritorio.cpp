@@ -285,7 +285,7 @@ void tst_escritorio::pantallasCabenYSeLeen_data() {
     QTest::addColumn<QString>("pantalla");
     for (const char* n : {"frmconfigura", "frmAcerca", "Backup", "frmRestaurar", "frmCompactar", "FrmUsuario",
                           "frmSupervisor", "frmVacunador", "frmcampañaKELTO", "frmcampañaKELTO_D1", "frmbuscar",
-                          "frmbuscarF", "frmcumplimiento", "frmRecepcion"})
+                          "frmbuscarF", "frmcumplimiento", "frmRecepcion", "frmConsolida"})
         QTest::newRow(n) << QString::fromUtf8(n);
 }
 
