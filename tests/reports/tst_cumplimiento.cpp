@@ -321,10 +321,12 @@ void tst_cumplimiento::reportesEntregadosSeImprimen() {
 void tst_cumplimiento::reportesEntregadosCorren_data() {
     QTest::addColumn<QString>("archivo");
     QTest::addColumn<QString>("pieza");
+    // the report files of the vaccinated and consolidated screens; the other
+    // screens' files take other formulas and are run by their own tests
     const QDir activos(KELTO_ASSETS_DIR);
-    for (const QString& a : activos.entryList({"*.rpt"}, QDir::Files, QDir::Name))
+    for (const QString& a : activos.entryList({"Rpt_Cum*.rpt"}, QDir::Files, QDir::Name))
         QTest::newRow(qPrintable(a)) << a << (a.contains("UBIGEO") ? " and {T_Ubigeo.CCod_Dpto} = '01'" : "");
-    QVERIFY(activos.entryList({"*.rpt"}).size() >= 7);
+    QVERIFY(activos.entryList({"Rpt_Cum*.rpt"}).size() >= 7);
 }
 
 // Every delivered report file loads, takes the screens' formulas and adds up
