@@ -1,6 +1,8 @@
 #include "reports/controlesproduccion.h"
 
+#include "core/habitosreporte.h"
 #include "platform/widgets.h"
+#include "reports/produccion.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -55,6 +57,17 @@ void CajaBloqueada(QLineEdit* caja, bool centrada) {
     caja->setFont(f);
     if (centrada) caja->setAlignment(Qt::AlignCenter);
     ui::pintaEstado(caja);
+}
+
+void CorreReporte(QWidget* pantalla, QPushButton* boton, const Seleccion& s) {
+    report::Parameters parametros;
+    for (int i = 0; i < s.parametros.size(); ++i) parametros.set(i, s.parametros[i]);
+    struct Habilita {
+        QPushButton* b;
+        ~Habilita() { b->setEnabled(true); }
+    } habilita{boton};
+    boton->setEnabled(false);
+    EjecutaReporte(pantalla, s.archivo, s.formula, parametros);
 }
 
 }  // namespace produccion

@@ -41,4 +41,10 @@ void CajaDocumento(QLineEdit* caja, std::function<bool()> alEnter);
 // A box that shows what a look-up found: bold and locked.
 void CajaBloqueada(QLineEdit* caja, bool centrada = false);
 
+struct Seleccion;
+// Runs the selection's report file into the preview from an empty parameter
+// set, with the report button disabled until the run returns, whatever its
+// end. A failure reaches the caller.
+void CorreReporte(QWidget* pantalla, QPushButton* boton, const Seleccion& s);
+
 }  // namespace produccion

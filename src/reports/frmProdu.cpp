@@ -280,14 +280,6 @@ void frmProdu::chameleonButton2_Click() {
                 return;
             }
         }
-        const Seleccion s = ArmaSeleccionVacunador(Eleccion());
-        chameleonButton2->setEnabled(false);
-        report::Parameters parametros;      // every run starts from an empty set
-        for (int i = 0; i < s.parametros.size(); ++i) parametros.set(i, s.parametros[i]);
-        struct Habilita {
-            QPushButton* b;
-            ~Habilita() { b->setEnabled(true); }
-        } habilita{chameleonButton2};
-        EjecutaReporte(this, s.archivo, s.formula, parametros);
+        CorreReporte(this, chameleonButton2, ArmaSeleccionVacunador(Eleccion()));
     });
 }
