@@ -17,6 +17,7 @@
 #include "registration/frmcampanaKELTO_D1.h"
 #include "statistics/frmReportes_Varios.h"
 #include "reports/frmcumplimiento.h"
+#include "reports/frmConsolida.h"
 #include "reports/frmProdu.h"
 #include "reports/frmProduDig.h"
 
@@ -40,6 +41,7 @@ void RegistraPantallas() {
     pantallas::registra("frmReportes_Varios", [](QWidget* p) { return new frmReportes_Varios(p); });
     pantallas::registra(QString::fromUtf8("frmcampañaKELTO_D1"), [](QWidget* p) { return new frmcampañaKELTO_D1(p); });
     pantallas::registra("frmcumplimiento", [](QWidget* p) { return new frmcumplimiento(p); });
+    pantallas::registra("frmConsolida", [](QWidget* p) { return new frmConsolida(p); });
     pantallas::registra("frmProdu", [](QWidget* p) { return new frmProdu(p); });
     pantallas::registra("frmProduDig", [](QWidget* p) { return new frmProduDig(p); });
 }
