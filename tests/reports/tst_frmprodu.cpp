@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QProcess>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void documentoSoloComoLiteral();
     void reportes_data();
     void reportes();
+    void reportesSeImprimen_data();
     void reportesSeImprimen();
     void textosCompletos_data();
     void textosCompletos();
@@ -492,21 +494,44 @@ void tst_frmprodu::reportes() {
     QCOMPARE(f.total, total);
 }
 
-// Each report file renders to a PDF headless, with its heading parameters.
+// Each report file renders to a PDF headless, with its title and heading
+// parameters (read back with pdftotext when it is installed; the PDFs are
+// kept in $KELTO_CAPTURAS when it is set).
+void tst_frmprodu::reportesSeImprimen_data() {
+    QTest::addColumn<QString>("archivo");
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<QString>("fila");
+    QTest::newRow("ProdVacu") << "ProdVacu.rpt" << "PRODUCCION POR VACUNADOR" << "VALLEVERDE CENTRO";
+    QTest::newRow("ProdVacuNoDORVA") << "ProdVacuNoDORVA.rpt" << "ESTABLECIMIENTOS NO DORVA"
+                                     << "POLICLINICO DEL SEGURO VALLEVERDE";
+    QTest::newRow("ProdVacuTotal") << "ProdVacuTotal.rpt" << "PRODUCCION POR VACUNADOR - TOTAL" << "LUNA SOTO RAUL";
+    QTest::newRow("ProdDig") << "ProdDig.rpt" << "PRODUCCION POR USUARIO DIGITADOR" << "CHAVEZ RIOS MARTA";
+}
+
 void tst_frmprodu::reportesSeImprimen() {
+    QFETCH(QString, archivo);
+    QFETCH(QString, titulo);
+    QFETCH(QString, fila);
     Entorno e;
     siembra();
-    for (const char* archivo : {"ProdVacu.rpt", "ProdVacuNoDORVA.rpt", "ProdVacuTotal.rpt", "ProdDig.rpt"}) {
-        report::Parameters par;
-        par.set(0, produccion::Parametro("descrireporte", kDescripcion));
-        par.set(1, produccion::Parametro("descridisa", kDisa));
-        const QString pdf = QDir(e.temporal()).filePath(QString::fromLatin1(archivo) + ".pdf");
-        report::renderPdf(gConexion, appfolder::file(archivo), "{Registro.NJornada} = 1", par, pdf);
-        QFile salida(pdf);
-        QVERIFY2(salida.open(QIODevice::ReadOnly), archivo);
-        QVERIFY(salida.read(5) == "%PDF-");
-        QVERIFY(salida.size() > 1000);
-    }
+    report::Parameters par;
+    par.set(0, produccion::Parametro("descrireporte", kDescripcion));
+    par.set(1, produccion::Parametro("descridisa", kDisa));
+    const QString pdf = QDir(e.temporal()).filePath(archivo + ".pdf");
+    report::renderPdf(gConexion, appfolder::file(archivo), "{Registro.NJornada} = 1", par, pdf);
+    QFile salida(pdf);
+    QVERIFY(salida.open(QIODevice::ReadOnly));
+    QVERIFY(salida.read(5) == "%PDF-");
+    if (const QString carpeta = qEnvironmentVariable("KELTO_CAPTURAS"); !carpeta.isEmpty())
+        QFile::copy(pdf, QDir(carpeta).filePath(archivo + ".pdf"));
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext (poppler-utils) is not installed");
+    QProcess pt;
+    pt.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(pt.waitForFinished(30000));
+    const QString txt = QString::fromUtf8(pt.readAllStandardOutput());
+    // (the PDF's text may join "fl" into one glyph: the description is read from its end)
+    for (const QString& t : {titulo, QString("\"KELTO\" - 2010"), "DISA/DIRESA: " + kDisa, fila, QString("TOTAL GENERAL")})
+        QVERIFY2(txt.contains(t), qPrintable(t + "\n" + txt));
 }
 
 void tst_frmprodu::textosCompletos_data() {
