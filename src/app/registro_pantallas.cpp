@@ -18,6 +18,8 @@
 #include "statistics/frmReportes_Varios.h"
 #include "reports/frmcumplimiento.h"
 #include "reports/frmConsolida.h"
+#include "reports/frmProdu.h"
+#include "reports/frmProduDig.h"
 
 // Each subsystem adds its screens here as they come.
 void RegistraPantallas() {
@@ -40,4 +42,6 @@ void RegistraPantallas() {
     pantallas::registra(QString::fromUtf8("frmcampañaKELTO_D1"), [](QWidget* p) { return new frmcampañaKELTO_D1(p); });
     pantallas::registra("frmcumplimiento", [](QWidget* p) { return new frmcumplimiento(p); });
     pantallas::registra("frmConsolida", [](QWidget* p) { return new frmConsolida(p); });
+    pantallas::registra("frmProdu", [](QWidget* p) { return new frmProdu(p); });
+    pantallas::registra("frmProduDig", [](QWidget* p) { return new frmProduDig(p); });
 }
