@@ -18,6 +18,7 @@
 #include "statistics/frmReportes_Varios.h"
 #include "reports/frmcumplimiento.h"
 #include "reports/frmCobertura.h"
+#include "reports/frmConsolida.h"
 #include "reports/frmReporte.h"
 
 // Each subsystem adds its screens here as they come.
@@ -42,4 +43,5 @@ void RegistraPantallas() {
     pantallas::registra("frmcumplimiento", [](QWidget* p) { return new frmcumplimiento(p); });
     pantallas::registra("frmReporte", [](QWidget* p) { return new frmReporte(p); });
     pantallas::registra("frmCobertura", [](QWidget* p) { return new frmCobertura(p); });
+    pantallas::registra("frmConsolida", [](QWidget* p) { return new frmConsolida(p); });
 }

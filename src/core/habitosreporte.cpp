@@ -2,6 +2,7 @@
 
 #include "core/globales.h"
 #include "core/modulo.h"
+#include "platform/action.h"
 #include "platform/appfolder.h"
 #include "platform/formats.h"
 #include "platform/listing.h"
@@ -127,6 +128,15 @@ bool ExportaListadoExcel(QWidget* parent, const ListadoExcel& l, QLabel* LblMens
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// A network or micro-network code that restricts: chosen and not "00".
+bool restringe(const QString& codigo) { return !codigo.isEmpty() && codigo != QLatin1String("00"); }
+// An establishment code that stands for all of them: none chosen, or 0.
+bool todosLosEstablecimientos(const QString& codigo) { return codigo.isEmpty() || codigo.toLongLong() == 0; }
+
+}  // namespace
+
 FiltraNivel::FiltraNivel(const Controles& c, QObject* parent) : QObject(parent), m_c(c) {
     connect(c.red, &QRadioButton::clicked, this, &FiltraNivel::EligeRed);
     connect(c.hospital, &QRadioButton::clicked, this, &FiltraNivel::EligeHospital);
@@ -134,6 +144,8 @@ FiltraNivel::FiltraNivel(const Controles& c, QObject* parent) : QObject(parent),
     connect(c.redes, &QComboBox::currentIndexChanged, this, &FiltraNivel::CambiaRed);
     connect(c.microredes, &QComboBox::currentIndexChanged, this, &FiltraNivel::CambiaMicroRed);
 }
+
+QWidget* FiltraNivel::pantalla() const { return m_c.establecimientos->window(); }
 
 void FiltraNivel::EligeRed() {
     m_c.red->setChecked(true);
@@ -148,12 +160,14 @@ void FiltraNivel::EligeHospital() {
     m_c.redes->setVisible(false);
     m_c.microredes->setVisible(false);
     if (m_c.etiquetaMicrored) m_c.etiquetaMicrored->setVisible(false);
-    const ResultSet filas = gConexion.query(
-        "SELECT CCod_Est, CNom_EST FROM T_Establec WHERE CCod_Est = 0 OR (CCOD_DISA = ? AND "
-        "(CCodTEst = '01' OR CCodTEst = '04')) ORDER BY CNom_EST",
-        {gCodDisa});
-    LlenaCombo(m_c.establecimientos, filas);
-    m_c.establecimientos->setEnabled(!filas.isEmpty());
+    ui::runAction(pantalla(), [this] {
+        const ResultSet filas = gConexion.query(
+            "SELECT CCod_Est, CNom_EST FROM T_Establec WHERE CCod_Est = 0 OR (CCOD_DISA = ? AND "
+            "(CCodTEst = '01' OR CCodTEst = '04')) ORDER BY CNom_EST",
+            {gCodDisa});
+        LlenaCombo(m_c.establecimientos, filas);
+        m_c.establecimientos->setEnabled(!filas.isEmpty());
+    });
 }
 
 void FiltraNivel::EligeOtros() {
@@ -162,71 +176,124 @@ void FiltraNivel::EligeOtros() {
     m_c.redes->setVisible(false);
     m_c.microredes->setVisible(false);
     if (m_c.etiquetaMicrored) m_c.etiquetaMicrored->setVisible(false);
-    const ResultSet filas = gConexion.query("SELECT CUnionIns, CDesIns FROM Institucion ORDER BY CDesIns");
-    LlenaCombo(m_c.establecimientos, filas);
-    m_c.establecimientos->setEnabled(!filas.isEmpty());
+    ui::runAction(pantalla(), [this] {
+        const ResultSet filas = gConexion.query("SELECT CUnionIns, CDesIns FROM Institucion ORDER BY CDesIns");
+        LlenaCombo(m_c.establecimientos, filas);
+        m_c.establecimientos->setEnabled(!filas.isEmpty());
+    });
 }
 
 void FiltraNivel::CambiaRed() {
-    LlenaMicroRedes(m_c.microredes, CodigoTexto(m_c.redes), false);
+    // the network's micro-networks replace the list's rows, none chosen; the
+    // establishment list follows from that change
+    ui::runAction(pantalla(), [this] { LlenaMicroRedes(m_c.microredes, CodigoTexto(m_c.redes), false); });
 }
 
 void FiltraNivel::CambiaMicroRed() {
     if (!m_c.red->isChecked()) return;
-    LlenaEstablecimientos(m_c.establecimientos, CodigoTexto(m_c.redes), CodigoTexto(m_c.microredes), false);
+    ui::runAction(pantalla(), [this] {
+        LlenaEstablecimientos(m_c.establecimientos, CodigoTexto(m_c.redes), CodigoTexto(m_c.microredes), false);
+        if (m_c.establecimientos->count() > 0) m_c.establecimientos->setEnabled(true);
+    });
 }
 
 FiltraNivel::Nivel FiltraNivel::nivel() const {
-    if (m_c.hospital->isChecked()) return Nivel::Hospital;
+    if (m_c.hospital->isChecked())
+        return todosLosEstablecimientos(CodigoTexto(m_c.establecimientos)) ? Nivel::Hospitales : Nivel::Hospital;
     if (m_c.otros && m_c.otros->isChecked()) return Nivel::Otros;
-    if (CodigoTexto(m_c.redes).isEmpty()) return Nivel::Directorate;
-    if (CodigoTexto(m_c.microredes).isEmpty()) return Nivel::Red;
-    if (CodigoTexto(m_c.establecimientos).isEmpty()) return Nivel::MicroRed;
+    if (!restringe(CodigoTexto(m_c.redes))) return Nivel::Directorate;
+    if (!restringe(CodigoTexto(m_c.microredes))) return Nivel::Red;
+    if (todosLosEstablecimientos(CodigoTexto(m_c.establecimientos))) return Nivel::MicroRed;
     return Nivel::Establecimiento;
 }
 
-QString FiltraNivel::piezaFormula() const {
-    const QString red = TextoFormula(CodigoTexto(m_c.redes));
-    const QString mred = TextoFormula(CodigoTexto(m_c.microredes));
-    const QString est = CodigoTexto(m_c.establecimientos);
-    switch (nivel()) {
-    case Nivel::Directorate: return {};
-    case Nivel::Red: return " and {TEstablec.CCod_RED} = " + red;
-    case Nivel::MicroRed: return " and {TEstablec.CCod_RED} = " + red + " and {TEstablec.CCod_MRED} = " + mred;
+FiltraNivel::Eleccion FiltraNivel::eleccion() const {
+    Eleccion e;
+    e.nivel = nivel();
+    switch (e.nivel) {
     case Nivel::Establecimiento:
-        return " and {TEstablec.CCod_RED} = " + red + " and {TEstablec.CCod_MRED} = " + mred +
-               "  and {TEstablec.CCod_Est} = " + QString::number(est.toLongLong());
-    case Nivel::Hospital: return " and {TEstablec.CCod_Est} = " + QString::number(est.toLongLong());
-    case Nivel::Otros: return " and {Institucion.CUnionIns} = " + TextoFormula(est);
+        e.establecimiento = CodigoTexto(m_c.establecimientos);
+        [[fallthrough]];
+    case Nivel::MicroRed:
+        e.microred = CodigoTexto(m_c.microredes);
+        [[fallthrough]];
+    case Nivel::Red:
+        e.red = CodigoTexto(m_c.redes);
+        break;
+    case Nivel::Hospital:
+    case Nivel::Otros:
+        e.establecimiento = CodigoTexto(m_c.establecimientos);
+        break;
+    case Nivel::Directorate:
+    case Nivel::Hospitales:
+        break;
+    }
+    return e;
+}
+
+QString FiltraNivel::piezaFormula() const {
+    const Eleccion e = eleccion();
+    const QString red = " and {TEstablec.CCod_RED} = " + TextoFormula(e.red);
+    const QString mred = " and {TEstablec.CCod_MRED} = " + TextoFormula(e.microred);
+    const QString est = "{TEstablec.CCod_Est} = " + QString::number(e.establecimiento.toLongLong());
+    switch (e.nivel) {
+    case Nivel::Directorate: return {};
+    case Nivel::Red: return red;
+    case Nivel::MicroRed: return red + mred;
+    case Nivel::Establecimiento: return red + mred + "  and " + est;
+    case Nivel::Hospital: return " and " + est;
+    case Nivel::Hospitales: return " and ({TEstablec.CCodTEst} = '01' or {TEstablec.CCodTEst} = '04')";
+    case Nivel::Otros: return " and {Institucion.CUnionIns} = " + TextoFormula(e.establecimiento);
     }
     return {};
 }
 
 QString FiltraNivel::condicionListado(QVariantList& v) const {
+    const Eleccion e = eleccion();
+    if (e.nivel == Nivel::Otros) {
+        v << e.establecimiento;
+        return " AND CRegistro.CCod_Est = ?";
+    }
     QString c = " AND T_Establec.CCOD_DISA = ?";
     v << gCodDisa;
-    switch (nivel()) {
-    case Nivel::Directorate: break;
+    switch (e.nivel) {
+    case Nivel::Directorate:
+    case Nivel::Otros:
+        break;
     case Nivel::Red:
         c += " AND T_Establec.CCOD_RED = ?";
-        v << CodigoTexto(m_c.redes);
+        v << e.red;
         break;
     case Nivel::MicroRed:
         c += " AND T_Establec.CCOD_RED = ? AND T_Establec.CCOD_MRED = ?";
-        v << CodigoTexto(m_c.redes) << CodigoTexto(m_c.microredes);
+        v << e.red << e.microred;
         break;
     case Nivel::Establecimiento:
     case Nivel::Hospital:
         c += " AND T_Establec.CCod_Est = ?";
-        v << CodigoTexto(m_c.establecimientos).toLongLong();
+        v << e.establecimiento.toLongLong();
         break;
-    case Nivel::Otros:
-        c = " AND CRegistro.CCod_Est = ?";
-        v.removeLast();
-        v << CodigoTexto(m_c.establecimientos);
+    case Nivel::Hospitales:
+        c += " AND T_Establec.CCodTEst IN ('01', '04')";
         break;
     }
     return c;
+}
+
+QStringList FiltraNivel::encabezados(const QString& todos) const {
+    const Nivel n = nivel();
+    switch (n) {
+    case Nivel::Hospital:
+    case Nivel::Hospitales:
+        return {" Ninguna ", " Ninguna ", m_c.establecimientos->currentText()};
+    case Nivel::Otros:
+        return {" OTRO ", " OTRO ", m_c.establecimientos->currentText()};
+    default:
+        break;
+    }
+    return {n >= Nivel::Red ? m_c.redes->currentText() : todos,
+            n >= Nivel::MicroRed ? m_c.microredes->currentText() : todos,
+            n == Nivel::Establecimiento ? m_c.establecimientos->currentText() : todos};
 }
 
 QString TextoFormula(const QString& texto) { return report::quoted(texto); }

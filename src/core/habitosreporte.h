@@ -71,6 +71,16 @@ struct ListadoExcel {
 bool ExportaListadoExcel(QWidget* parent, const ListadoExcel& listado, QLabel* LblMensaje, QProgressBar* ProBar);
 
 // ---- FiltraNivel: the level filter of the report screens ----
+// "RED" narrows through the network → micro-network → establishment lists,
+// each refilled (its rows replaced, none chosen) when the list above
+// changes; "HOSPITAL" offers the row of code 0, which stands for all the
+// directorate's hospitals and institutes, and each of them by name;
+// "Establecimiento  (No DORVA)" offers the institutions outside the
+// ministry. A list left without a choice, or at its all-code ("00" for
+// networks and micro-networks, 0 for establishments), means all of its
+// level. The establishment list is enabled whenever a fill gives it rows.
+// A failing list query is shown in the "Sistema" box and the lists stay as
+// they were.
 class FiltraNivel : public QObject {
     Q_OBJECT
 public:
@@ -93,17 +103,34 @@ public:
     void CambiaRed();
     void CambiaMicroRed();
 
-    enum class Nivel { Directorate, Red, MicroRed, Establecimiento, Hospital, Otros };
+    // Hospital: one hospital or institute; Hospitales: all of them (the row
+    // of code 0, or no choice, under "HOSPITAL").
+    enum class Nivel { Directorate, Red, MicroRed, Establecimiento, Hospital, Otros, Hospitales };
     // The deepest level that counts: under "RED" a choice counts only below a
     // chosen level; an unchosen list means all.
     Nivel nivel() const;
+
+    // The level with the codes that count for it ("" for the others).
+    struct Eleccion {
+        Nivel nivel = Nivel::Directorate;
+        QString red, microred;
+        QString establecimiento;    // an establishment's code, or an institution's CUnionIns
+    };
+    Eleccion eleccion() const;
+
     // The pieces that the level adds to a selection formula after
-    // "{TEstablec.CCod_Disa} = " and the directorate.
+    // "{TEstablec.CCod_Disa} = " and the directorate. All hospitals and
+    // institutes name the field {TEstablec.CCodTEst}.
     QString piezaFormula() const;
     // The level's condition for a listing over T_Establec, with its values.
     QString condicionListado(QVariantList& valores) const;
+    // The network, micro-network and establishment headings of a report: the
+    // lists' shown texts down to the level that counts and `todos` below it;
+    // " Ninguna " for the network and micro-network under "HOSPITAL".
+    QStringList encabezados(const QString& todos = QStringLiteral("Todos")) const;
 
 private:
+    QWidget* pantalla() const;
     Controles m_c;
 };
 

@@ -20,6 +20,11 @@ private Q_SLOTS:
     void etiquetasDeRedes();
     void llenaComboReemplazaYAvisaUnaVez();
     void filtraNivel();
+    void cascadaTrasCambioDeRed_data();
+    void cascadaTrasCambioDeRed();
+    void hospitalTodosEsHospitalesEInstitutos();
+    void listaQueFallaSeMuestra();
+    void establecimientosHabilitadosConFilas();
     void nombreDisa();
 };
 
@@ -123,6 +128,119 @@ void tst_habitosreporte::filtraNivel() {
     QCOMPARE(c.establecimientos->count(), 0);
     QCOMPARE(CodigoTexto(c.microredes), QString("02"));
     QCOMPARE(f.nivel(), FiltraNivel::Nivel::MicroRed);
+}
+
+namespace {
+// A level filter on a dialog, "RED" chosen and the directorate's networks listed without a choice.
+struct Nivel {
+    QDialog d;
+    FiltraNivel::Controles c;
+    std::unique_ptr<FiltraNivel> f;
+    Nivel() {
+        c.red = new QRadioButton("RED", &d);
+        c.hospital = new QRadioButton("HOSPITAL", &d);
+        c.redes = new QComboBox(&d);
+        c.microredes = new QComboBox(&d);
+        c.etiquetaMicrored = new QLabel("Microred :", &d);
+        c.establecimientos = new QComboBox(&d);
+        f = std::make_unique<FiltraNivel>(c);
+        d.show();
+        c.red->click();
+        LlenaRedes(c.redes, false);
+    }
+    static void elige(QComboBox* lista, const QVariant& codigo) { lista->setCurrentIndex(lista->findData(codigo)); }
+};
+QStringList textos(const QComboBox* lista) {
+    QStringList t;
+    for (int i = 0; i < lista->count(); ++i) t << lista->itemText(i);
+    return t;
+}
+}  // namespace
+
+void tst_habitosreporte::cascadaTrasCambioDeRed_data() {
+    QTest::addColumn<QString>("red");
+    QTest::addColumn<QStringList>("microredes");
+    QTest::newRow("red con microredes")
+        << "02" << QStringList{"MICRORED RIO CLARO - [Activo]", "MICRORED PUERTO ALEGRE - [Activo]"};
+    QTest::newRow("red sin microredes") << "09" << QStringList{};
+}
+
+// After a change of network the lists below hold that network's entries
+// only, none chosen: never rows or a choice of the network before.
+void tst_habitosreporte::cascadaTrasCambioDeRed() {
+    QFETCH(QString, red);
+    QFETCH(QStringList, microredes);
+    Entorno e;
+    e.configuraPunto(1, 11);
+    gConexion.exec("INSERT INTO T_Red (CCod_DISA, CCod_RED, CDes_RED, REDCEST) VALUES (11, '09', 'RED VACIA', '1')");
+    Nivel n;
+    Nivel::elige(n.c.redes, "01");
+    Nivel::elige(n.c.microredes, "02");
+    Nivel::elige(n.c.establecimientos, qlonglong(1104));
+    QCOMPARE(n.f->nivel(), FiltraNivel::Nivel::Establecimiento);
+    Nivel::elige(n.c.redes, red);
+    QCOMPARE(textos(n.c.microredes), microredes);
+    QCOMPARE(n.c.microredes->currentIndex(), -1);
+    QCOMPARE(n.c.establecimientos->count(), 0);
+    QCOMPARE(n.f->nivel(), FiltraNivel::Nivel::Red);
+    QCOMPARE(n.f->piezaFormula(), " and {TEstablec.CCod_RED} = '" + red + "'");
+    QCOMPARE(n.f->encabezados(), (QStringList{n.c.redes->currentText(), "Todos", "Todos"}));
+    QVERIFY(e.mensajes.isEmpty());
+}
+
+// The row of code 0 under "HOSPITAL" stands for every hospital and
+// institute of the directorate, never for an establishment numbered 0.
+void tst_habitosreporte::hospitalTodosEsHospitalesEInstitutos() {
+    Entorno e;
+    e.configuraPunto(1, 11);
+    Nivel n;
+    n.c.hospital->click();
+    Nivel::elige(n.c.establecimientos, qlonglong(0));
+    QCOMPARE(n.f->nivel(), FiltraNivel::Nivel::Hospitales);
+    QCOMPARE(n.f->piezaFormula(), QString(" and ({TEstablec.CCodTEst} = '01' or {TEstablec.CCodTEst} = '04')"));
+    QCOMPARE(n.f->encabezados(), (QStringList{" Ninguna ", " Ninguna ", "TODOS LOS ESTABLECIMIENTOS"}));
+    QVariantList v;
+    const QString c = n.f->condicionListado(v);
+    QVariantList codigos;
+    for (const Row& r : gConexion.query("SELECT CCod_Est FROM T_Establec WHERE 1 = 1" + c + " ORDER BY CCod_Est", v))
+        codigos << r[0];
+    QCOMPARE(codigos, (QVariantList{1101, 1103, 1201}));
+    Nivel::elige(n.c.establecimientos, qlonglong(1103));
+    QCOMPARE(n.f->nivel(), FiltraNivel::Nivel::Hospital);
+    QCOMPARE(n.f->piezaFormula(), QString(" and {TEstablec.CCod_Est} = 1103"));
+    QCOMPARE(n.f->encabezados(), (QStringList{" Ninguna ", " Ninguna ", QString::fromUtf8("DE SALUD DEL NIÑO")}));
+}
+
+void tst_habitosreporte::listaQueFallaSeMuestra() {
+    Entorno e;
+    e.configuraPunto(1, 11);
+    Nivel n;
+    Nivel::elige(n.c.redes, "01");
+    gConexion.exec("ALTER TABLE T_MicroRed RENAME TO T_MicroRed_otra");
+    Nivel::elige(n.c.redes, "02");
+    QCOMPARE(e.mensajes.size(), 1);
+    QCOMPARE(e.mensajes.first().title, QString("Sistema"));
+    QCOMPARE(e.mensajes.first().icon, QMessageBox::Critical);
+    QCOMPARE(textos(n.c.microredes),
+             (QStringList{"MICRORED VALLEVERDE CENTRO - [Activo]", "MICRORED SAN ISIDRO - [Activo]"}));
+}
+
+// A "HOSPITAL" fill without rows disables the establishment list; the next
+// fill that gives it rows enables it again.
+void tst_habitosreporte::establecimientosHabilitadosConFilas() {
+    Entorno e;
+    e.configuraPunto(1, 11);
+    gConexion.exec("DELETE FROM T_Establec WHERE CCod_Est = 0 OR CCodTEst IN ('01', '04')");
+    Nivel n;
+    n.c.hospital->click();
+    QCOMPARE(n.c.establecimientos->count(), 0);
+    QVERIFY(!n.c.establecimientos->isEnabled());
+    QCOMPARE(n.f->nivel(), FiltraNivel::Nivel::Hospitales);
+    n.c.red->click();
+    Nivel::elige(n.c.redes, "01");
+    Nivel::elige(n.c.microredes, "01");
+    QCOMPARE(textos(n.c.establecimientos), QStringList{"C.S. VALLEVERDE CENTRO - [Activo]"});
+    QVERIFY(n.c.establecimientos->isEnabled());
 }
 
 void tst_habitosreporte::nombreDisa() {
