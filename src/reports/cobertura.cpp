@@ -25,29 +25,17 @@ QString FinPoblacion(Poblacion p, bool conBlanco) {
     return {};
 }
 
-bool Todos(const QString& codigo) { return codigo.isEmpty() || codigo == QLatin1String("00"); }
-
 const char* kTodosUbigeo = " TODOS ";
 
 }  // namespace
 
-QString PiezaUbigeo(const Geografia& g) {
-    if (Todos(g.dpto)) return {};
-    QString pieza = " and " + Igual("T_Ubigeo.CCod_Dpto", g.dpto);
-    if (Todos(g.prov)) return pieza;
-    pieza += " and " + Igual("T_Ubigeo.CCod_Prov", g.prov);
-    if (Todos(g.dist)) return pieza;
-    return pieza + " and " + Igual("T_Ubigeo.CCod_Dist", g.dist);
-}
-
 Seleccion ArmaSeleccion(const Eleccion& e) {
     Seleccion s;
-    const Geografia& g = e.geografia;
-    const QString geo = PiezaUbigeo(g);
-    const bool conDpto = !Todos(g.dpto), conProv = conDpto && !Todos(g.prov), conDist = conProv && !Todos(g.dist);
-    const QStringList ubigeo{Parametro("departamento", conDpto ? g.textoDpto : kTodosUbigeo),
-                             Parametro("provincia", conProv ? g.textoProv : kTodosUbigeo),
-                             Parametro("distrito", conDist ? g.textoDist : kTodosUbigeo)};
+    const QString geo = e.geografia.pieza;
+    const QStringList& lugares = e.geografia.nombres;
+    const QStringList ubigeo{Parametro("departamento", lugares.value(0, kTodosUbigeo)),
+                             Parametro("provincia", lugares.value(1, kTodosUbigeo)),
+                             Parametro("distrito", lugares.value(2, kTodosUbigeo))};
     const QString desc = Parametro("descrireporte", nivel::DescripcionReporte());
     const QString disa = Parametro("descridisa", e.descripcionDisa);
     const QString fecha = Parametro("fechaini", formats::shortDate(e.fecha));

@@ -12,10 +12,11 @@ namespace cobertura {
 
 enum class Poblacion { Objetivo, EnRiesgo, Todos };     // Option4, Option5, Option6
 
-// The chosen department, province and district codes and their shown texts.
+// The geography filter's piece of a formula and the three place names, " TODOS "
+// for the levels not chosen.
 struct Geografia {
-    QString dpto, prov, dist;
-    QString textoDpto, textoProv, textoDist;
+    QString pieza;
+    QStringList nombres;
 };
 
 struct Eleccion {
@@ -34,10 +35,6 @@ struct Seleccion {
     QString archivo;
     QString mensaje;                // not empty: the report cannot run, and this says why
 };
-
-// The geography's piece of a formula: the deepest level chosen below a code
-// other than "00" (a list without a choice stands for all of its level).
-QString PiezaUbigeo(const Geografia& g);
 
 Seleccion ArmaSeleccion(const Eleccion& e);
 

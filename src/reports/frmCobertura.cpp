@@ -1,5 +1,6 @@
 #include "reports/frmCobertura.h"
 
+#include "core/filtraubigeo.h"
 #include "core/globales.h"
 #include "core/habitosreporte.h"
 #include "core/modulo.h"
@@ -7,6 +8,7 @@
 #include "platform/formats.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
+#include "reports/formulario3.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -16,8 +18,6 @@
 #include <QRadioButton>
 
 namespace {
-
-const char* kRangoFechas = "El Rango de Fecha de Consolidación es incorrecta, verifique...!!!";
 
 template <class T>
 T* control(QWidget* parent, const char* nombre, const QString& texto, const QRect& r) {
@@ -38,7 +38,7 @@ QString u(const char* texto) { return QString::fromUtf8(texto); }
 
 frmCobertura::frmCobertura(QWidget* parent) : QDialog(parent) {
     setObjectName("frmCobertura");
-    ui::preparaPantalla(this, "COBERTURA DE VACUNACION A LA FECHA", 9600, 8400);
+    ui::preparaPantalla(this, "COBERTURA DE VACUNACION A LA FECHA", 9600, 7700);
 
     Label5 = control<QLabel>(this, "Label5", {}, QRect(10, 8, 620, 30));
     Label5->setAlignment(Qt::AlignCenter);
@@ -85,8 +85,7 @@ frmCobertura::frmCobertura(QWidget* parent) : QDialog(parent) {
     lvButtons_H3->setToolTip("Muestra el Reporte");
 
     m_nivel = new nivel::Listas({Option1, Option2, Option3, DataCombo3, DataCombo1, Label10, DataCombo2}, this);
-    connect(DataCombo4, &QComboBox::currentIndexChanged, this, &frmCobertura::DataCombo4_Change);
-    connect(DataCombo5, &QComboBox::currentIndexChanged, this, &frmCobertura::DataCombo5_Change);
+    m_ubigeo = new FiltraUbigeo({DataCombo4, DataCombo5, DataCombo6}, this);
 
     connect(lvButtons_H3, &QPushButton::clicked, this, &frmCobertura::lvButtons_H3_Click);
     connect(lvButtons_H1, &QPushButton::clicked, this, &frmCobertura::lvButtons_H1_Click);
@@ -104,39 +103,7 @@ void frmCobertura::load() {
     Option10->setChecked(true);
     ui::runAction(this, [this] { Label5->setText(MuestraNombreDisa(true)); });
     m_nivel->LlenaRedes();
-    ui::runAction(this, [this] {
-        LlenaCombo(DataCombo4, gConexion.query("SELECT CCod_Dpto, CDes_Dpto FROM T_Departamento ORDER BY CDes_Dpto"));
-    });
-}
-
-// A department other than "all" lists its provinces and the row for all of
-// them; "all" empties the lists below.
-void frmCobertura::DataCombo4_Change() {
-    const QString dpto = CodigoTexto(DataCombo4);
-    if (dpto == QLatin1String("00")) {
-        VaciaLista(DataCombo5);
-        VaciaLista(DataCombo6);
-        return;
-    }
-    ui::runAction(this, [&] {
-        LlenaCombo(DataCombo5, gConexion.query("SELECT CCod_Prov, CDes_Prov FROM T_Provincia WHERE CCod_Dpto = ? OR "
-                                               "(CCod_Dpto = '00' AND CCod_Prov = '00') ORDER BY CDes_Prov",
-                                               {dpto}));
-    });
-}
-
-void frmCobertura::DataCombo5_Change() {
-    const QString prov = CodigoTexto(DataCombo5);
-    if (prov == QLatin1String("00")) {
-        VaciaLista(DataCombo6);
-        return;
-    }
-    ui::runAction(this, [&] {
-        LlenaCombo(DataCombo6,
-                   gConexion.query("SELECT CCod_Dist, CDesUbi FROM T_Ubigeo WHERE (CCod_Dpto = '00' AND CCod_Prov = '00' "
-                                   "AND CCod_Dist = '00') OR (CCod_Dpto = ? AND CCod_Prov = ?) ORDER BY CDesUbi",
-                                   {CodigoTexto(DataCombo4), prov}));
-    });
+    m_ubigeo->LlenaDepartamentos(true);
 }
 
 void frmCobertura::lvButtons_H1_Click() { done(QDialog::Rejected); }
@@ -149,8 +116,7 @@ cobertura::Eleccion frmCobertura::eleccion() const {
     e.poblacion = Option5->isChecked()   ? cobertura::Poblacion::EnRiesgo
                   : Option6->isChecked() ? cobertura::Poblacion::Todos
                                          : cobertura::Poblacion::Objetivo;
-    e.geografia = {CodigoTexto(DataCombo4), CodigoTexto(DataCombo5), CodigoTexto(DataCombo6),
-                   DataCombo4->currentText(), DataCombo5->currentText(), DataCombo6->currentText()};
+    e.geografia = {m_ubigeo->piezaFormula(), m_ubigeo->nombres(QStringLiteral(" TODOS "))};
     e.fecha = DTPicker1->date();
     e.disa = gCodDisa.toString();
     e.descripcionDisa = Label5->text();
@@ -181,21 +147,10 @@ void frmCobertura::lvButtons_H3_Click() {
     lvButtons_H3->setEnabled(true);
 }
 
-QDate frmCobertura::InicioCampana() const {
-    QDate inicio;
-    ui::runAction(const_cast<frmCobertura*>(this), [&] {
-        inicio = formats::dateFromDb(gConexion.scalar("SELECT MIN(DFInicio) FROM T_Jornada"));
-    });
-    return inicio.isValid() ? inicio : DTPicker1->date();
-}
-
+// The district totals and the tally cover the report's day: the screen's
+// only date, which its load sets and nobody can change.
 bool frmCobertura::ArmaTotales(cobertura::Seleccion& s) {
-    const QDate inicio = InicioCampana(), fin = DTPicker1->date();
-    if (inicio > fin) {
-        seams::sistema(this, u(kRangoFechas));
-        return false;
-    }
-    s = cobertura::ArmaTotales(m_nivel->eleccion(), gCodDisa.toString(), inicio, fin);
+    s = cobertura::ArmaTotales(m_nivel->eleccion(), gCodDisa.toString(), DTPicker1->date(), DTPicker1->date());
     if (s.mensaje.isEmpty()) return true;
     NivelSinEleccion(s.mensaje);
     return false;
@@ -207,4 +162,13 @@ void frmCobertura::MuestraTotales() {
     nivel::CorreReporte(this, s.archivo, s.formula, s.parametros);
 }
 
-void frmCobertura::LlenaFormulario3() {}
+void frmCobertura::LlenaFormulario3() {
+    const nivel::Resultado r = nivel::Resuelve(m_nivel->eleccion());
+    if (!r.mensaje.isEmpty()) {
+        NivelSinEleccion(r.mensaje);
+        return;
+    }
+    ui::runAction(this, [this] {
+        ::LlenaFormulario3(gConexion, nivel::ParaTally(m_nivel->eleccion()), DTPicker1->date(), DTPicker1->date());
+    });
+}

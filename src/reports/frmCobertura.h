@@ -9,6 +9,7 @@
 
 #include <QDialog>
 
+class FiltraUbigeo;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
@@ -22,8 +23,6 @@ public:
     explicit frmCobertura(QWidget* parent = nullptr);
     void load() override;
 
-    void DataCombo4_Change();
-    void DataCombo5_Change();
     void lvButtons_H3_Click();
     void lvButtons_H1_Click();
     // Operations that no control starts.
@@ -34,9 +33,6 @@ public:
     // What a run runs, or false with its message shown.
     bool ArmaReporte(cobertura::Seleccion& s);
     bool ArmaTotales(cobertura::Seleccion& s);
-    // The district totals' range: from the start of the campaign to the
-    // report's date.
-    QDate InicioCampana() const;
 
     QLabel* Label5;
     QGroupBox* Frame1;
@@ -74,4 +70,5 @@ protected:
 private:
     void NivelSinEleccion(const QString& mensaje);
     nivel::Listas* m_nivel = nullptr;
+    FiltraUbigeo* m_ubigeo = nullptr;
 };

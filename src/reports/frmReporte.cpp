@@ -9,6 +9,7 @@
 #include "platform/seams.h"
 #include "platform/vb.h"
 #include "platform/widgets.h"
+#include "reports/formulario3.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -70,7 +71,7 @@ frmReporte::frmReporte(QWidget* parent) : QDialog(parent) {
     Label4 = control<QLabel>(this, "Label4", "hasta :", QRect(350, 48, 50, 24));
     DTPicker2 = fecha(this, "DTPicker2", QRect(400, 46, 120, 28));
 
-    Frame1 = control<QGroupBox>(this, "Frame1", "Tipo", QRect(15, 84, 190, 90));
+    Frame1 = control<QGroupBox>(this, "Frame1", "Tipo", QRect(15, 84, 190, 110));
     Option4 = control<QRadioButton>(Frame1, "Option4", "Formato A1", QRect(15, 26, 160, 24));
     Option5 = control<QRadioButton>(Frame1, "Option5", "Formato A2", QRect(15, 54, 160, 24));
 
@@ -350,4 +351,15 @@ void frmReporte::MuestraConsolidadoDistrito() {
     nivel::CorreReporte(this, s.archivo, s.formula, s.parametros);
 }
 
-void frmReporte::LlenaFormulario3() {}
+void frmReporte::LlenaFormulario3() {
+    if (!FechasValidas()) return;
+    const nivel::Eleccion n = m_nivel->eleccion();
+    const nivel::Resultado r = nivel::Resuelve(n);
+    if (!r.mensaje.isEmpty()) {
+        NivelSinEleccion(r.mensaje);
+        return;
+    }
+    ui::runAction(this, [&] {
+        ::LlenaFormulario3(gConexion, nivel::ParaTally(n), DTPicker1->date(), DTPicker2->date());
+    });
+}

@@ -40,6 +40,26 @@ bool CorreReporte(QWidget* pantalla, const QString& archivo, const QString& form
     }
 }
 
+FiltraNivel::Eleccion ParaTally(const Eleccion& e) {
+    using N = FiltraNivel::Nivel;
+    FiltraNivel::Eleccion t;
+    switch (Resuelve(e).alcance) {
+    case Alcance::Disa: t.nivel = N::Directorate; break;
+    case Alcance::Red: t.nivel = N::Red; break;
+    case Alcance::MicroRed: t.nivel = N::MicroRed; break;
+    case Alcance::Establecimiento: t.nivel = N::Establecimiento; break;
+    case Alcance::Hospitales: t.nivel = N::Hospitales; break;
+    case Alcance::Hospital: t.nivel = N::Hospital; break;
+    case Alcance::Instituciones:
+    case Alcance::Institucion: t.nivel = N::Otros; break;
+    }
+    if (t.nivel != N::Directorate) t.red = e.red;
+    if (t.nivel == N::MicroRed) t.microred = e.microred;
+    if (t.nivel == N::Establecimiento || t.nivel == N::Hospital || t.nivel == N::Otros)
+        t.establecimiento = e.establecimiento;
+    return t;
+}
+
 bool TodosLosEstablecimientos(const QString& codigo) {
     bool numero = false;
     const qlonglong v = codigo.trimmed().toLongLong(&numero);

@@ -5,6 +5,8 @@
 // names the level by the codes that mean "all" on these screens: "00" for a
 // network, micro-network or institution, the value 0 for an establishment.
 #pragma once
+#include "core/habitosreporte.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -45,6 +47,10 @@ struct Resultado {
 // "all": the network, the micro-network and the establishment under "RED".
 // Under "HOSPITAL" and for the institutions a choice is needed.
 Resultado Resuelve(const Eleccion& e);
+
+// The level as the age-group tally reads it. The tally has no "all" for the
+// institutions: "00" is the institution of that code there.
+FiltraNivel::Eleccion ParaTally(const Eleccion& e);
 
 // True when an establishment code is the row that stands for all of them.
 bool TodosLosEstablecimientos(const QString& codigo);

@@ -102,7 +102,7 @@ private Q_SLOTS:
     void nivelSinEleccion();
     void totales_data();
     void totales();
-    void totalesRevisanSusFechas();
+    void tallyDelDia();
     void vistaPreviaYFallas();
     void reportesSobreAmbosRegistros_data();
     void reportesSobreAmbosRegistros();
@@ -268,8 +268,9 @@ void tst_frmcobertura::totales_data() {
     QTest::addColumn<QString>("est");
     QTest::addColumn<QString>("formula");
     QTest::addColumn<QStringList>("parametros");
-    const QString fechas = " and {Registro.Fecha} >= #04/01/2010# and {Registro.Fecha} <= #05/10/2010#";
-    const QString ini = "fechaini ; 01/04/2010; TRUE", fin = "fechafin ; 10/05/2010; TRUE";
+    // the report's day, the screen's only date
+    const QString fechas = " and {Registro.Fecha} >= #05/10/2010# and {Registro.Fecha} <= #05/10/2010#";
+    const QString ini = "fechaini ; 10/05/2010; TRUE", fin = "fechafin ; 10/05/2010; TRUE";
     QTest::newRow("red 00") << 0 << "00" << "" << "" << "{T_Establec.CCod_DISA} like '11'" + fechas
                             << QStringList{"ESTB ; ; TRUE", "MRED ; ; TRUE", "RED ; TODAS - [Activo]; TRUE", ini, fin};
     QTest::newRow("red, microred 00")
@@ -315,13 +316,25 @@ void tst_frmcobertura::totales() {
     QCOMPARE(s.archivo, QString("ConsolidaDistritoTotal.rpt"));
 }
 
-void tst_frmcobertura::totalesRevisanSusFechas() {
+// The tally of the screen's level over the report's day replaces what
+// formulario3 held; a level without its choice leaves the table alone.
+void tst_frmcobertura::tallyDelDia() {
     Pantalla p;
-    gConexion.exec("UPDATE T_Jornada SET DFInicio = '2010-06-01' WHERE CCod_Jor = '01'");
-    p.f->MuestraTotales();
-    QCOMPARE(p.e.textos(),
-             QStringList{QString::fromUtf8("El Rango de Fecha de Consolidación es incorrecta, verifique...!!!")});
-    QVERIFY(p.e.modales.isEmpty());
+    frmCobertura* f = p.f;
+    gConexion.exec("INSERT INTO formulario3 (CNom_EST, CNomUbi) VALUES ('ANTERIOR', 'X')");
+    gConexion.exec("UPDATE Registro SET Fecha = '2010-05-10' WHERE NroFormula = '000012'");
+    p.nivel(2, "", "", "ESS0001");
+    f->LlenaFormulario3();
+    QVERIFY(p.e.mensajes.isEmpty());
+    const ResultSet filas = gConexion.query("SELECT CNom_EST, CNomUbi, SumadeNGrp1h, SumadeNGrp1m FROM formulario3");
+    QCOMPARE(filas.size(), 1);
+    QCOMPARE(filas[0].values(), (QVariantList{"POLICLINICO DEL SEGURO VALLEVERDE", "VALLEVERDE - RIO CLARO - RIO CLARO",
+                                              2, 3}));
+    gConexion.exec("DELETE FROM Institucion");
+    f->Option3->click();
+    f->LlenaFormulario3();
+    QCOMPARE(p.e.textos(), QStringList{"Elija el Establecimiento del reporte...!!!"});
+    QCOMPARE(gConexion.scalar("SELECT COUNT(*) FROM formulario3").toInt(), 1);
 }
 
 void tst_frmcobertura::vistaPreviaYFallas() {
@@ -355,17 +368,17 @@ void tst_frmcobertura::reportesSobreAmbosRegistros_data() {
     QTest::addColumn<int>("opcion");
     QTest::addColumn<QString>("archivo");
     QTest::addColumn<QStringList>("contiene");
-    QTest::addColumn<QString>("total");      // persons of doses 3 and P
+    QTest::addColumn<QString>("total");      // persons of doses 3 and P; a tallied row counts its tally
     QTest::newRow("Cobertura") << false << 0 << "Cobertura.rpt"
                                << QStringList{"Red: RED DE SALUD VALLEVERDE", "VALLEVERDE CENTRO",
                                               "REGIONAL DE VALLEVERDE"}
                                << "4";
     QTest::newRow("CoberturaOtros") << false << 2 << "CoberturaOtros.rpt"
                                     << QStringList{"POLICLINICO DEL SEGURO VALLEVERDE", "POLICLINICO POLICIAL SIERRAZUL"}
-                                    << "2";
+                                    << "6";
     QTest::newRow("CoberturaLV") << true << 0 << "CoberturaLV.rpt"
                                  << QStringList{QString::fromUtf8("Distrito de vacunación: VALLEVERDE - VALLEVERDE - VALLEVERDE")}
-                                 << "6";
+                                 << "10";
 }
 
 // Each coverage file over rows of both layouts: the doses "3" and "P" exist

@@ -91,6 +91,8 @@ private Q_SLOTS:
     void listaEstablecimientosHabilitadaConFilas();
     void vistaPreviaMuestraElReporte();
     void campoSinResolverSeMuestra();
+    void tally_data();
+    void tally();
     void reportesSobreAmbosRegistros_data();
     void reportesSobreAmbosRegistros();
     void camposDeclaradosCorren_data();
@@ -355,11 +357,15 @@ void tst_frmreporte::chequeos() {
     QVERIFY(p.e.modales.isEmpty());
     QVERIFY(f->chameleonButton1->isEnabled());
     QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), foco);
-    if (caso == "fechas") {     // the district consolidation checks its dates too
-        p.e.limpiaMensajes();
-        f->MuestraConsolidadoDistrito();
-        QCOMPARE(p.textos(), QStringList{mensaje});
+    if (caso == "fechas") {     // the district consolidation and the tally check their dates too
+        gConexion.exec("INSERT INTO formulario3 (CNom_EST, CNomUbi) VALUES ('ANTERIOR', 'X')");
+        for (auto operacion : {&frmReporte::MuestraConsolidadoDistrito, &frmReporte::LlenaFormulario3}) {
+            p.e.limpiaMensajes();
+            (f->*operacion)();
+            QCOMPARE(p.textos(), QStringList{mensaje});
+        }
         QVERIFY(p.e.modales.isEmpty());
+        QCOMPARE(gConexion.scalar("SELECT COUNT(*) FROM formulario3").toInt(), 1);
     }
 }
 
@@ -514,6 +520,40 @@ void tst_frmreporte::campoSinResolverSeMuestra() {
     f->MuestraConsolidadoDistrito();      // the consolidation names it as well
     QCOMPARE(p.e.mensajes.size(), 1);     // ConsolidadoB1.rpt still has it: it runs
     QCOMPARE(p.e.modales, QStringList{"VistaPreviaReporte"});
+}
+
+void tst_frmreporte::tally_data() {
+    QTest::addColumn<int>("opcion");
+    QTest::addColumn<QString>("red");
+    QTest::addColumn<QString>("mred");
+    QTest::addColumn<QString>("est");
+    QTest::addColumn<QString>("filas");      // "name|district|men 1|women 1" per row, ";" between rows
+    QTest::newRow("otra institucion")
+        << 2 << "" << "" << "ESS0001"
+        << "POLICLINICO DEL SEGURO VALLEVERDE|VALLEVERDE - RIO CLARO - RIO CLARO|2|3";
+    QTest::newRow("microred, todos los establecimientos")
+        << 0 << "01" << "02" << "0" << "SAN ISIDRO DEL VALLE|VALLEVERDE - VALLEVERDE - SAN ISIDRO DEL VALLE||";
+    QTest::newRow("HOSPITAL, fila de codigo 0") << 1 << "" << "" << "0"
+                                                << "REGIONAL DE VALLEVERDE|VALLEVERDE - VALLEVERDE - VALLEVERDE||";
+}
+
+// The tally of the screen's level and dates replaces what formulario3 held.
+void tst_frmreporte::tally() {
+    QFETCH(int, opcion);
+    QFETCH(QString, red);
+    QFETCH(QString, mred);
+    QFETCH(QString, est);
+    QFETCH(QString, filas);
+    Pantalla p;
+    gConexion.exec("INSERT INTO formulario3 (CNom_EST, CNomUbi) VALUES ('ANTERIOR', 'X')");
+    p.nivel(opcion, red, mred, est);
+    p.f->LlenaFormulario3();
+    QVERIFY2(p.textos().isEmpty(), qPrintable(p.textos().join("|")));
+    QStringList hay;
+    for (const Row& r : gConexion.query("SELECT CNom_EST, CNomUbi, SumadeNGrp1h, SumadeNGrp1m FROM formulario3 "
+                                        "ORDER BY CNom_EST"))
+        hay << QStringList{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()}.join("|");
+    QCOMPARE(hay.join(";"), filas);
 }
 
 void tst_frmreporte::reportesSobreAmbosRegistros_data() {
