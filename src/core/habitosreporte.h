@@ -52,7 +52,8 @@ QString MuestraNombreDisa(bool conPrefijo = true);
 // Runs a report file of the data folder with a selection formula and its
 // parameters and shows it in the preview window (modal). Throws
 // report::ReportError: report::kDatosNoDisponibles when the file or its data
-// cannot be opened.
+// cannot be opened; report::kCampoSinResolver when the file names a field or
+// column that its data does not give, which the screen shows (message()).
 void EjecutaReporte(QWidget* parent, const QString& archivo, const QString& formula,
                     const report::Parameters& parametros);
 

@@ -16,16 +16,31 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QSet>
 #include <memory>
 
 namespace report {
 
 ReportError::ReportError(int number, const QString& description)
-    : std::runtime_error(description.toStdString()), m_number(number), m_description(description) {}
+    : std::runtime_error(QStringLiteral("Error %1: %2").arg(number).arg(description).toStdString()),
+      m_number(number),
+      m_description(description) {}
+
+QString ReportError::message() const { return QString::fromUtf8(what()); }
 
 namespace {
 
 [[noreturn]] void unavailable(const QString& why) { throw ReportError(kDatosNoDisponibles, why); }
+[[noreturn]] void unresolved(const QString& why) { throw ReportError(kCampoSinResolver, why); }
+
+// "source": "none" marks a field or column without a source; any other
+// value is a mistake in the file.
+bool withoutSource(const QJsonObject& o, const QString& file) {
+    const QJsonValue v = o.value("source");
+    if (v.isUndefined()) return false;
+    if (v.toString().compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) return true;
+    unavailable(QStringLiteral("Origen desconocido en el reporte %1").arg(file));
+}
 
 FieldType typeOf(const QString& name, const QString& file) {
     const QString t = name.toLower();
@@ -64,6 +79,7 @@ Definition Definition::load(const QString& path) {
     const QJsonObject o = doc.object();
 
     Definition d;
+    d.fileName = name;
     d.title = o.value("title").toString();
     for (const auto v : o.value("header").toArray()) d.header << v.toString();
     for (const auto v : o.value("parameters").toArray()) d.parameters << v.toString();
@@ -78,6 +94,12 @@ Definition Definition::load(const QString& path) {
     for (const auto v : o.value("fields").toArray()) {
         const QJsonObject fo = v.toObject();
         Field fd{fo.value("name").toString(), fo.value("sql").toString(), typeOf(fo.value("type").toString(), name)};
+        fd.noSource = withoutSource(fo, name);
+        if (fd.noSource) {
+            // a field without a source has no expression either
+            if (fo.contains("sql")) unavailable(QStringLiteral("Campo mal declarado en el reporte %1").arg(name));
+            fd.sql = QStringLiteral("NULL");
+        }
         if (fd.name.isEmpty() || !fd.name.contains('.') || fd.sql.isEmpty() || fd.sql.contains(';'))
             unavailable(QStringLiteral("Campo mal declarado en el reporte %1").arg(name));
         d.fields << fd;
@@ -96,6 +118,7 @@ Definition Definition::load(const QString& path) {
         c.width = co.value("width").toDouble(80);
         c.type = typeOf(co.value("type").toString(), name);
         c.total = co.value("total").toString();
+        c.noSource = withoutSource(co, name);
         if (c.column.isEmpty() || (!c.total.isEmpty() && c.total != "sum" && c.total != "count"))
             unavailable(QStringLiteral("Columna mal declarada en el reporte %1").arg(name));
         d.columns << c;
@@ -210,8 +233,11 @@ struct Run::Impl {
         default: return v.toString();
         }
     }
+    // A row's value at a column's place; Null for a column without a source.
+    static QVariant at(const QVariantList& row, int index) { return index < 0 ? QVariant() : row.value(index); }
+
     QString totalText(const Column& c, double x) const {
-        if (c.total.isEmpty()) return QString();
+        if (c.total.isEmpty() || c.noSource) return QString();
         return formats::number(x, x == double(qint64(x)) ? 0 : 2);
     }
 
@@ -319,7 +345,7 @@ struct Run::Impl {
         int changed = anyRow ? -1 : 0;
         if (anyRow)
             for (int g = 0; g < groupIdx.size(); ++g)
-                if (row[groupIdx[g]] != prevRow[groupIdx[g]]) { changed = g; break; }
+                if (at(row, groupIdx[g]) != at(prevRow, groupIdx[g])) { changed = g; break; }
         if (anyRow && changed >= 0) footers(changed);
         prevRow = row;
         if (changed >= 0)
@@ -329,9 +355,9 @@ struct Run::Impl {
         QStringList cells;
         for (int c = 0; c < def.columns.size(); ++c) {
             const Column& col = def.columns[c];
-            const QVariant v = row[colIdx[c]];
+            const QVariant v = at(row, colIdx[c]);
             cells << cellText(col, v);
-            if (col.total.isEmpty()) continue;
+            if (col.total.isEmpty() || col.noSource) continue;
             const double x = col.total == "count" ? 1.0 : v.toDouble();
             tot[c] += x;
             for (auto& s : sub) s[c] += x;
@@ -347,6 +373,31 @@ struct Run::Impl {
     void finish() { st.reset(); }
 };
 
+namespace {
+// The statement and the expression of every field that the selection names
+// must resolve over the report's tables: a column that is not there is the report's own error, told with the
+// name it could not find, never a report without rows.
+void checkSources(Database& db, const Definition& def, const Selection& sel) {
+    try {
+        Cursor bare(db, def.statement(QString()));
+    } catch (const DbError& e) {
+        if (e.message().startsWith(QLatin1String("no such column"), Qt::CaseInsensitive))
+            unresolved(QStringLiteral("La consulta del reporte %1 nombra una columna que no existe (%2)")
+                           .arg(def.fileName, e.message()));
+        unavailable(QStringLiteral("No se pueden abrir los datos del reporte: %1").arg(e.message()));
+    }
+    for (const Field& f : def.fields) {
+        if (f.noSource || !sel.fields.contains(f.name)) continue;
+        try {
+            Cursor probe(db, def.statement("(" + f.sql + ") IS NULL"));
+        } catch (const DbError& e) {
+            unresolved(QStringLiteral("El campo {%1} del reporte %2 no se puede resolver (%3)")
+                           .arg(f.name, def.fileName, e.message()));
+        }
+    }
+}
+}  // namespace
+
 Run::Run(Database& db, const Definition& def, const QString& formula, const Parameters& params)
     : d(std::make_unique<Impl>(db)) {
     d->def = def;
@@ -356,6 +407,7 @@ Run::Run(Database& db, const Definition& def, const QString& formula, const Para
 
     const Selection sel = compileFormula(formula, def);
     if (!db.isOpen()) unavailable(QStringLiteral("La conexión está cerrada"));
+    checkSources(db, def, sel);
     try {
         d->st = std::make_unique<Cursor>(db, def.statement(sel.sql), sel.values);
     } catch (const DbError& e) {
@@ -370,11 +422,18 @@ Run::Run(Database& db, const Definition& def, const QString& formula, const Para
         d->resultColumns << names[i];
         d->resultIndex.insert(names[i].toLower(), i);
     }
+    QSet<QString> withoutSource;         // columns declared without a source
+    for (const Column& c : def.columns)
+        if (c.noSource) withoutSource.insert(c.column.toLower());
+    // the column's place in the row; -1 for a column without a source, which
+    // is Null in every row
     auto index = [&](const QString& column) {
+        if (withoutSource.contains(column.toLower())) return -1;
         const auto it = d->resultIndex.constFind(column.toLower());
         if (it == d->resultIndex.constEnd()) {
             d->finish();
-            unavailable(QStringLiteral("La consulta del reporte no tiene la columna %1").arg(column));
+            unresolved(QStringLiteral("La consulta del reporte %1 no devuelve la columna %2")
+                           .arg(def.fileName, column));
         }
         return *it;
     };

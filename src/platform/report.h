@@ -23,7 +23,11 @@
 //   "tables": {"T_Establec": "TEstablec"},     // other names of a formula's table
 //   "fields": [      // what a selection formula may name, with its type:
 //                    // "text", "number", "date" (stored 'yyyy-MM-dd') or "boolean"
-//     {"name": "Registro.DFechaVac", "sql": "r.DFechaVac", "type": "date"}
+//     {"name": "Registro.DFechaVac", "sql": "r.DFechaVac", "type": "date"},
+//     {"name": "Registro.NJornada", "type": "number", "source": "none"}
+//                    // "source": "none" (and no "sql"): the field has no source
+//                    // in the current layout; it is Null in every row, so a
+//                    // comparison with it selects no row
 //   ],
 //   "groups": [      // outermost first; rows must come ordered by them
 //     {"column": "red", "header": "Red: {red}", "footer": "Total {red}"}
@@ -33,14 +37,19 @@
 //     {"column": "total", "title": "Total", "width": 60, "total": "sum"}
 //                    // "total": "sum" or "count" adds subtotals and totals;
 //                    // "type": "number" / "date" / "text" formats the value
+//     {"column": "dosis3", "title": "3ra", "width": 50, "source": "none"}
+//                    // "source": "none": no source in the current layout; the
+//                    // query need not return it, its cells and totals show empty
 //   ],
 //   "totalLabel": "TOTAL GENERAL",
 //   "page": {"size": "A4", "orientation": "portrait", "margin": 36}
 // }
 //
-// The file is checked when it is loaded: its JSON, its pieces (no ';', no
-// comment) and, against the database, that the assembled statement prepares
-// and only reads.
+// The file is checked when it is loaded: its JSON and its pieces (no ';', no
+// comment); and when it runs, against the database: that the assembled
+// statement prepares and only reads, that the expression of every field that
+// the selection formula names resolves over "from", and that the query
+// returns every column and group column that has a source.
 //
 // Selection formulas ({Registro.DFechaVac} >= #05/01/2010# and
 // {TEstablec.CCod_RED} = '01') are lexed and parsed, never pasted into SQL:
@@ -51,8 +60,10 @@
 // doubled quotes, #MM/dd/yyyy# dates, True and False.
 //
 // Errors carry a number: kDatosNoDisponibles (20599) when the report file or
-// its data cannot be opened, the others below for a formula that cannot be
-// read.
+// its data cannot be opened, kCampoSinResolver (20513) when the file names a
+// field or column that its data does not give (never an empty report in its
+// place), the others below for a formula that cannot be read. A screen shows
+// message(): the number and the text.
 // ---------------------------------------------------------------------------
 #pragma once
 
@@ -76,6 +87,7 @@ inline constexpr int kDatosNoDisponibles = 20599;   // the file or its data cann
 inline constexpr int kErrorSintaxis = 20510;         // the formula cannot be read
 inline constexpr int kCampoDesconocido = 20511;      // the formula names a field the file lacks
 inline constexpr int kTipoIncompatible = 20512;      // a literal that the field's type cannot take
+inline constexpr int kCampoSinResolver = 20513;      // a field or column the report's data does not give
 inline constexpr int kErrorEscritura = 20520;        // the PDF cannot be written
 
 class ReportError : public std::runtime_error {
@@ -83,6 +95,8 @@ public:
     ReportError(int number, const QString& description);
     int number() const { return m_number; }
     QString description() const { return m_description; }
+    // "Error <number>: <description>", as a screen shows it (also what()).
+    QString message() const;
 private:
     int m_number;
     QString m_description;
@@ -94,6 +108,7 @@ struct Field {
     QString name;           // "Table.Column" as a formula writes it
     QString sql;            // the expression in the report's query
     FieldType type = FieldType::Text;
+    bool noSource = false;  // "source": "none": Null in every row; sql is "NULL"
 };
 
 struct Group {
@@ -108,9 +123,11 @@ struct Column {
     double width = 80;      // points
     FieldType type = FieldType::Text;
     QString total;          // "", "sum" or "count"
+    bool noSource = false;  // "source": "none": shown empty, totals too
 };
 
 struct Definition {
+    QString fileName;       // the report file's name, for messages
     QString title;
     QStringList header;
     QStringList parameters;
@@ -135,6 +152,7 @@ struct Definition {
 struct Selection {
     QString sql;            // empty: every row
     QVariantList values;
+    QStringList fields;     // the fields' names as "fields" declares them, in order of use
 };
 Selection compileFormula(const QString& formula, const Definition& def);
 

@@ -105,6 +105,7 @@ public:
         if (peek().kind == Tok::End) return s;
         s.sql = orExpr(s.values);
         if (peek().kind != Tok::End) syntax(QStringLiteral("sobra '%1'").arg(peek().text), peek().pos);
+        s.fields = m_used;
         return s;
     }
 
@@ -161,14 +162,17 @@ private:
         }
     }
 
-    const Field* resolve(const QString& name, int pos) const {
+    const Field* resolve(const QString& name, int pos) {
         QString table = name.section('.', 0, 0).trimmed();
         const QString column = name.section('.', 1).trimmed();
         const auto alias = m_def.tables.constFind(table.toLower());
         if (alias != m_def.tables.constEnd()) table = alias.value();
         const QString wanted = table + "." + column;
         for (const Field& f : m_def.fields)
-            if (f.name.compare(wanted, Qt::CaseInsensitive) == 0) return &f;
+            if (f.name.compare(wanted, Qt::CaseInsensitive) == 0) {
+                if (!m_used.contains(f.name)) m_used << f.name;
+                return &f;
+            }
         throw ReportError(kCampoDesconocido,
                           QStringLiteral("El campo {%1} no existe en el reporte (posición %2)").arg(name).arg(pos + 1));
     }
@@ -275,6 +279,7 @@ private:
     const QList<Token>& m_t;
     const Definition& m_def;
     int m_i = 0;
+    QStringList m_used;
 };
 
 }  // namespace

@@ -253,7 +253,7 @@ void frmcumplimiento::lvButtons_H2_Click() {
     } catch (const report::ReportError& err) {
         lvButtons_H2->setEnabled(true);
         if (err.number() != report::kDatosNoDisponibles) {
-            seams::sistema(this, err.description(), QMessageBox::Critical);
+            seams::sistema(this, err.message(), QMessageBox::Critical);
             return;
         }
         ExportaListadoExcel(this, {SentenciaListado() + s.condicion, s.valores, EncabezadosListado(),

@@ -32,7 +32,7 @@ bool CorreReporte(QWidget* pantalla, const QString& archivo, const QString& form
         EjecutaReporte(pantalla, archivo, formula, p);
         return true;
     } catch (const report::ReportError& err) {
-        seams::sistema(pantalla, err.description(), QMessageBox::Critical);
+        seams::sistema(pantalla, err.message(), QMessageBox::Critical);
         return false;
     } catch (const std::exception&) {
         // shown as every other failure of a screen's action

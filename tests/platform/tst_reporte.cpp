@@ -127,6 +127,11 @@ private Q_SLOTS:
     void parametros();
     void archivoQueNoAbre_data();
     void archivoQueNoAbre();
+    void campoSinResolver_data();
+    void campoSinResolver();
+    void campoSinOrigen_data();
+    void campoSinOrigen();
+    void campoSinOrigenEnPdf();
     void soloLecturaMientrasCorre();
     void primeraPaginaSinMaquetarTodo();
     void gruposSubtotalesYTotales();
@@ -334,8 +339,11 @@ void tst_reporte::archivoQueNoAbre_data() {
         << R"({"query": {"select": "x AS a", "from": "NoExiste"}, "columns": [{"column": "a"}]})";
     QTest::newRow("dos sentencias")
         << R"({"query": {"select": "1 AS a", "from": "Registro; DELETE FROM Registro"}, "columns": [{"column": "a"}]})";
-    QTest::newRow("columna que la consulta no da")
-        << R"({"query": {"select": "1 AS a", "from": "Registro"}, "columns": [{"column": "b"}]})";
+    QTest::newRow("sin origen y con expresión")
+        << R"({"query": {"select": "1 AS a", "from": "Registro"}, "columns": [{"column": "a"}],
+              "fields": [{"name": "Registro.NJornada", "sql": "NJornada", "source": "none"}]})";
+    QTest::newRow("origen desconocido")
+        << R"({"query": {"select": "1 AS a", "from": "Registro"}, "columns": [{"column": "a", "source": "otro"}]})";
 }
 
 void tst_reporte::archivoQueNoAbre() {
@@ -354,6 +362,136 @@ void tst_reporte::archivoQueNoAbre() {
         QCOMPARE(err.number(), report::kDatosNoDisponibles);
     }
     QCOMPARE(gConexion.scalar("SELECT COUNT(*) FROM T_Red").toInt() > 0, true);
+}
+
+// A report file that names something its data does not give is its own
+// error, with the name it could not find: never a report without rows, and
+// never the "cannot open" that hands the screens over to the Excel listing.
+void tst_reporte::campoSinResolver_data() {
+    QTest::addColumn<QString>("contenido");
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("nombre");
+    const QString base = R"({"parameters": ["desde"], "header": [%1],
+      "query": {"select": "%2", "from": "Registro r LEFT JOIN T_Establec e ON e.CCod_Est = r.CCod_Est"},
+      "fields": [{"name": "Registro.DFechaVac", "sql": "r.DFechaVac", "type": "date"} %3],
+      "groups": [%4], "columns": [{"column": "id"} %5]})";
+    auto archivo = [&](const QString& header, const QString& select, const QString& campo, const QString& grupo,
+                       const QString& columna) { return base.arg(header, select, campo, grupo, columna); };
+    const QString sel = "r.CNroDNI AS id, e.CCOD_RED AS red";
+    const QString mayo = "{Registro.DFechaVac} >= #05/01/2010#";
+    QTest::newRow("campo que ninguna tabla tiene")
+        << archivo("", sel, R"(, {"name": "Registro.NJornada", "sql": "r.NoExiste", "type": "number"})", "", "")
+        << mayo + " and {Registro.NJornada} = 1" << "Registro.NJornada";
+    QTest::newRow("campo de una tabla que no está")
+        << archivo("", sel, R"(, {"name": "T_GrpoEdad.BACTIVO", "sql": "g.BActivo", "type": "boolean"})", "", "")
+        << "({T_GrpoEdad.BACTIVO} = True or " + mayo + ")" << "T_GrpoEdad.BACTIVO";
+    QTest::newRow("consulta con columna que no existe")
+        << archivo("", sel + ", r.NoExiste AS viejo", "", "", "") << mayo << "NoExiste";
+    QTest::newRow("columna que la consulta no da")
+        << archivo("", sel, "", "", R"(, {"column": "b"})") << mayo << "columna b";
+    QTest::newRow("grupo que la consulta no da")
+        << archivo("", sel, "", R"({"column": "microred"})", "") << mayo << "microred";
+}
+
+void tst_reporte::campoSinResolver() {
+    QFETCH(QString, contenido);
+    QFETCH(QString, formula);
+    QFETCH(QString, nombre);
+    Entorno e;
+    siembraRegistros();
+    const QString ruta = QDir(e.temporal()).filePath("Rpt_Viejo.rpt");
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(contenido.toUtf8());
+    f.close();
+    const report::Definition def = report::Definition::load(ruta);
+    try {
+        report::Run run(gConexion, def, formula, {});
+        QFAIL("the report ran");
+    } catch (const report::ReportError& err) {
+        QCOMPARE(err.number(), report::kCampoSinResolver);
+        QVERIFY2(err.description().contains(nombre), qPrintable(err.description()));
+        QVERIFY2(err.description().contains("Rpt_Viejo.rpt"), qPrintable(err.description()));
+        QVERIFY(err.message().startsWith("Error 20513: "));
+        QCOMPARE(QString::fromUtf8(err.what()), err.message());
+    }
+    QCOMPARE(gConexion.scalar("PRAGMA query_only").toInt(), 0);
+}
+
+namespace {
+// A report of the older layout over the current one: the third dose and the
+// campaign day have no source; the first dose has.
+const char* kSinOrigen = R"({"title": "DOSIS", "parameters": ["desde"], "header": ["Desde: {desde}"],
+  "query": {"select": "r.CNroDNI AS id, r.NroDosis AS dosis1",
+            "from": "Registro r JOIN T_Establec e ON e.CCod_Est = r.CCod_Est",
+            "where": "r.DFechaVac IS NOT NULL", "orderBy": "r.CNroDNI"},
+  "fields": [{"name": "Registro.DFechaVac", "sql": "r.DFechaVac", "type": "date"},
+             {"name": "Registro.NJornada", "type": "number", "source": "none"},
+             {"name": "Registro.NroDosis", "type": "text", "source": "NONE"}],
+  "groups": [{"column": "jornada", "header": "Jornada: {jornada}", "footer": "Subtotal {jornada}"}],
+  "columns": [{"column": "id", "title": "Vacunado", "width": 120},
+              {"column": "dosis1", "title": "1ra Dosis", "width": 60, "type": "number", "total": "sum"},
+              {"column": "dosis3", "title": "3ra Dosis", "width": 60, "type": "number", "total": "sum", "source": "none"},
+              {"column": "jornada", "title": "Jornada", "width": 60, "source": "none"}],
+  "totalLabel": "TOTAL GENERAL"})";
+
+QString escribeSinOrigen(const Entorno& e) {
+    const QString ruta = QDir(e.temporal()).filePath("Rpt_SinOrigen.rpt");
+    QFile f(ruta);
+    f.open(QIODevice::WriteOnly);
+    f.write(kSinOrigen);
+    return ruta;
+}
+}  // namespace
+
+void tst_reporte::campoSinOrigen_data() {
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QStringList>("lineas");
+    // every row in one group (the day has no source), the columns without a
+    // source empty, their totals too
+    QTest::newRow("sin nombrarlos")
+        << "{Registro.DFechaVac} >= #05/04/2010# and {Registro.DFechaVac} <= #05/05/2010#"
+        << QStringList{"Jornada: ", "V2|2||", "V3|1||", "V5|1||", "Subtotal |4||", "TOTAL GENERAL|4||"};
+    // a comparison with a field without a source selects no row
+    QTest::newRow("la fórmula nombra uno")
+        << "{Registro.DFechaVac} >= #05/01/2010# and {Registro.NJornada} = 1" << QStringList{"TOTAL GENERAL|0||"};
+    QTest::newRow("distinto de un valor")
+        << "{Registro.NroDosis} <> '3'" << QStringList{"TOTAL GENERAL|0||"};
+    QTest::newRow("en un or") << "{Registro.NroDosis} = 'P' or {Registro.DFechaVac} = #05/20/2010#"
+                              << QStringList{"Jornada: ", "V4|1||", "Subtotal |1||", "TOTAL GENERAL|1||"};
+}
+
+void tst_reporte::campoSinOrigen() {
+    QFETCH(QString, formula);
+    QFETCH(QStringList, lineas);
+    Entorno e;
+    siembraRegistros();
+    report::Run run(gConexion, report::Definition::load(escribeSinOrigen(e)), formula, {});
+    QCOMPARE(run.pageCount(), 1);
+    QStringList vistas;
+    for (const report::Band& b : run.page(0).bands) {
+        if (b.kind == report::Band::GroupHeader) vistas << b.text;
+        if (b.kind == report::Band::Detail || b.kind == report::Band::GroupFooter || b.kind == report::Band::Total)
+            vistas << b.cells.join("|");
+    }
+    QCOMPARE(vistas, lineas);
+}
+
+void tst_reporte::campoSinOrigenEnPdf() {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext (poppler-utils) is not installed");
+    Entorno e;
+    siembraRegistros();
+    report::Parameters p;
+    p.set(0, "desde ; 04/05/2010; TRUE");
+    const QString pdf = QDir(e.temporal()).filePath("sinorigen.pdf");
+    report::renderPdf(gConexion, escribeSinOrigen(e), "{Registro.DFechaVac} = #05/04/2010#", p, pdf);
+    QProcess pt;
+    pt.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(pt.waitForFinished(30000));
+    const QString txt = QString::fromUtf8(pt.readAllStandardOutput());
+    QVERIFY2(txt.contains(QRegularExpression("Vacunado\\s+1ra Dosis\\s+3ra Dosis\\s+Jornada")), qPrintable(txt));
+    QVERIFY2(txt.contains(QRegularExpression("V2\\s+2\\s*\\n")), qPrintable(txt));
+    QVERIFY2(txt.contains(QRegularExpression("TOTAL GENERAL\\s+2\\s*\\n")), qPrintable(txt));
 }
 
 void tst_reporte::soloLecturaMientrasCorre() {

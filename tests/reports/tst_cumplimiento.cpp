@@ -86,6 +86,7 @@ private Q_SLOTS:
     void vistaPreviaMuestraElReporte();
     void datosQueNoAbrenPasanAlListado();
     void otroErrorSeMuestra();
+    void campoSinResolverSeMuestra();
     void direccionSinFila();
     void reportesEntregadosSeImprimen();
     void reportesEntregadosCorren_data();
@@ -284,6 +285,34 @@ void tst_cumplimiento::otroErrorSeMuestra() {
     QCOMPARE(p.e.mensajes.first().title, QString("Sistema"));
     QVERIFY(!QFile::exists(appfolder::file(cumplimiento::kArchivoListado)));
     QVERIFY(f->lvButtons_H2->isEnabled());
+}
+
+// A report file that names a column its data does not have is told to the
+// person with its number and the name, not taken over by the Excel listing.
+void tst_cumplimiento::campoSinResolverSeMuestra() {
+    Pantalla p;
+    siembra();
+    frmcumplimiento* f = p.f;
+    QFile rpt(appfolder::file("Rpt_Cumplimiento.rpt"));
+    QVERIFY(rpt.open(QIODevice::ReadOnly));
+    QString texto = QString::fromUtf8(rpt.readAll());
+    rpt.close();
+    texto.replace(R"("sql": "e.CCOD_DISA")", R"("sql": "e.CCod_DisaAntigua")");
+    QVERIFY(rpt.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    rpt.write(texto.toUtf8());
+    rpt.close();
+    f->lvButtons_H2->click();
+    QCOMPARE(p.e.mensajes.size(), 1);
+    const seams::Message m = p.e.mensajes.first();
+    QVERIFY2(m.text.startsWith("Error 20513: "), qPrintable(m.text));
+    QVERIFY2(m.text.contains("{TEstablec.CCod_Disa}"), qPrintable(m.text));
+    QCOMPARE(m.title, QString("Sistema"));
+    QCOMPARE(m.icon, QMessageBox::Critical);
+    QVERIFY(p.e.modales.isEmpty());
+    QVERIFY(!QFile::exists(appfolder::file(cumplimiento::kArchivoListado)));
+    QVERIFY(!f->LblMensaje->isVisible());
+    QVERIFY(f->lvButtons_H2->isEnabled());
+    QCOMPARE(gConexion.scalar("PRAGMA query_only").toInt(), 0);
 }
 
 void tst_cumplimiento::direccionSinFila() {

@@ -520,6 +520,22 @@ void tst_frmreporte::campoSinResolverSeMuestra() {
     f->MuestraConsolidadoDistrito();      // the consolidation names it as well
     QCOMPARE(p.e.mensajes.size(), 1);     // ConsolidadoB1.rpt still has it: it runs
     QCOMPARE(p.e.modales, QStringList{"VistaPreviaReporte"});
+    // a declared field whose expression the data does not give
+    QFile b1(appfolder::file("ConsolidadoB1.rpt"));
+    QVERIFY(b1.open(QIODevice::ReadOnly));
+    QByteArray texto = b1.readAll();
+    b1.close();
+    texto.replace("\"r.CFormato\"", "\"r.CFormatoViejo\"");
+    QVERIFY(b1.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    b1.write(texto);
+    b1.close();
+    p.e.limpiaMensajes();
+    p.e.modales.clear();
+    f->MuestraConsolidadoDistrito();
+    QCOMPARE(p.e.mensajes.size(), 1);
+    QVERIFY2(p.textos().first().contains("20513") && p.textos().first().contains("Registro.CFormato"),
+             qPrintable(p.textos().first()));
+    QVERIFY(p.e.modales.isEmpty());
 }
 
 void tst_frmreporte::tally_data() {

@@ -59,9 +59,9 @@ inline void eligeCodigo(QComboBox* c, const QString& codigo) {
     QFAIL(qPrintable("no row " + codigo + " in " + c->objectName()));
 }
 
-// Every field that a report file declares says its source (a column, a value
-// derived from the current layout, or none), and a formula naming it runs
-// over the registrations of both layouts.
+// Every field that a report file declares says in its note where it comes
+// from (a column of either layout, or a value derived from the current one),
+// and a formula naming it runs over the registrations of both layouts.
 inline void compruebaCampos(const QString& archivo) {
     QFile f(appfolder::file(archivo));
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -71,7 +71,7 @@ inline void compruebaCampos(const QString& archivo) {
     for (const auto c : campos) {
         const QJsonObject o = c.toObject();
         const QString nombre = o.value("name").toString();
-        QVERIFY2(!o.value("source").toString().isEmpty(), qPrintable(nombre));
+        QVERIFY2(!o.value("note").toString().isEmpty(), qPrintable(nombre));
         const QString tipo = o.value("type").toString();
         const QString literal =
             tipo == "date" ? "#05/03/2010#" : tipo == "boolean" ? "True" : tipo == "number" ? "1" : "'1'";
