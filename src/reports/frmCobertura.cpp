@@ -5,7 +5,6 @@
 #include "core/habitosreporte.h"
 #include "core/modulo.h"
 #include "platform/action.h"
-#include "platform/formats.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
 #include "reports/formulario3.h"

@@ -346,7 +346,7 @@ void tst_frmcobertura::vistaPreviaYFallas() {
     QCOMPARE(p.e.modales, QStringList{"VistaPreviaReporte"});
     report::Preview* v = p.vista();
     QVERIFY(v);
-    QCOMPARE(v->windowTitle(), QString("COBERTURA DE VACUNACION A LA FECHA - LUGAR DE PROCEDENCIA"));
+    QCOMPARE(v->windowTitle(), QString("COBERTURA A LA FECHA - LUGAR DE PROCEDENCIA"));
     QCOMPARE(v->run().parameter("fechaini"), QString("10/05/2010"));
     QVERIFY(f->lvButtons_H3->isEnabled());
     v->findChild<QPushButton*>("cmdCerrar")->click();
