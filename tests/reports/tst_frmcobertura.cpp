@@ -103,6 +103,7 @@ private Q_SLOTS:
     void totales_data();
     void totales();
     void tallyDelDia();
+    void totalesSeMuestran();
     void vistaPreviaYFallas();
     void reportesSobreAmbosRegistros_data();
     void reportesSobreAmbosRegistros();
@@ -335,6 +336,27 @@ void tst_frmcobertura::tallyDelDia() {
     f->LlenaFormulario3();
     QCOMPARE(p.e.textos(), QStringList{"Elija el Establecimiento del reporte...!!!"});
     QCOMPARE(gConexion.scalar("SELECT COUNT(*) FROM formulario3").toInt(), 1);
+}
+
+// The district totals of the report's day run over the rows of both
+// layouts: the current rows of that day are counted by their sex.
+void tst_frmcobertura::totalesSeMuestran() {
+    Pantalla p;
+    p.nivel(0, "01", "00", "");
+    p.f->MuestraTotales();
+    QVERIFY2(p.e.mensajes.isEmpty(), qPrintable(p.e.textos().join("|")));
+    QCOMPARE(p.e.modales, QStringList{"VistaPreviaReporte"});
+    report::Preview* v = p.vista();
+    QVERIFY(v);
+    QCOMPARE(v->run().parameter("RED"), QString("RED DE SALUD VALLEVERDE - [Activo]"));
+    QStringList textos;
+    for (const report::Band& b : v->run().page(0).bands) textos << b.text << b.cells;
+    // network 01 on 10 May: the current row of 1102, a woman
+    const int i = int(textos.indexOf("TOTAL GENERAL"));
+    QVERIFY2(i >= 0, qPrintable(textos.join("|")));
+    QCOMPARE(textos.mid(i + 1, 3), (QStringList{"0", "1", "1"}));
+    v->findChild<QPushButton*>("cmdCerrar")->click();
+    QTRY_VERIFY(!p.vista());
 }
 
 void tst_frmcobertura::vistaPreviaYFallas() {
