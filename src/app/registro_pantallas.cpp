@@ -17,9 +17,11 @@
 #include "registration/frmcampanaKELTO_D1.h"
 #include "statistics/frmReportes_Varios.h"
 #include "reports/frmcumplimiento.h"
+#include "reports/frmCobertura.h"
 #include "reports/frmConsolida.h"
 #include "reports/frmProdu.h"
 #include "reports/frmProduDig.h"
+#include "reports/frmReporte.h"
 
 // Each subsystem adds its screens here as they come.
 void RegistraPantallas() {
@@ -41,6 +43,8 @@ void RegistraPantallas() {
     pantallas::registra("frmReportes_Varios", [](QWidget* p) { return new frmReportes_Varios(p); });
     pantallas::registra(QString::fromUtf8("frmcampañaKELTO_D1"), [](QWidget* p) { return new frmcampañaKELTO_D1(p); });
     pantallas::registra("frmcumplimiento", [](QWidget* p) { return new frmcumplimiento(p); });
+    pantallas::registra("frmReporte", [](QWidget* p) { return new frmReporte(p); });
+    pantallas::registra("frmCobertura", [](QWidget* p) { return new frmCobertura(p); });
     pantallas::registra("frmConsolida", [](QWidget* p) { return new frmConsolida(p); });
     pantallas::registra("frmProdu", [](QWidget* p) { return new frmProdu(p); });
     pantallas::registra("frmProduDig", [](QWidget* p) { return new frmProduDig(p); });

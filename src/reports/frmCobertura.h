@@ -1,0 +1,74 @@
+// frmCobertura.h — coverage of the vaccination as of the day the screen is
+// opened: counted at the place of origin or of vaccination, for the target
+// population, the population at risk or everybody, by level and geography.
+// The screen also carries the district totals and the age-group tally of its
+// level, which no control of it starts.
+#pragma once
+#include "core/pantallas.h"
+#include "reports/cobertura.h"
+
+#include <QDialog>
+
+class FiltraUbigeo;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+class frmCobertura : public QDialog, public Cargable {
+    Q_OBJECT
+public:
+    explicit frmCobertura(QWidget* parent = nullptr);
+    void load() override;
+
+    void lvButtons_H3_Click();
+    void lvButtons_H1_Click();
+    // Operations that no control starts.
+    void MuestraTotales();
+    void LlenaFormulario3();
+
+    cobertura::Eleccion eleccion() const;
+    // What a run runs, or false with its message shown.
+    bool ArmaReporte(cobertura::Seleccion& s);
+    bool ArmaTotales(cobertura::Seleccion& s);
+
+    QLabel* Label5;
+    QGroupBox* Frame1;
+    QRadioButton* Option7;
+    QRadioButton* Option8;
+    QGroupBox* Frame2;
+    QRadioButton* Option4;
+    QRadioButton* Option5;
+    QRadioButton* Option6;
+    QGroupBox* Frame3;
+    QRadioButton* Option10;
+    QLabel* Label2;
+    QComboBox* DataCombo4;
+    QLabel* Label3;
+    QComboBox* DataCombo5;
+    QLabel* Label4;
+    QComboBox* DataCombo6;
+    QGroupBox* Frame4;
+    QRadioButton* Option1;
+    QRadioButton* Option2;
+    QRadioButton* Option3;
+    QComboBox* DataCombo3;
+    QLabel* Label10;
+    QComboBox* DataCombo1;
+    QLabel* Label1;
+    QComboBox* DataCombo2;
+    QDateEdit* DTPicker1;
+    QGroupBox* Frame5;
+    QPushButton* lvButtons_H1;
+    QPushButton* lvButtons_H3;
+
+protected:
+    void reject() override;
+
+private:
+    void NivelSinEleccion(const QString& mensaje);
+    nivel::Listas* m_nivel = nullptr;
+    FiltraUbigeo* m_ubigeo = nullptr;
+};

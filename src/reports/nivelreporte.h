@@ -1,0 +1,107 @@
+// nivelreporte.h — the level lists of the coverage and pre-printed formulario
+// screens, and what their choice means. Unlike the consolidated screen's level
+// filter, these lists keep their first row chosen, the establishment list
+// under "RED" offers the row of code 0 (all establishments), and a report
+// names the level by the codes that mean "all" on these screens: "00" for a
+// network, micro-network or institution, the value 0 for an establishment.
+#pragma once
+#include "core/habitosreporte.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QLabel;
+class QRadioButton;
+
+namespace nivel {
+
+enum class Opcion { Red, Hospital, Otros };    // "RED", "HOSPITAL", "Establecimiento  (No DORVA)"
+
+// The lists' chosen codes and shown texts as a report reads them.
+struct Eleccion {
+    Opcion opcion = Opcion::Red;
+    QString red, microred, establecimiento;            // bound codes; "" when nothing is chosen
+    QString textoRed, textoMicroRed, textoEstablecimiento;
+};
+
+// How far the choice narrows the report.
+enum class Alcance {
+    Disa,               // "RED" with the network at "all"
+    Red,                // a network, the micro-network at "all"
+    MicroRed,           // a network and a micro-network, the establishment at "all"
+    Establecimiento,    // one establishment under "RED"
+    Hospitales,         // "HOSPITAL" with the row of code 0: the directorate's hospitals and institutes
+    Hospital,           // one hospital or institute
+    Instituciones,      // every institution outside the ministry ("00")
+    Institucion,        // one institution outside the ministry
+};
+
+struct Resultado {
+    Alcance alcance = Alcance::Disa;
+    QString mensaje;    // not empty: the report cannot run, and this says why
+};
+
+// A list left without a choice stands for "all" where its level has an
+// "all": the network, the micro-network and the establishment under "RED".
+// Under "HOSPITAL" and for the institutions a choice is needed.
+Resultado Resuelve(const Eleccion& e);
+
+// The level as the age-group tally reads it. The tally has no "all" for the
+// institutions: "00" is the institution of that code there.
+FiltraNivel::Eleccion ParaTally(const Eleccion& e);
+
+// True when an establishment code is the row that stands for all of them.
+bool TodosLosEstablecimientos(const QString& codigo);
+
+inline constexpr const char* kEligeEstablecimiento = "Elija el Establecimiento del reporte...!!!";
+
+// A parameter field: "name ; value; TRUE", the value as it is.
+QString Parametro(const QString& nombre, const QString& valor);
+// "{campo} like 'valor'" as the formulas write it; a value holding a pattern
+// character is compared with " = " so that it matches only itself.
+QString Como(const QString& campo, const QString& valor);
+// "{campo} = 'valor'".
+QString Igual(const QString& campo, const QString& valor);
+// The application's file description, the "descrireporte" of the reports.
+QString DescripcionReporte();
+
+// Runs a report file into the preview window with a fresh parameter set. Any
+// failure, the engine's own included (a field it cannot resolve, data that
+// cannot be opened), is shown in the "Sistema" box; false then.
+bool CorreReporte(QWidget* pantalla, const QString& archivo, const QString& formula, const QStringList& parametros);
+
+// The lists of the level filter on a screen: options, the network cascade and
+// the establishment list by option. Every fill runs on gConexion with its
+// values bound; the establishment list is enabled whenever it holds rows.
+class Listas : public QObject {
+    Q_OBJECT
+public:
+    struct Controles {
+        QRadioButton* red = nullptr;
+        QRadioButton* hospital = nullptr;
+        QRadioButton* otros = nullptr;
+        QComboBox* redes = nullptr;             // DataCombo3
+        QComboBox* microredes = nullptr;        // DataCombo1
+        QLabel* etiquetaMicrored = nullptr;     // Label10 "Microred :"
+        QComboBox* establecimientos = nullptr;  // DataCombo2
+    };
+    explicit Listas(const Controles& c, QWidget* pantalla);
+
+    void EligeRed();           // shows the network lists, empties the establishment list
+    void EligeHospital();      // the establishment of code 0 and the directorate's types "01" and "04"
+    void EligeOtros();         // every institution outside the ministry
+    void LlenaRedes();         // the directorate's networks, the first one chosen
+    void CambiaRed();          // refills the micro-networks of the chosen network
+    void CambiaMicroRed();     // under "RED", refills the establishments
+
+    Eleccion eleccion() const;
+
+private:
+    void ajustaEstablecimientos();
+    Controles m_c;
+    QWidget* m_pantalla;
+};
+
+}  // namespace nivel
