@@ -39,7 +39,8 @@ T* control(QWidget* parent, const char* nombre, const QString& texto, const QRec
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
 int anchoColumna(const QString& campo) {
-    if (campo == "NJornada" || campo == "NroDosis" || campo == "Sexo" || campo == "cformato") return 70;
+    if (campo == "NJornada" || campo == "cformato") return 95;
+    if (campo == "NroDosis" || campo == "Sexo") return 70;
     if (campo == "NroCarnet" || campo == "NroFormula" || campo == "Fecha" || campo == "CCod_Est") return 90;
     if (campo == "CNomUbi" || campo == "CNom_Est" || campo == "CDireccion") return 220;
     return 150;
