@@ -7,6 +7,7 @@
 #include "platform/seams.h"
 #include "platform/widgets.h"
 #include "queries/cajascarnet.h"
+#include "queries/exportagrilla.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -299,7 +300,7 @@ bool PantallaCarnets::muestraFilas(const Sentencia& s) {
     return true;
 }
 
-void PantallaCarnets::chameleonButton3_Click() {}
+void PantallaCarnets::chameleonButton3_Click() { ExportaGrillaExcel(DataGrid1, kEncabezadoRojo); }
 
 void PantallaCarnets::chameleonButton1_Click() { done(QDialog::Rejected); }
 void PantallaCarnets::reject() { chameleonButton1_Click(); }

@@ -7,6 +7,7 @@
 #include "platform/rowsmodel.h"
 #include "queries/frmRepetidos.h"
 #include "support/entorno.h"
+#include "../platform/lector_xlsx.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -61,6 +62,7 @@ private Q_SLOTS:
     void opcionesVacianLaGrilla();
     void duplicadosPorJornada();
     void fallaDeSentencia();
+    void exportaLaGrilla();
     void enElRegistro();
 };
 
@@ -264,6 +266,35 @@ void tst_frmrepetidos::fallaDeSentencia() {
     QVERIFY(!p.f->ProgressBar1->isVisible());
     QVERIFY(!p.f->Label6->isVisible());
     QVERIFY(!p.f->chameleonButton3->isEnabled());
+}
+
+// The duplicates' grid goes to a workbook without its hidden jornada
+// column, under a red heading.
+void tst_frmrepetidos::exportaLaGrilla() {
+    Pantalla p;
+    QStringList abiertos;
+    seams::setDesktopHandler([&](const QUrl& url) {
+        abiertos << url.toLocalFile();
+        return true;
+    });
+    fixture::elige(p.f->Option5);
+    fixture::elige(p.f->Option9);
+    p.ejecuta();
+    QCOMPARE(p.ids().size(), 4);
+    QTest::mouseClick(p.f->chameleonButton3, Qt::LeftButton);
+    seams::setDesktopHandler({});
+    QVERIFY(p.e.mensajes.isEmpty());
+    QCOMPARE(abiertos.size(), 1);
+    const QJsonObject libro = lector::lee(abiertos.first());
+    const QJsonObject titulo = lector::celda(libro, "A1");
+    QCOMPARE(titulo["valor"].toString(), QString::fromUtf8("Nº Carnet"));
+    QVERIFY(titulo["negrita"].toBool());
+    QCOMPARE(titulo["color"].toString(), "FFFF0000");
+    QCOMPARE(lector::celda(libro, "L1")["valor"].toString(), "G. Riesgo");
+    QVERIFY(!libro["celdas"].toObject().contains("M1"));
+    QCOMPARE(lector::celda(libro, "A2")["valor"].toString(), "DSZ0000500");
+    QCOMPARE(lector::celda(libro, "E5")["valor"].toString(), "E1");
+    QVERIFY(!libro["celdas"].toObject().contains("A6"));
 }
 
 // No menu reaches the screen; the registry shows it by its name.
