@@ -87,7 +87,7 @@ QString seleccion(Columnas columnas, Origen origen, const Vista* vista, const QS
 }
 
 // The two selections joined without repeated rows, with one ordering.
-Sentencia union_(Columnas columnas, const Vista* vista, const QString& condicion, const QVariantList& valores,
+Sentencia uneSelecciones(Columnas columnas, const Vista* vista, const QString& condicion, const QVariantList& valores,
                  const QString& orden) {
     Sentencia s;
     s.sql = seleccion(columnas, Origen::Ministerio, vista, condicion) + " UNION " +
@@ -116,7 +116,7 @@ Sentencia SentenciaConsulta(Columnas columnas, const Busqueda& b) {
         valores << patronContiene(b.apellidos);
     }
     if (condiciones.isEmpty()) return {{}, {}, QString::fromUtf8("Escriba valores para la Búsqueda...!!!")};
-    return union_(columnas, nullptr, condiciones.join(" AND "), valores, "NroCarnet DESC, NroDosis DESC");
+    return uneSelecciones(columnas, nullptr, condiciones.join(" AND "), valores, "NroCarnet DESC, NroDosis DESC");
 }
 
 Sentencia SentenciaDuplicados(Columnas columnas, Por por, Jornada jornada) {
@@ -131,7 +131,7 @@ Sentencia SentenciaDuplicados(Columnas columnas, Por por, Jornada jornada) {
     }
     const QString orden = por == Por::Nombres ? "Apellidos, Nombre, NroDosis DESC"
                                               : "NroCarnet, Apellidos, Nombre, NroDosis DESC";
-    return union_(columnas, &vista, condicion, valores, orden);
+    return uneSelecciones(columnas, &vista, condicion, valores, orden);
 }
 
 Sentencia ArmaSentencia(Columnas columnas, Modo modo, const Busqueda& b, Por por, Jornada jornada) {
