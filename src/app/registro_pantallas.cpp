@@ -22,6 +22,8 @@
 #include "reports/frmProdu.h"
 #include "reports/frmProduDig.h"
 #include "reports/frmReporte.h"
+#include "queries/frmRepetidos.h"
+#include "queries/frmConsultaCarnet.h"
 
 // Each subsystem adds its screens here as they come.
 void RegistraPantallas() {
@@ -48,4 +50,6 @@ void RegistraPantallas() {
     pantallas::registra("frmConsolida", [](QWidget* p) { return new frmConsolida(p); });
     pantallas::registra("frmProdu", [](QWidget* p) { return new frmProdu(p); });
     pantallas::registra("frmProduDig", [](QWidget* p) { return new frmProduDig(p); });
+    pantallas::registra("frmRepetidos", [](QWidget* p) { return new frmRepetidos(p); });
+    pantallas::registra("frmConsultaCarnet", [](QWidget* p) { return new frmConsultaCarnet(p); });
 }

@@ -5,13 +5,6 @@
 
 namespace catalogos {
 
-bool FiltraTeclaLetra(QChar c) {
-    const ushort u = c.unicode();
-    return (u >= 65 && u <= 122) || u == 32 || u == 8 || u == 241 || u == 209;
-}
-
-bool FiltraTeclaLetraAvanza(const QString& texto) { return !texto.trimmed().isEmpty(); }
-
 namespace {
 bool soloDigitos(const QString& t) {
     if (t.isEmpty()) return false;

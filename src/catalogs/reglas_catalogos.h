@@ -3,16 +3,16 @@
 // names and the checks of both saves. No widget and no database handle: the
 // screens pass in what they looked up and show the verdict.
 #pragma once
+#include "core/campos.h"
+
 #include <QString>
 #include <functional>
 
 namespace catalogos {
 
-// Name boxes: the character codes 65 to 122, the blank, Backspace, "ñ" and
-// "Ñ" pass; anything else (accented letters included) is refused.
-bool FiltraTeclaLetra(QChar c);
-// Enter in a name box moves on only when the box holds more than blanks.
-bool FiltraTeclaLetraAvanza(const QString& texto);
+// The name boxes' key rule is the core's, shared with the card screens.
+using ::FiltraTeclaLetra;
+using ::FiltraTeclaLetraAvanza;
 
 // The document rule of the catalog screens' document boxes.
 enum class Dni { Vacio, Cero, Corto, Existe, Valido };

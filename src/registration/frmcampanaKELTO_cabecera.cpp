@@ -4,6 +4,7 @@
 #include "registration/frmcampanaKELTO.h"
 
 #include "core/busqueda.h"
+#include "core/campos.h"
 #include "core/globales.h"
 #include "core/modulo.h"
 #include "platform/action.h"
@@ -22,8 +23,7 @@
 using campana::ColorVentana;
 
 void frmcampañaKELTO::ResaltaCampo(QLineEdit* box) {
-    if (!box->isReadOnly()) ui::pinta(box, ui::focusColor());
-    box->selectAll();
+    ::ResaltaCampo(box);
     muestraHintDe(box);
 }
 

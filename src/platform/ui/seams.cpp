@@ -1,6 +1,7 @@
 #include "platform/seams.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 
@@ -9,6 +10,7 @@ namespace {
 MessageHandler gMessages;
 FileDialogHandler gFiles;
 ModalHandler gModal;
+DesktopHandler gDesktop;
 std::function<QDateTime()> gClock;
 QString gApplicationTitle;
 }  // namespace
@@ -62,6 +64,13 @@ int showModal(QDialog* dialog) {
 }
 
 void setModalHandler(ModalHandler handler) { gModal = std::move(handler); }
+
+bool openWithDesktop(const QUrl& url) {
+    if (gDesktop) return gDesktop(url);
+    return QDesktopServices::openUrl(url);
+}
+
+void setDesktopHandler(DesktopHandler handler) { gDesktop = std::move(handler); }
 
 QDateTime now() { return gClock ? gClock() : QDateTime::currentDateTime(); }
 QDate today() { return now().date(); }

@@ -1,7 +1,8 @@
-// seams.h — the four places where the program meets the person or the clock:
-// message boxes, file and folder dialogs, modal display of a screen, and the
-// date and time of day. Each goes through one function, so that a test can
-// answer in the person's place or set the clock.
+// seams.h — the places where the program meets the person, the desktop or
+// the clock: message boxes, file and folder dialogs, modal display of a
+// screen, handing a file to the desktop's program for it, and the date and
+// time of day. Each goes through one function, so that a test can answer in
+// the person's place, stand in for the desktop or set the clock.
 #pragma once
 #include "platform/notice.h"
 
@@ -10,6 +11,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <QTime>
+#include <QUrl>
 #include <functional>
 
 class QDialog;
@@ -61,6 +63,13 @@ void setFileDialogHandler(FileDialogHandler handler);
 using ModalHandler = std::function<int(QDialog*)>;
 int showModal(QDialog* dialog);
 void setModalHandler(ModalHandler handler);
+
+// ---- the desktop's handler for a file ----
+// Opens the file with the program that the desktop gives its kind (a
+// workbook with the spreadsheet program); false when the desktop has none.
+using DesktopHandler = std::function<bool(const QUrl&)>;
+bool openWithDesktop(const QUrl& url);
+void setDesktopHandler(DesktopHandler handler);     // empty handler: the real desktop again
 
 // ---- the clock ----
 QDate today();

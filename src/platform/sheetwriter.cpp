@@ -1,0 +1,127 @@
+#include "platform/sheetwriter.h"
+
+#include "platform/appfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <xlsxwriter.h>
+
+namespace {
+
+constexpr int kMaxTextLength = 32767;     // characters of one cell
+
+[[noreturn]] void fails(const QString& what, lxw_error e) {
+    throw std::runtime_error(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(lxw_strerror(e))).toStdString());
+}
+
+bool isNumber(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Long: case QMetaType::Short:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+struct SheetWriter::Impl {
+    QString path, temp;
+    QTemporaryDir scratch;
+    QByteArray scratchName;
+    lxw_workbook* wb = nullptr;
+    lxw_worksheet* sheet = nullptr;
+    lxw_row_t row = 0;
+    QByteArray text;
+
+    explicit Impl(const QString& target)
+        : path(target),
+          temp(QFileInfo(target).absoluteDir().filePath("." + QFileInfo(target).fileName() + ".tmp")),
+          scratch(QFileInfo(target).absoluteDir().filePath(".libro-XXXXXX")) {}
+
+    lxw_error close() {
+        const lxw_error e = workbook_close(wb);
+        wb = nullptr;
+        return e;
+    }
+};
+
+SheetWriter::SheetWriter(const QString& path, const QString& sheetName) : d(std::make_unique<Impl>(path)) {
+    // libxlsxwriter's own scratch files go to a private folder beside the target
+    if (!d->scratch.isValid())
+        throw std::runtime_error(("No se puede crear la carpeta temporal del libro " +
+                                  QDir::toNativeSeparators(path)).toStdString());
+    d->scratchName = QFile::encodeName(d->scratch.path());
+    QFile::remove(d->temp);
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = d->scratchName.data();
+    const QByteArray tempName = QFile::encodeName(d->temp);
+    d->wb = workbook_new_opt(tempName.constData(), &options);
+    if (!d->wb) throw std::runtime_error(("No se puede crear el libro " + QDir::toNativeSeparators(path)).toStdString());
+    const QByteArray name = sheetName.toUtf8();
+    d->sheet = workbook_add_worksheet(d->wb, name.isEmpty() ? nullptr : name.constData());
+    if (!d->sheet) d->sheet = workbook_add_worksheet(d->wb, nullptr);     // a name the format refuses
+    if (!d->sheet) throw std::runtime_error(("No se puede crear la hoja del libro " + QDir::toNativeSeparators(path)).toStdString());
+}
+
+SheetWriter::~SheetWriter() {
+    if (d->wb) {
+        d->close();
+        QFile::remove(d->temp);
+    }
+}
+
+void SheetWriter::writeHeadings(const QStringList& headings, bool bold, const QColor& color) {
+    lxw_format* f = workbook_add_format(d->wb);
+    if (bold) format_set_bold(f);
+    if (color.isValid()) format_set_font_color(f, lxw_color_t((color.red() << 16) | (color.green() << 8) | color.blue()));
+    for (int c = 0; c < headings.size(); ++c) {
+        d->text = headings[c].left(kMaxTextLength).toUtf8();
+        const lxw_error e = worksheet_write_string(d->sheet, d->row, lxw_col_t(c), d->text.constData(), f);
+        if (e != LXW_NO_ERROR) fails(QStringLiteral("No se puede escribir el encabezado"), e);
+    }
+    ++d->row;
+}
+
+void SheetWriter::writeRow(const QVariantList& values) {
+    if (d->row >= lxw_row_t(kMaxRows))
+        throw std::runtime_error("El libro no admite más filas que las de una hoja");
+    for (int c = 0; c < values.size(); ++c) {
+        const QVariant& v = values[c];
+        if (!v.isValid() || v.isNull()) continue;
+        lxw_error e;
+        if (isNumber(v)) {
+            e = worksheet_write_number(d->sheet, d->row, lxw_col_t(c), v.toDouble(), nullptr);
+        } else {
+            const QString s = v.toString();
+            if (s.isEmpty()) continue;
+            d->text = (s.size() > kMaxTextLength ? s.left(kMaxTextLength) : s).toUtf8();
+            e = worksheet_write_string(d->sheet, d->row, lxw_col_t(c), d->text.constData(), nullptr);
+        }
+        if (e != LXW_NO_ERROR) fails(QStringLiteral("No se puede escribir la fila %1").arg(d->row + 1), e);
+    }
+    ++d->row;
+}
+
+void SheetWriter::setColumnWidth(int column, double width) {
+    worksheet_set_column(d->sheet, lxw_col_t(column - 1), lxw_col_t(column - 1), qBound(0.0, width, 255.0), nullptr);
+}
+
+void SheetWriter::finish() {
+    const QString nativo = QDir::toNativeSeparators(d->path);
+    const lxw_error e = d->close();
+    if (e != LXW_NO_ERROR) {
+        QFile::remove(d->temp);
+        fails(QStringLiteral("No se puede guardar el libro %1").arg(nativo), e);
+    }
+    appfolder::restrictToOwner(d->temp);
+    QFile::remove(d->path);
+    if (!QFile::rename(d->temp, d->path)) {
+        QFile::remove(d->temp);
+        throw std::runtime_error(("No se puede guardar el libro " + nativo).toStdString());
+    }
+}

@@ -1,0 +1,35 @@
+// sheetwriter.h — a new workbook of one sheet written row by row from
+// values the caller already holds (a grid's rows), with libxlsxwriter in
+// constant-memory mode: a heading row in bold and a colour, then one row per
+// call, numbers as numbers and texts as texts (codes keep their leading
+// zeros), Null as an empty cell. Column widths may be set until the end.
+// The workbook is written beside its target under a temporary name and takes
+// the target's name, owner-only, when it is complete.
+#pragma once
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+#include <stdexcept>
+
+class SheetWriter {
+public:
+    // Throws std::runtime_error when the workbook cannot be started.
+    SheetWriter(const QString& path, const QString& sheetName);
+    ~SheetWriter();     // an unfinished workbook is discarded
+    SheetWriter(const SheetWriter&) = delete;
+    SheetWriter& operator=(const SheetWriter&) = delete;
+
+    void writeHeadings(const QStringList& headings, bool bold, const QColor& color);
+    void writeRow(const QVariantList& values);     // the next row, from column 1
+    void setColumnWidth(int column, double width);  // 1-based, in characters
+    // Saves the workbook under its path; throws std::runtime_error on failure.
+    void finish();
+
+    static constexpr int kMaxRows = 1048576;         // rows of a sheet, headings included
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

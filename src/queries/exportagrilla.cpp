@@ -1,0 +1,165 @@
+#include "queries/exportagrilla.h"
+
+#include "platform/appfolder.h"
+#include "platform/formats.h"
+#include "platform/seams.h"
+#include "platform/sheetwriter.h"
+#include "platform/xlsx.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr size_t kUltimaColumnaAjustada = 26;     // "A:Z"
+
+// A stored date ("2010-05-10"), which the grid shows as the short date.
+bool esFechaGuardada(const QString& s) {
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!s[i].isDigit()) return false;
+    return true;
+}
+
+bool esNumero(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Long: case QMetaType::Short:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The cell's own value: the field as the grid's model holds it (its raw value
+// under Qt::UserRole, as the rows model gives it), else what it displays.
+QVariant valorCelda(const QAbstractItemModel& m, const QModelIndex& i) {
+    QVariant v = m.data(i, Qt::UserRole);
+    if (!v.isValid()) v = m.data(i, Qt::DisplayRole);
+    return v;
+}
+
+struct ColumnaVisible {
+    int logica;
+    QString titulo;
+    int ancho = 0;       // characters of its longest content
+};
+
+std::vector<ColumnaVisible> columnasVisibles(const QTableView* grilla) {
+    std::vector<ColumnaVisible> columnas;
+    const QAbstractItemModel* m = grilla->model();
+    const QHeaderView* h = grilla->horizontalHeader();
+    for (int visual = 0; visual < m->columnCount(); ++visual) {
+        const int logica = h->logicalIndex(visual);
+        if (logica < 0 || grilla->isColumnHidden(logica)) continue;
+        const QString titulo = m->headerData(logica, Qt::Horizontal, Qt::DisplayRole).toString();
+        columnas.push_back({logica, titulo, int(titulo.size())});
+    }
+    return columnas;
+}
+
+struct CursorEspera {
+    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+QString TextoExcesoGrilla() {
+    return QString::fromUtf8("El número de registros a exportar supera las %1 filas de una hoja de Excel")
+        .arg(kMaximoFilasGrilla);
+}
+
+void EscribeGrillaExcel(const QTableView* grilla, const QColor& colorEncabezado, const QString& plantilla,
+                        const QString& destino) {
+    const QAbstractItemModel& m = *grilla->model();
+    std::vector<ColumnaVisible> columnas = columnasVisibles(grilla);
+    const int filas = m.rowCount();
+
+    // Libro1 is the delivered blank workbook: a missing or damaged one stops
+    // the export with its own error, and the new workbook takes its sheet's name.
+    const QString hoja = XlsxWorkbook::open(plantilla).activeSheetName();
+    SheetWriter libro(destino, hoja);
+    QStringList titulos;
+    for (const ColumnaVisible& c : columnas) titulos << c.titulo;
+    libro.writeHeadings(titulos, true, colorEncabezado);
+
+    QVariantList valores;
+    for (int j = 0; j < filas; ++j) {
+        valores.clear();
+        for (size_t k = 0; k < columnas.size(); ++k) {
+            QVariant v = valorCelda(m, m.index(j, columnas[k].logica));
+            int largo = 0;
+            if (!v.isValid() || v.isNull()) {
+                v = QVariant();
+            } else if (esNumero(v)) {
+                if (k < kUltimaColumnaAjustada) largo = int(QString::number(v.toDouble(), 'g', 15).size());
+            } else {
+                QString texto = v.toString();
+                if (esFechaGuardada(texto)) texto = formats::shortDateFromDb(texto);
+                largo = int(texto.size());
+                v = texto;
+            }
+            if (largo > columnas[k].ancho) columnas[k].ancho = largo;
+            valores << v;
+        }
+        libro.writeRow(valores);
+    }
+    for (size_t k = 0; k < columnas.size() && k < kUltimaColumnaAjustada; ++k)
+        if (columnas[k].ancho > 0) libro.setColumnWidth(int(k) + 1, columnas[k].ancho * 1.1 + 2.0);
+    libro.finish();
+}
+
+bool ExportaGrillaExcel(QTableView* grilla, const QColor& colorEncabezado) {
+    QWidget* pantalla = grilla->window();
+    const QAbstractItemModel* m = grilla->model();
+    const qint64 filas = m ? m->rowCount() : 0;
+    if (filas == 0) {
+        seams::sistema(pantalla, QString::fromUtf8(kSinDatosGrilla));
+        return false;
+    }
+    if (filas > kMaximoFilasGrilla) {
+        seams::sistema(pantalla, TextoExcesoGrilla());
+        return false;
+    }
+    auto falla = [pantalla](const QString& texto) {
+        seams::message(pantalla, texto, QMessageBox::Ok, QMessageBox::Critical);
+        return false;
+    };
+
+    // A folder of its own (owner-only), kept after the export: the
+    // spreadsheet program reads the workbook from it while the user works.
+    QTemporaryDir carpeta(QDir::temp().filePath("kelto-grilla-XXXXXX"));
+    if (!carpeta.isValid()) return falla(QString::fromUtf8("No se puede crear la carpeta temporal del libro"));
+    const QString libro = carpeta.filePath(kPlantillaGrilla);
+    try {
+        CursorEspera espera;
+        EscribeGrillaExcel(grilla, colorEncabezado, appfolder::file(kPlantillaGrilla), libro);
+    } catch (const std::exception& e) {
+        return falla(QString::fromUtf8(e.what()));
+    }
+    if (seams::openWithDesktop(QUrl::fromLocalFile(libro))) {
+        carpeta.setAutoRemove(false);
+        return true;
+    }
+
+    // No program for workbooks on this desktop: the user keeps the file.
+    const QString destino = seams::saveFileName(pantalla, QString::fromUtf8("Guardar el libro de Excel"),
+                                                QDir::home().filePath(kPlantillaGrilla),
+                                                QString::fromUtf8("Libro de Excel (*.xlsx)"));
+    if (destino.isEmpty()) return false;
+    if (QFile::exists(destino) && !QFile::remove(destino))
+        return falla(QString::fromUtf8("No se puede reemplazar el archivo %1").arg(QDir::toNativeSeparators(destino)));
+    if (!QFile::copy(libro, destino))
+        return falla(QString::fromUtf8("No se puede escribir el archivo %1").arg(QDir::toNativeSeparators(destino)));
+    appfolder::restrictToOwner(destino);
+    return true;
+}

@@ -1,0 +1,51 @@
+// exportagrilla.h — ExportaGrillaExcel: what a result grid shows, copied into
+// a new workbook made from the template Libro1 and handed to the desktop's
+// spreadsheet program. The "&Exportar" buttons of the query screens call it
+// with their grid and the heading colour of their screen.
+//
+// The grid's visible columns, in the order the grid shows them, go to sheet
+// columns A, B... (a hidden column leaves no gap): the caption in row 1, bold
+// and coloured, and every row of the grid below it, from row 2. Numbers are
+// written as numbers; texts as texts, so codes and documents keep their
+// leading zeros; stored dates as the short date; an empty value leaves the
+// cell empty. Columns A to Z take the width of their longest content.
+//
+// The workbook is written to a private temporary file (a folder of its own,
+// owner-only) and opened with the desktop's program for .xlsx; when the
+// desktop has none, the user is offered a save dialog for it.
+#pragma once
+#include <QColor>
+#include <QString>
+#include <QtGlobal>
+
+class QTableView;
+
+// The heading colours of the calling screens: blue from the follow-up list,
+// red from the card screens.
+inline const QColor kEncabezadoAzul = QColor(0, 0, 255);
+inline const QColor kEncabezadoRojo = QColor(255, 0, 0);
+
+// Rows of a sheet below its heading row: a larger grid is refused before
+// anything is written.
+inline constexpr qint64 kMaximoFilasGrilla = 1048575;
+
+// The template's file name in the data folder.
+inline constexpr const char* kPlantillaGrilla = "Libro1.xlsx";
+
+// Texts shown to the user.
+inline constexpr const char* kSinDatosGrilla = "No hay datos para exportar a excel";
+QString TextoExcesoGrilla();
+
+// Exports the grid's visible columns and rows. An empty grid is told with
+// kSinDatosGrilla ("Sistema" box) and nothing starts; any failure (template
+// missing or damaged, file not writable) is shown with its description in a
+// critical box under the application's title, and the calling screen stays
+// as it was. Returns true when the workbook was handed to the user (opened,
+// or saved where the user chose).
+bool ExportaGrillaExcel(QTableView* grilla, const QColor& colorEncabezado);
+
+// The workbook alone, without the desktop: the grid's visible columns and
+// rows written into a copy of the template at `destino`. Throws XlsxError
+// (std::runtime_error) when the template cannot be read or the file written.
+void EscribeGrillaExcel(const QTableView* grilla, const QColor& colorEncabezado, const QString& plantilla,
+                        const QString& destino);

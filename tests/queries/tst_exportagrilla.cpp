@@ -1,0 +1,280 @@
+// The grid export: what a grid shows read back from the workbook by a reader
+// that is not ours (headings, colours, values, leading zeros, hidden columns,
+// widths), the private file handed to the desktop, the save dialog when the
+// desktop has no program for it, and the refusals.
+#include "core/globales.h"
+#include "platform/appfolder.h"
+#include "platform/xlsx.h"
+#include "platform/rowsmodel.h"
+#include "queries/exportagrilla.h"
+#include "support/entorno.h"
+#include "../platform/lector_xlsx.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+// A grid that reports any number of rows and makes each value when asked:
+// large grids without holding them.
+class GrillaGrande : public QAbstractTableModel {
+public:
+    explicit GrillaGrande(int filas) : m_filas(filas) {}
+    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : m_filas; }
+    int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : 1; }
+    QVariant data(const QModelIndex& i, int role) const override {
+        return role == Qt::DisplayRole ? QVariant(QString::number(i.row())) : QVariant();
+    }
+    QVariant headerData(int, Qt::Orientation, int role) const override {
+        return role == Qt::DisplayRole ? QVariant("Fila") : QVariant();
+    }
+private:
+    int m_filas;
+};
+
+// Readable and writable by its owner, by nobody else.
+bool soloDelDueno(const QString& ruta) {
+    const QFile::Permissions p = QFile::permissions(ruta);
+    const QFile::Permissions otros = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                     QFile::WriteOther | QFile::ExeOther;
+    return p.testFlag(QFile::ReadOwner) && p.testFlag(QFile::WriteOwner) && !(p & otros);
+}
+
+struct Exportacion {
+    Entorno e;
+    QTableView grilla;
+    RowsModel modelo;
+    QStringList abiertos;           // files handed to the desktop
+    bool hayPrograma = true;        // the desktop has a program for workbooks
+    QByteArray tmpdir = qgetenv("TMPDIR");
+
+    Exportacion() {
+        // temporary folders go into the test's own folder, where they are counted
+        QDir().mkpath(temporales());
+        qputenv("TMPDIR", QFile::encodeName(temporales()));
+        grilla.setModel(&modelo);
+        seams::setDesktopHandler([this](const QUrl& url) {
+            abiertos << url.toLocalFile();
+            return hayPrograma;
+        });
+    }
+    ~Exportacion() {
+        seams::setDesktopHandler({});
+        if (tmpdir.isNull()) qunsetenv("TMPDIR");
+        else qputenv("TMPDIR", tmpdir);
+    }
+    QString temporales() const { return QDir(e.temporal()).filePath("tmp"); }
+    bool temporalesVacios() const { return QDir(temporales()).isEmpty(); }
+    void llena(const QString& sql) {
+        modelo.setRows(gConexion.query(sql));
+    }
+};
+
+const char* kMuestra =
+    "SELECT '01234567' AS NRODNI, 8 AS Edad, 'M' AS TipoEdad, NULL AS Sexo, '2010-05-10' AS DFechaVac, "
+    "'000012' AS NroFormula, 2.5 AS Valor "
+    "UNION ALL SELECT '00000009', 45, 'A', 'F', '2010-12-31', '000100', -1";
+
+}  // namespace
+
+class tst_exportagrilla : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void libroLeidoDeVuelta_data();
+    void libroLeidoDeVuelta();
+    void columnasOcultasNoDejanHueco();
+    void masFilasQueElLimiteAntiguo();
+    void archivoPrivado();
+    void sinProgramaOfreceGuardar_data();
+    void sinProgramaOfreceGuardar();
+    void rechazos_data();
+    void rechazos();
+};
+
+void tst_exportagrilla::libroLeidoDeVuelta_data() {
+    QTest::addColumn<QColor>("color");
+    QTest::addColumn<QString>("argb");
+    QTest::newRow("seguimiento, azul") << kEncabezadoAzul << "FF0000FF";
+    QTest::newRow("carnets, rojo") << kEncabezadoRojo << "FFFF0000";
+}
+
+void tst_exportagrilla::libroLeidoDeVuelta() {
+    QFETCH(QColor, color);
+    QFETCH(QString, argb);
+    Exportacion x;
+    x.llena(kMuestra);
+    x.modelo.setHeaders({QString::fromUtf8("Nº DNI"), "Edad", "Tipo Edad", "Sexo", "Fecha Vacunacion",
+                         "Nro Formulario", "Valor"});
+    QVERIFY(ExportaGrillaExcel(&x.grilla, color));
+    QCOMPARE(x.abiertos.size(), 1);
+    QVERIFY(x.e.mensajes.isEmpty());
+
+    const QJsonObject libro = lector::lee(x.abiertos.first());
+    QVERIFY2(!libro.isEmpty(), "openpyxl could not read the workbook");
+    // the template's sheet, its name kept
+    QCOMPARE(libro["activa"].toString(), QString("Hoja1"));
+    const QStringList titulos{QString::fromUtf8("Nº DNI"), "Edad", "Tipo Edad", "Sexo", "Fecha Vacunacion",
+                              "Nro Formulario", "Valor"};
+    for (int k = 0; k < titulos.size(); ++k) {
+        const QString ref = XlsxWorkbook::columnName(k + 1) + "1";
+        const QJsonObject c = lector::celda(libro, ref);
+        QCOMPARE(c["valor"].toString(), titulos[k]);
+        QVERIFY2(c["negrita"].toBool(), qPrintable(ref));
+        QCOMPARE(c["color"].toString(), argb);
+    }
+    struct Esperado { const char* ref; QJsonValue valor; const char* tipo; };
+    const Esperado esperados[] = {
+        {"A2", "01234567", "s"}, {"B2", 8, "n"},     {"C2", "M", "s"},          {"E2", "10/05/2010", "s"},
+        {"F2", "000012", "s"},   {"G2", 2.5, "n"},   {"A3", "00000009", "s"},   {"B3", 45, "n"},
+        {"D3", "F", "s"},        {"E3", "31/12/2010", "s"}, {"F3", "000100", "s"}, {"G3", -1, "n"},
+    };
+    for (const Esperado& es : esperados) {
+        const QJsonObject c = lector::celda(libro, es.ref);
+        if (es.valor.isDouble()) QCOMPARE(c["valor"].toDouble(), es.valor.toDouble());
+        else QCOMPARE(c["valor"].toString(), es.valor.toString());
+        QCOMPARE(c["tipo"].toString(), QString(es.tipo));
+        QVERIFY2(!c["negrita"].toBool(), es.ref);
+    }
+    // a Null leaves its cell empty; nothing is written beyond the grid
+    QVERIFY(!libro["celdas"].toObject().contains("D2"));
+    QCOMPARE(libro["celdas"].toObject().size(), 7 + 13);
+    QVERIFY(libro["ordenado"].toBool());
+    // columns fitted to their longest content
+    const QJsonObject anchos = libro["anchos"].toObject();
+    QVERIFY(anchos["A"].toDouble() >= 8);
+    QVERIFY(anchos["E"].toDouble() >= QString("Fecha Vacunacion").size());
+    QVERIFY(anchos["E"].toDouble() > anchos["D"].toDouble());
+}
+
+void tst_exportagrilla::columnasOcultasNoDejanHueco() {
+    Exportacion x;
+    x.llena(kMuestra);
+    x.grilla.setColumnHidden(0, true);
+    x.grilla.setColumnHidden(3, true);
+    // the order the grid shows, not the model's
+    x.grilla.horizontalHeader()->moveSection(5, 1);
+    QVERIFY(ExportaGrillaExcel(&x.grilla, kEncabezadoAzul));
+    const QJsonObject libro = lector::lee(x.abiertos.value(0));
+    QVERIFY(!libro.isEmpty());
+    const QStringList esperados{"NroFormula", "Edad", "TipoEdad", "DFechaVac", "Valor"};
+    for (int k = 0; k < esperados.size(); ++k)
+        QCOMPARE(lector::valor(libro, XlsxWorkbook::columnName(k + 1) + "1").toString(), esperados[k]);
+    QVERIFY(!libro["celdas"].toObject().contains("F1"));
+    QCOMPARE(lector::valor(libro, "A2").toString(), QString("000012"));
+    QCOMPARE(lector::valor(libro, "B3").toInt(), 45);
+}
+
+void tst_exportagrilla::masFilasQueElLimiteAntiguo() {
+    // well beyond 32,766 rows, every row comes through in the grid's order
+    Exportacion x;
+    x.llena("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+            "SELECT printf('%08d', i) AS NRODNI, i AS Orden FROM n");
+    QVERIFY(ExportaGrillaExcel(&x.grilla, kEncabezadoAzul));
+    XlsxWorkbook libro = XlsxWorkbook::open(x.abiertos.value(0));
+    QCOMPARE(libro.lastRow(), 40001);
+    QCOMPARE(libro.cell(2, 1).toString(), QString("00000001"));
+    QCOMPARE(libro.cell(32768, 1).toString(), QString("00032767"));
+    QCOMPARE(libro.cell(40001, 1).toString(), QString("00040000"));
+    QCOMPARE(libro.cell(40001, 2).toInt(), 40000);
+}
+
+void tst_exportagrilla::archivoPrivado() {
+    Exportacion x;
+    x.llena(kMuestra);
+    QVERIFY(ExportaGrillaExcel(&x.grilla, kEncabezadoAzul));
+    const QFileInfo libro(x.abiertos.value(0));
+    QVERIFY(libro.isFile());
+    QCOMPARE(libro.fileName(), QString("Libro1.xlsx"));
+    QVERIFY(soloDelDueno(libro.filePath()));
+    QVERIFY(!libro.permissions().testFlag(QFile::ExeOwner));
+    QVERIFY(soloDelDueno(libro.absolutePath()));
+    // the template itself is untouched
+    XlsxWorkbook plantilla = XlsxWorkbook::open(appfolder::file(kPlantillaGrilla));
+    QCOMPARE(plantilla.lastRow(), 0);
+}
+
+void tst_exportagrilla::sinProgramaOfreceGuardar_data() {
+    QTest::addColumn<bool>("elige");
+    QTest::newRow("guarda donde elige") << true;
+    QTest::newRow("cancela") << false;
+}
+
+void tst_exportagrilla::sinProgramaOfreceGuardar() {
+    QFETCH(bool, elige);
+    Exportacion x;
+    x.hayPrograma = false;
+    x.llena(kMuestra);
+    const QString destino = QDir(x.e.temporal()).filePath("seguimiento.xlsx");
+    if (elige) x.e.rutas << destino;
+    QCOMPARE(ExportaGrillaExcel(&x.grilla, kEncabezadoAzul), elige);
+    QCOMPARE(x.e.dialogos.size(), 1);
+    QCOMPARE(x.e.dialogos.first().kind, seams::FileDialogKind::Save);
+    QVERIFY(x.e.dialogos.first().filter.contains("*.xlsx"));
+    QVERIFY(x.e.mensajes.isEmpty());
+    // the temporary workbook does not outlive an export the desktop could not open
+    QVERIFY(!QFile::exists(x.abiertos.value(0)));
+    QVERIFY(x.temporalesVacios());
+    QCOMPARE(QFile::exists(destino), elige);
+    if (elige) {
+        QVERIFY(soloDelDueno(destino));
+        XlsxWorkbook libro = XlsxWorkbook::open(destino);
+        QCOMPARE(libro.cell(2, 1).toString(), QString("01234567"));
+    }
+}
+
+void tst_exportagrilla::rechazos_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<int>("icono");
+    QTest::addColumn<QString>("titulo");
+    QTest::newRow("grilla vacía") << "vacia" << QString::fromUtf8(kSinDatosGrilla)
+                                  << int(QMessageBox::Information) << "Sistema";
+    QTest::newRow("sin modelo") << "sinmodelo" << QString::fromUtf8(kSinDatosGrilla)
+                                << int(QMessageBox::Information) << "Sistema";
+    QTest::newRow("más filas que una hoja") << "grande" << TextoExcesoGrilla() << int(QMessageBox::Information)
+                                            << "Sistema";
+    QTest::newRow("falta la plantilla") << "sinplantilla" << "No se encuentra el archivo"
+                                        << int(QMessageBox::Critical) << "Vacunación";
+    QTest::newRow("plantilla dañada") << "danada" << "no es un libro de Excel" << int(QMessageBox::Critical)
+                                      << "Vacunación";
+}
+
+void tst_exportagrilla::rechazos() {
+    QFETCH(QString, caso);
+    QFETCH(QString, mensaje);
+    QFETCH(int, icono);
+    QFETCH(QString, titulo);
+    Exportacion x;
+    seams::setApplicationTitle(QString::fromUtf8("Vacunación"));
+    GrillaGrande grande(int(kMaximoFilasGrilla) + 1);
+    QTableView sinModelo;
+    QTableView* grilla = &x.grilla;
+    if (caso == "vacia") x.llena("SELECT '0001' AS NRODNI WHERE 0");
+    else if (caso == "sinmodelo") grilla = &sinModelo;
+    else if (caso == "grande") x.grilla.setModel(&grande);
+    else x.llena(kMuestra);
+    if (caso == "sinplantilla") QVERIFY(QFile::remove(appfolder::file(kPlantillaGrilla)));
+    if (caso == "danada") {
+        QFile f(appfolder::file(kPlantillaGrilla));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("no es un libro");
+    }
+
+    QVERIFY(!ExportaGrillaExcel(grilla, kEncabezadoAzul));
+    seams::setApplicationTitle(QString());
+    QCOMPARE(x.e.mensajes.size(), 1);
+    QVERIFY2(x.e.mensajes.first().text.contains(mensaje), qPrintable(x.e.mensajes.first().text));
+    QCOMPARE(int(x.e.mensajes.first().icon), icono);
+    QCOMPARE(x.e.mensajes.first().title, titulo);
+    // nothing reached the desktop, and no workbook was left behind
+    QVERIFY(x.abiertos.isEmpty());
+    QVERIFY(x.e.dialogos.isEmpty());
+    QVERIFY(x.temporalesVacios());
+}
+
+QTEST_MAIN(tst_exportagrilla)
+#include "tst_exportagrilla.moc"
