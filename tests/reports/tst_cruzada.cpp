@@ -100,6 +100,7 @@ private Q_SLOTS:
     void cruzada_data();
     void cruzada();
     void sinFilasDejaElGridVacio();
+    void fallaDeLaConsultaSeMuestra();
     void fechasInvertidas_data();
     void fechasInvertidas();
     void alcanceSinElegir_data();
@@ -208,6 +209,18 @@ void tst_cruzada::sinFilasDejaElGridVacio() {
     f->load();
     QVERIFY(!f->MSFlexGrid1->isVisible());
     QCOMPARE(f->size(), QSize(ui::twips(9000), ui::twips(7350)));
+}
+
+void tst_cruzada::fallaDeLaConsultaSeMuestra() {
+    Pantalla p;
+    frmcumplimiento* f = p.f;
+    gConexion.exec("DROP VIEW Cumplimiento");
+    f->lvButtons_H3->click();
+    QCOMPARE(p.e.mensajes.size(), 1);
+    QVERIFY2(p.e.ultimoTexto().contains("Cumplimiento"), qPrintable(p.e.ultimoTexto()));
+    QCOMPARE(p.e.mensajes.first().title, QString("Sistema"));
+    QCOMPARE(p.e.mensajes.first().icon, QMessageBox::Critical);
+    QVERIFY(!f->MSFlexGrid1->isVisible());
 }
 
 void tst_cruzada::fechasInvertidas_data() {
