@@ -51,6 +51,43 @@ FieldType typeOf(const QString& name, const QString& file) {
     unavailable(QStringLiteral("Tipo de campo desconocido '%1' en el reporte %2").arg(name, file));
 }
 
+// "Name" quoted as an identifier becomes [Name]: the engine takes a double-
+// quoted name that no table has for a text, which would turn a missing column
+// into a constant and the report into an empty one without a word; a
+// bracketed name is a column or an error. Texts in single quotes stay as
+// they are.
+QString strictNames(const QString& sql) {
+    QString out;
+    out.reserve(sql.size());
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == '\'') {
+            qsizetype j = i + 1;
+            for (; j < sql.size(); ++j) {
+                if (sql[j] != '\'') continue;
+                if (j + 1 < sql.size() && sql[j + 1] == '\'') { ++j; continue; }
+                break;
+            }
+            out += sql.mid(i, j - i + 1);
+            i = j;
+        } else if (c == '"') {
+            QString name;
+            qsizetype j = i + 1;
+            for (; j < sql.size(); ++j) {
+                if (sql[j] != '"') { name += sql[j]; continue; }
+                if (j + 1 < sql.size() && sql[j + 1] == '"') { name += '"'; ++j; continue; }
+                break;
+            }
+            if (j >= sql.size() || name.contains(']')) out += sql.mid(i, j - i + 1);   // left to the engine
+            else out += '[' + name + ']';
+            i = j;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 // A piece of the trusted statement: one statement, no comment.
 QString piece(const QJsonObject& q, const char* key, const QString& file, bool required) {
     const QString text = q.value(QLatin1String(key)).toString().trimmed();
@@ -58,7 +95,7 @@ QString piece(const QJsonObject& q, const char* key, const QString& file, bool r
         unavailable(QStringLiteral("El reporte %1 no tiene '%2'").arg(file, QLatin1String(key)));
     if (text.contains(';') || text.contains(QLatin1String("--")) || text.contains(QLatin1String("/*")))
         unavailable(QStringLiteral("La consulta del reporte %1 no es válida").arg(file));
-    return text;
+    return strictNames(text);
 }
 
 }  // namespace
@@ -102,6 +139,7 @@ Definition Definition::load(const QString& path) {
         }
         if (fd.name.isEmpty() || !fd.name.contains('.') || fd.sql.isEmpty() || fd.sql.contains(';'))
             unavailable(QStringLiteral("Campo mal declarado en el reporte %1").arg(name));
+        fd.sql = strictNames(fd.sql);
         d.fields << fd;
     }
     for (const auto v : o.value("groups").toArray()) {

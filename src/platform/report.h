@@ -46,7 +46,8 @@
 // }
 //
 // The file is checked when it is loaded: its JSON and its pieces (no ';', no
-// comment); and when it runs, against the database: that the assembled
+// comment; a name in double quotes is always a column, never a text); and
+// when it runs, against the database: that the assembled
 // statement prepares and only reads, that the expression of every field that
 // the selection formula names resolves over "from", and that the query
 // returns every column and group column that has a source.

@@ -6,6 +6,7 @@
 #include "platform/action.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
+#include "reports/cruzada.h"
 #include "reports/cumplimiento.h"
 
 #include <QApplication>
@@ -14,14 +15,22 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 
 namespace {
 
 const char* kFechasInvertidas = "La Fecha de Inicio no puede ser mayor a la Fecha Final...!!!";
+
+// The screen's size, and its size with the crosstab's grid below its controls.
+constexpr int kAncho = 9000, kAlto = 7350, kAnchoConGrid = 18300, kAltoConGrid = 11250;
+
+// The flex grid's colours of a highlighted record, and the plain background.
+constexpr quint32 kTextoResaltado = 0x800000, kFondoResaltado = 0xC0C0FF, kFondoComun = 0xFFFFFF;
 
 void resaltado(QWidget* w) {
     QPalette p = w->palette();
@@ -54,7 +63,7 @@ QString nombreGlobal(const QVariant& v) { return SinFila(v) ? QString() : v.toSt
 
 frmcumplimiento::frmcumplimiento(QWidget* parent) : QDialog(parent) {
     setObjectName("frmcumplimiento");
-    ui::preparaPantalla(this, QString(), 9000, 7350);
+    ui::preparaPantalla(this, QString(), kAncho, kAlto);
 
     Label1 = control<QLabel>(this, "Label1");
     Label1->setGeometry(10, 8, 580, 36);
@@ -123,6 +132,16 @@ frmcumplimiento::frmcumplimiento(QWidget* parent) : QDialog(parent) {
     lvButtons_H3 = boton(Frame2, "lvButtons_H3", "&Ejecutar", QRect(300, 14, 110, 36));
     lvButtons_H2 = boton(Frame2, "lvButtons_H2", "&Vista Previa", QRect(440, 14, 110, 36));
 
+    MSFlexGrid1 = control<QTableWidget>(this, "MSFlexGrid1");
+    MSFlexGrid1->setGeometry(15, 494, ui::twips(kAnchoConGrid) - 30, ui::twips(kAltoConGrid) - 494 - 12);
+    MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MSFlexGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);   // the current row marked whole
+    MSFlexGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    MSFlexGrid1->setWordWrap(false);
+    MSFlexGrid1->verticalHeader()->setFixedWidth(ui::twips(300));
+    MSFlexGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    MSFlexGrid1->setVisible(false);
+
     for (QWidget* w : std::initializer_list<QWidget*>{Frame3, Option1, Option2, Option3, Option7, Option8, Option4,
                                                       Option5, Option9, Label2, Label4})
         resaltado(w);
@@ -136,6 +155,7 @@ frmcumplimiento::frmcumplimiento(QWidget* parent) : QDialog(parent) {
     connect(DTPicker2, &QDateEdit::dateChanged, this, &frmcumplimiento::DTPicker2_Change);
     connect(lvButtons_H1, &QPushButton::clicked, this, &frmcumplimiento::lvButtons_H1_Click);
     connect(lvButtons_H2, &QPushButton::clicked, this, &frmcumplimiento::lvButtons_H2_Click);
+    connect(lvButtons_H3, &QPushButton::clicked, this, &frmcumplimiento::lvButtons_H3_Click);
 }
 
 void frmcumplimiento::load() {
@@ -143,6 +163,7 @@ void frmcumplimiento::load() {
     Label1->setText(MuestraNombreDisa(true));
     chameleonButton1->setVisible(false);
     lvButtons_H3->setVisible(false);
+    MuestraGrid(false);
     LblMensaje->setVisible(false);
     ProBar->setVisible(false);
     ProBar->setValue(0);
@@ -217,14 +238,10 @@ void frmcumplimiento::lvButtons_H2_Click() {
         DTPicker2->setFocus();
         return;
     }
+    if (!AlcanceElegido()) return;
     using namespace cumplimiento;
     Eleccion e;
     e.alcance = Option1->isChecked() ? Alcance::Todos : Option3->isChecked() ? Alcance::MicroRed : Alcance::Red;
-    if (e.alcance == Alcance::MicroRed && CodigoTexto(DataCombo2).isEmpty()) {
-        seams::sistema(this, "Elija la Micro Red del reporte...!!!");
-        DataCombo2->setFocus();
-        return;
-    }
     e.desde = DTPicker1->date();
     e.hasta = DTPicker2->date();
     e.disa = gCodDisa.toLongLong();
@@ -262,5 +279,109 @@ void frmcumplimiento::lvButtons_H2_Click() {
     } catch (const std::exception& err) {
         lvButtons_H2->setEnabled(true);
         seams::sistema(this, QString::fromUtf8(err.what()), QMessageBox::Critical);
+    }
+}
+
+bool frmcumplimiento::AlcanceElegido() {
+    if (Option1->isChecked()) return true;
+    if (CodigoTexto(DataCombo1).isEmpty()) {
+        seams::sistema(this, "Elija la Red del reporte...!!!");
+        DataCombo1->setFocus();
+        return false;
+    }
+    if (Option3->isChecked() && CodigoTexto(DataCombo2).isEmpty()) {
+        seams::sistema(this, "Elija la Micro Red del reporte...!!!");
+        DataCombo2->setFocus();
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The compliance crosstab
+
+void frmcumplimiento::lvButtons_H3_Click() {
+    if (DTPicker1->date() > DTPicker2->date()) {
+        seams::sistema(this, "El Rango de Fecha es incorrecta, verifique...!!!");
+        DTPicker2->setFocus();
+        return;
+    }
+    Cruzada(true);
+}
+
+void frmcumplimiento::elegir() {
+    if (DTPicker1->date() > DTPicker2->date()) {
+        DTPicker1->setFocus();
+        seams::sistema(this, kFechasInvertidas);
+        return;
+    }
+    Cruzada(false);
+}
+
+void frmcumplimiento::Cruzada(bool enfocaGrid) {
+    if (!AlcanceElegido()) return;
+    cruzada::Eleccion e;
+    e.alcance = Option1->isChecked()   ? cumplimiento::Alcance::Todos
+                : Option3->isChecked() ? cumplimiento::Alcance::MicroRed
+                                       : cumplimiento::Alcance::Red;
+    e.red = CodigoTexto(DataCombo1);
+    e.microred = CodigoTexto(DataCombo2);
+    e.desde = DTPicker1->date();
+    e.hasta = DTPicker2->date();
+    ui::runAction(this, [&] {
+        const ResultSet rs = cruzada::ArmaCruzada(gConexion, e);
+        if (rs.isEmpty()) {
+            // nobody vaccinated in the range: the grid shows nothing
+            MSFlexGrid1->clearSelection();
+            MSFlexGrid1->setRowCount(0);
+            MSFlexGrid1->setColumnCount(0);
+        } else {
+            llenar_Grid(rs, MSFlexGrid1);
+        }
+        MuestraGrid(true);
+        if (enfocaGrid) MSFlexGrid1->setFocus();
+    });
+}
+
+void frmcumplimiento::MuestraGrid(bool visible) {
+    setFixedSize(ui::twips(visible ? kAnchoConGrid : kAncho), ui::twips(visible ? kAltoConGrid : kAlto));
+    MSFlexGrid1->setVisible(visible);
+    if (visible) ui::centra(this);
+}
+
+void frmcumplimiento::llenar_Grid(const ResultSet& rs, QTableWidget* flexi) {
+    if (rs.isEmpty()) return;
+    const int n = int(rs.columns.size());
+    flexi->setColumnCount(n);
+    flexi->setHorizontalHeaderLabels(rs.columns);
+    flexi->setRowCount(rs.size());
+    // the row headers are the grid's narrow first column, without text
+    flexi->setVerticalHeaderLabels(QStringList(rs.size(), QString()));
+    for (int r = 0; r < rs.size(); ++r) {
+        const Row& fila = rs[r];
+        // a refill sets every part of a cell's format, so that nothing of an
+        // earlier highlighting stays behind
+        const bool resaltada = cruzada::Resaltada(fila);
+        for (int i = 0; i < n; ++i) {
+            QTableWidgetItem* celda = flexi->item(r, i);
+            if (!celda) {
+                celda = new QTableWidgetItem;
+                celda->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+                flexi->setItem(r, i, celda);
+            }
+            const QVariant v = fila[i];
+            celda->setText(v.isNull() || !v.isValid() ? QString() : v.toString());
+            QFont letra = celda->font();
+            letra.setBold(resaltada);
+            celda->setFont(letra);
+            if (resaltada) celda->setForeground(ui::vbColor(kTextoResaltado));
+            else celda->setData(Qt::ForegroundRole, QVariant());
+            celda->setBackground(ui::vbColor(resaltada ? kFondoResaltado : kFondoComun));
+        }
+    }
+    // a name longer than the column widens it, so that it shows whole
+    for (int i = 0; i < n; ++i) {
+        flexi->resizeColumnToContents(i);
+        flexi->setColumnWidth(i, qMax(ui::twips(1500), flexi->columnWidth(i)));
     }
 }

@@ -129,6 +129,8 @@ private Q_SLOTS:
     void archivoQueNoAbre();
     void campoSinResolver_data();
     void campoSinResolver();
+    void nombresEntreComillas_data();
+    void nombresEntreComillas();
     void campoSinOrigen_data();
     void campoSinOrigen();
     void campoSinOrigenEnPdf();
@@ -416,6 +418,48 @@ void tst_reporte::campoSinResolver() {
         QCOMPARE(QString::fromUtf8(err.what()), err.message());
     }
     QCOMPARE(gConexion.scalar("PRAGMA query_only").toInt(), 0);
+}
+
+// A name in double quotes is a column or an error, never a text standing in
+// for a column that is not there; texts in single quotes stay texts.
+void tst_reporte::nombresEntreComillas_data() {
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("esperado");      // the rows' ids, or the error's missing name
+    QTest::newRow("columna entre comillas")
+        << R"(r.\"CNroDNI\" AS id)" << R"(r.\"DFechaVac\")" << "{Registro.DFechaVac} = #05/04/2010#" << "V2";
+    QTest::newRow("comillas dobladas y texto con comillas")
+        << R"(r.CNroDNI || '\"x\"' AS id)" << R"(r.\"NroDosis\")" << "{Registro.NroDosis} = 2" << "V2\"x\"";
+    QTest::newRow("campo entre comillas que no existe")
+        << "r.CNroDNI AS id" << R"(\"NJornadaVieja\")" << "{Registro.NroDosis} = 2" << "NJornadaVieja";
+    QTest::newRow("columna entre comillas que no existe")
+        << R"(r.CNroDNI AS id, \"CFormatoViejo\" AS formato)" << "r.NroDosis" << "{Registro.NroDosis} = 2"
+        << "CFormatoViejo";
+}
+
+void tst_reporte::nombresEntreComillas() {
+    QFETCH(QString, select);
+    QFETCH(QString, campo);
+    QFETCH(QString, formula);
+    QFETCH(QString, esperado);
+    Entorno e;
+    siembraRegistros();
+    const QString ruta = QDir(e.temporal()).filePath("Rpt_Comillas.rpt");
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral(R"({"query": {"select": "%1", "from": "Registro r"},
+      "fields": [{"name": "Registro.DFechaVac", "sql": "r.DFechaVac", "type": "date"},
+                 {"name": "Registro.NroDosis", "sql": "%2", "type": "number"}],
+      "columns": [{"column": "id"}]})").arg(select, campo).toUtf8());
+    f.close();
+    try {
+        report::Run run(gConexion, report::Definition::load(ruta), formula, {});
+        QCOMPARE(filas(run).join(","), esperado);
+    } catch (const report::ReportError& err) {
+        QCOMPARE(err.number(), report::kCampoSinResolver);
+        QVERIFY2(err.description().contains(esperado), qPrintable(err.description()));
+    }
 }
 
 namespace {
