@@ -17,6 +17,7 @@
 #include "registration/frmcampanaKELTO_D1.h"
 #include "statistics/frmReportes_Varios.h"
 #include "reports/frmcumplimiento.h"
+#include "queries/frmseguimiento.h"
 
 // Each subsystem adds its screens here as they come.
 void RegistraPantallas() {
@@ -38,4 +39,5 @@ void RegistraPantallas() {
     pantallas::registra("frmReportes_Varios", [](QWidget* p) { return new frmReportes_Varios(p); });
     pantallas::registra(QString::fromUtf8("frmcampañaKELTO_D1"), [](QWidget* p) { return new frmcampañaKELTO_D1(p); });
     pantallas::registra("frmcumplimiento", [](QWidget* p) { return new frmcumplimiento(p); });
+    pantallas::registra("frmseguimiento", [](QWidget* p) { return new frmseguimiento(p); });
 }
