@@ -3,8 +3,12 @@
 // refusal of "HOSPITAL" without a hospital, the grid's ten columns and their
 // export, the report's formula and parameters, the preview, and the Excel
 // listing that takes over when the report's data cannot be opened.
+#include "app/registro_pantallas.h"
+#include "core/arranque.h"
+#include "core/frmprincipal.h"
 #include "core/globales.h"
 #include "core/habitosreporte.h"
+#include "core/pantallas.h"
 #include "platform/appfolder.h"
 #include "platform/reportpreview.h"
 #include "platform/rowsmodel.h"
@@ -15,6 +19,7 @@
 #include "support/entorno.h"
 #include "../platform/lector_xlsx.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -123,6 +128,7 @@ private Q_SLOTS:
     void listadoCuandoFaltanDatos_data();
     void listadoCuandoFaltanDatos();
     void otrosErroresDelReporte();
+    void menuSeguimiento();
 };
 
 // Option and lists as the user leaves them, against the rows listed.
@@ -521,6 +527,28 @@ void tst_seguimiento::otrosErroresDelReporte() {
     QVERIFY(!p.vista());
     QVERIFY(!QFile::exists(appfolder::file(kArchivoListado)));
     QVERIFY(!p.f->LblMensaje->isVisible());
+}
+
+// "Reportes" > "Seguimiento" opens this screen, for any user.
+void tst_seguimiento::menuSeguimiento() {
+    Entorno e;
+    e.configuraPunto(1, 11);
+    e.ingresaUsuario("JPEREZ", "12345678");
+    pantallas::limpia();
+    RegistraPantallas();
+    OlvidaPrincipal();
+    MuestraPrincipal();
+    auto* item = Principal()->findChild<QAction*>("MnuSeg");
+    QVERIFY(item);
+    QVERIFY(item->isEnabled());
+    item->trigger();
+    QCOMPARE(e.modales, QStringList{"frmseguimiento"});
+    auto* f = qobject_cast<frmseguimiento*>(pantallas::instancia("frmseguimiento"));
+    QVERIFY(f);
+    QCOMPARE(f->DataCombo3->count(), 4);
+    QVERIFY(e.mensajes.isEmpty());
+    OlvidaPrincipal();
+    pantallas::limpia();
 }
 
 QTEST_MAIN(tst_seguimiento)
