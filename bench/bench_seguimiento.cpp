@@ -134,22 +134,42 @@ int main(int argc, char* argv[]) {
         QApplication::processEvents();
         f.DataCombo3->setCurrentIndex(f.DataCombo3->findData("01"));
         const seguimiento::Sentencia s = seguimiento::ConsultaSeguimiento(f.Eleccion());
-        std::vector<double> ratios;
+        std::vector<double> ratios, refs, ejecuciones;
         qint64 leidas = 0;
-        for (int k = 0; k < 3; ++k) {
+        auto referencia = [&] {
             t.restart();
             leidas = gConexion.forEachRow(s.sql, s.valores, [](const Row&) {});
-            const double ref = ms(t);
+            return ms(t);
+        };
+        auto ejecutar = [&] {
             t.restart();
             f.chameleonButton2->click();
             f.DataGrid1->repaint();
             QApplication::processEvents();
-            const double ejecuta = ms(t);
+            return ms(t);
+        };
+        // one of each first, so that both find the database's pages in memory;
+        // then the order alternates, so that neither always runs second
+        referencia();
+        ejecutar();
+        for (int k = 0; k < 3; ++k) {
+            double ref, ejecuta;
+            if (k % 2 == 0) {
+                ref = referencia();
+                ejecuta = ejecutar();
+            } else {
+                ejecuta = ejecutar();
+                ref = referencia();
+            }
+            refs.push_back(ref);
+            ejecuciones.push_back(ejecuta);
             ratios.push_back(ejecuta / ref);
             std::printf("(a) run %d: Ejecutar %.1f ms (%d rows in the grid); bare statement %.1f ms (%lld rows); "
                         "ratio %.2f\n",
                         k + 1, ejecuta, f.modelo()->rowCount(), ref, leidas, ejecuta / ref);
         }
+        std::printf("(a) best Ejecutar / best bare statement: %.2f\n",
+                    *std::min_element(ejecuciones.begin(), ejecuciones.end()) / *std::min_element(refs.begin(), refs.end()));
         std::printf("(a) median ratio %.2f (limit 2)\n", mediana(ratios));
 
         // (b) the grid export of 100,000 rows against libxlsxwriter alone
