@@ -262,6 +262,10 @@ bool frmseguimiento::HospitalElegido() {
 
 void frmseguimiento::chameleonButton2_Click() {
     if (!HospitalElegido()) return;
+    // the former result goes first: two large results never stand in memory
+    // at once, and a failing statement leaves the screen in its empty state
+    Label1->clear();
+    VaciaGrilla();
     ui::runAction(this, [this] {
         const seguimiento::Sentencia s = seguimiento::ConsultaSeguimiento(Eleccion());
         QApplication::setOverrideCursor(Qt::WaitCursor);

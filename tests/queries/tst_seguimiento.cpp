@@ -129,6 +129,7 @@ private Q_SLOTS:
     void listadoCuandoFaltanDatos();
     void otrosErroresDelReporte();
     void menuSeguimiento();
+    void consultaQueFalla();
 };
 
 // Option and lists as the user leaves them, against the rows listed.
@@ -549,6 +550,24 @@ void tst_seguimiento::menuSeguimiento() {
     QVERIFY(e.mensajes.isEmpty());
     OlvidaPrincipal();
     pantallas::limpia();
+}
+
+// A statement that cannot run is shown in the "Sistema" box; the former
+// result does not stay on screen as if it were the answer.
+void tst_seguimiento::consultaQueFalla() {
+    Pantalla p;
+    p.f->chameleonButton2->click();
+    QCOMPARE(p.f->modelo()->rowCount(), 6);
+    gConexion.exec("DROP VIEW cninos");
+    p.f->chameleonButton2->click();
+    QCOMPARE(p.e.mensajes.size(), 1);
+    QCOMPARE(p.e.mensajes.first().title, QString("Sistema"));
+    QCOMPARE(p.e.mensajes.first().icon, QMessageBox::Critical);
+    QVERIFY2(p.e.ultimoTexto().contains("cninos"), qPrintable(p.e.ultimoTexto()));
+    QCOMPARE(p.f->modelo()->rowCount(), 0);
+    QVERIFY(p.f->Label1->text().isEmpty());
+    QVERIFY(!p.f->chameleonButton3->isEnabled());
+    QVERIFY(p.f->isVisible());
 }
 
 QTEST_MAIN(tst_seguimiento)
