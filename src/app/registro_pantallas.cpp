@@ -24,6 +24,7 @@
 #include "reports/frmReporte.h"
 #include "queries/frmRepetidos.h"
 #include "queries/frmConsultaCarnet.h"
+#include "queries/frmseguimiento.h"
 
 // Each subsystem adds its screens here as they come.
 void RegistraPantallas() {
@@ -52,4 +53,5 @@ void RegistraPantallas() {
     pantallas::registra("frmProduDig", [](QWidget* p) { return new frmProduDig(p); });
     pantallas::registra("frmRepetidos", [](QWidget* p) { return new frmRepetidos(p); });
     pantallas::registra("frmConsultaCarnet", [](QWidget* p) { return new frmConsultaCarnet(p); });
+    pantallas::registra("frmseguimiento", [](QWidget* p) { return new frmseguimiento(p); });
 }

@@ -5,10 +5,17 @@
 //
 // The grid's visible columns, in the order the grid shows them, go to sheet
 // columns A, B... (a hidden column leaves no gap): the caption in row 1, bold
-// and coloured, and every row of the grid below it, from row 2. Numbers are
-// written as numbers; texts as texts, so codes and documents keep their
-// leading zeros; stored dates as the short date; an empty value leaves the
+// and coloured, and every row of the grid below it, from row 2. A cell's
+// value is the model's Qt::UserRole data (the rows model's stored field),
+// or its display text when the model has none there. Numbers are written as
+// numbers; texts as texts, so codes and documents keep their leading zeros;
+// stored dates ("2010-05-10") as the short date; an empty value leaves the
 // cell empty. Columns A to Z take the width of their longest content.
+//
+// Libro1 is the delivered blank workbook: the export checks that it is there
+// and readable, and the new workbook takes its sheet's name. The workbook is
+// written with libxlsxwriter (platform/sheetwriter.h), so a full sheet of
+// rows stays quick.
 //
 // The workbook is written to a private temporary file (a folder of its own,
 // owner-only) and opened with the desktop's program for .xlsx; when the

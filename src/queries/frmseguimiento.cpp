@@ -1,0 +1,326 @@
+#include "queries/frmseguimiento.h"
+
+#include "core/arranque.h"
+#include "core/globales.h"
+#include "core/habitosreporte.h"
+#include "core/modulo.h"
+#include "platform/action.h"
+#include "platform/rowsmodel.h"
+#include "platform/seams.h"
+#include "platform/widgets.h"
+#include "queries/exportagrilla.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+
+namespace {
+
+// The grid's ten columns, whatever the result holds: caption, column of
+// cninos and width in pixels.
+struct ColumnaGrilla {
+    const char* titulo;
+    const char* columna;
+    int ancho;
+};
+const ColumnaGrilla kColumnas[] = {
+    {"Nº DNI", "NRODNI", 84},
+    {"Edad", "Edad", 38},
+    {"Tipo Edad", "TipoEdad", 62},
+    {"Sexo", "Sexo", 38},
+    {"Residencia", "CNomUbi", 100},
+    {"Establecimiento", "CNom_Est1", 110},
+    {"Microred", "CDes_MRed", 84},
+    {"Red", "CDes_RED", 84},
+    {"Fecha Vacunacion", "DFechaVac", 102},
+    {"Nro Formulario", "NroFormula", 90},
+};
+
+template <class T>
+T* control(QWidget* parent, const char* nombre, const QString& texto, const QRect& r) {
+    T* w = new T(parent);
+    w->setObjectName(nombre);
+    if constexpr (std::is_base_of_v<QAbstractButton, T> || std::is_same_v<T, QLabel>)
+        w->setText(texto);
+    else if constexpr (std::is_same_v<T, QGroupBox>)
+        w->setTitle(texto);
+    w->setGeometry(r);
+    return w;
+}
+
+QPushButton* boton(QWidget* parent, const char* nombre, const QString& texto, const QRect& r) {
+    auto* b = control<QPushButton>(parent, nombre, texto, r);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// A result with no rows that still names the grid's columns.
+ResultSet sinFilas() {
+    ResultSet vacio;
+    for (const ColumnaGrilla& c : kColumnas) vacio.columns << QString::fromLatin1(c.columna);
+    return vacio;
+}
+
+}  // namespace
+
+frmseguimiento::frmseguimiento(QWidget* parent) : QDialog(parent) {
+    setObjectName("frmseguimiento");
+    ui::preparaPantalla(this, "SEGUIMIENTO DE VACUNADOS", 12780, 6450);
+
+    Frame1 = control<QGroupBox>(this, "Frame1", QString::fromUtf8("Consolidación a nivel de :"),
+                                QRect(10, 6, 600, 150));
+    Option1 = control<QRadioButton>(Frame1, "Option1", "RED", QRect(14, 26, 100, 22));
+    DataCombo3 = control<QComboBox>(Frame1, "DataCombo3", QString(), QRect(130, 24, 455, 26));
+    Label10 = control<QLabel>(Frame1, "Label10", "Microred :", QRect(34, 58, 90, 22));
+    DataCombo1 = control<QComboBox>(Frame1, "DataCombo1", QString(), QRect(130, 56, 455, 26));
+    Label2 = control<QLabel>(Frame1, "Label2", "Establecimiento :", QRect(14, 90, 112, 22));
+    DataCombo2 = control<QComboBox>(Frame1, "DataCombo2", QString(), QRect(130, 88, 455, 26));
+    Option2 = control<QRadioButton>(Frame1, "Option2", "HOSPITAL", QRect(14, 122, 110, 22));
+    for (QLabel* l : {Label10, Label2}) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    LblMensaje = control<QLabel>(this, "LblMensaje", "Avance de la generacion del archivo excel ",
+                                 QRect(622, 0, 222, 34));
+    LblMensaje->setAlignment(Qt::AlignCenter);
+    LblMensaje->setWordWrap(true);
+    QPalette rojo = LblMensaje->palette();
+    rojo.setColor(QPalette::WindowText, Qt::red);
+    LblMensaje->setPalette(rojo);
+    ProBar = control<QProgressBar>(this, "ProBar", QString(), QRect(622, 34, 222, 14));
+    ProBar->setRange(0, 100);
+
+    chameleonButton2 = boton(this, "chameleonButton2", "&Ejecutar", QRect(626, 52, 104, 34));
+    chameleonButton3 = boton(this, "chameleonButton3", "&Exportar", QRect(738, 52, 104, 34));
+    lvButtons_H3 = boton(this, "lvButtons_H3", "&Vista Previa", QRect(626, 92, 104, 34));
+    lvButtons_H3->setToolTip("Muestra el Reporte");
+    chameleonButton1 = boton(this, "chameleonButton1", "&Salir", QRect(738, 92, 104, 34));
+    Command1 = boton(this, "Command1", "Limpiar", QRect(738, 132, 104, 26));
+
+    DataGrid1 = control<QTableView>(this, "DataGrid1", QString(), QRect(10, 164, 832, 232));
+    m_modelo = new RowsModel(DataGrid1);
+    DataGrid1->setModel(m_modelo);
+    DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DataGrid1->verticalHeader()->setDefaultSectionSize(20);
+    DataGrid1->verticalHeader()->setVisible(false);
+    DataGrid1->horizontalHeader()->setHighlightSections(false);
+
+    Label1 = control<QLabel>(this, "Label1", QString(), QRect(10, 402, 832, 22));
+    Label1->setAlignment(Qt::AlignCenter);
+    QFont negrita = Label1->font();
+    negrita.setBold(true);
+    Label1->setFont(negrita);
+    Label5 = control<QLabel>(this, "Label5", QString(), QRect(10, 402, 200, 18));
+    Label5->setVisible(false);
+
+    connect(Option1, &QRadioButton::clicked, this, &frmseguimiento::Option1_Click);
+    connect(Option2, &QRadioButton::clicked, this, &frmseguimiento::Option2_Click);
+    connect(DataCombo3, &QComboBox::currentIndexChanged, this, &frmseguimiento::DataCombo3_Change);
+    connect(DataCombo1, &QComboBox::currentIndexChanged, this, &frmseguimiento::DataCombo1_Change);
+    connect(chameleonButton2, &QPushButton::clicked, this, &frmseguimiento::chameleonButton2_Click);
+    connect(Command1, &QPushButton::clicked, this, &frmseguimiento::Command1_Click);
+    connect(chameleonButton3, &QPushButton::clicked, this, &frmseguimiento::chameleonButton3_Click);
+    connect(lvButtons_H3, &QPushButton::clicked, this, &frmseguimiento::lvButtons_H3_Click);
+    connect(chameleonButton1, &QPushButton::clicked, this, &frmseguimiento::chameleonButton1_Click);
+
+    VaciaGrilla();
+}
+
+void frmseguimiento::load() {
+    CreaDSN(this);
+    ui::centra(this);
+    chameleonButton3->setEnabled(false);
+    LblMensaje->setVisible(false);
+    ProBar->setVisible(false);
+    ProBar->setValue(0);
+    ui::runAction(this, [this] { Label5->setText(MuestraNombreDisa(false)); });
+
+    // Every opening starts at "RED" with nothing chosen and an empty grid.
+    Option1->setChecked(true);
+    DataCombo3->setVisible(true);
+    DataCombo1->setVisible(true);
+    Label10->setVisible(true);
+    VaciaLista(DataCombo1);
+    VaciaLista(DataCombo2);
+    DataCombo2->setEnabled(true);
+    DataCombo2->setVisible(false);
+    Label2->setVisible(false);
+    Label1->clear();
+    VaciaGrilla();
+    LlenaRedesSinEleccion();
+}
+
+// The network list, no network chosen; the cascade empties the lists below.
+void frmseguimiento::LlenaRedesSinEleccion() {
+    ui::runAction(this, [this] { LlenaRedes(DataCombo3, false); });
+}
+
+seguimiento::Eleccion frmseguimiento::Eleccion() const {
+    seguimiento::Eleccion e;
+    e.nivel = Option2->isChecked() ? seguimiento::Nivel::Hospital : seguimiento::Nivel::Red;
+    e.red = CodigoTexto(DataCombo3);
+    e.microred = CodigoTexto(DataCombo1);
+    e.establecimiento = CodigoTexto(DataCombo2);
+    e.textoRed = DataCombo3->currentText();
+    e.textoMicroRed = DataCombo1->currentText();
+    e.disa = gCodDisa;
+    return e;
+}
+
+void frmseguimiento::VaciaGrilla() {
+    MuestraFilas(sinFilas());
+    chameleonButton3->setEnabled(false);
+}
+
+// The rows in the grid, showing only its ten columns in their order.
+void frmseguimiento::MuestraFilas(ResultSet filas) {
+    QStringList titulos = filas.columns;
+    m_modelo->setRows(std::move(filas));
+    QHeaderView* h = DataGrid1->horizontalHeader();
+    const QStringList columnas = m_modelo->allRows().columns;
+    for (int i = 0; i < columnas.size(); ++i) DataGrid1->setColumnHidden(i, true);
+    int visual = 0;
+    QList<int> mostradas;
+    for (const ColumnaGrilla& c : kColumnas) {
+        int logica = -1;
+        for (int i = 0; i < columnas.size() && logica < 0; ++i)
+            if (columnas[i].compare(QLatin1String(c.columna), Qt::CaseInsensitive) == 0) logica = i;
+        if (logica < 0) continue;
+        titulos[logica] = QString::fromUtf8(c.titulo);
+        DataGrid1->setColumnHidden(logica, false);
+        h->moveSection(h->visualIndex(logica), visual++);
+        DataGrid1->setColumnWidth(logica, c.ancho);
+        mostradas << logica;
+    }
+    m_modelo->setHeaders(titulos);
+    for (int logica : mostradas)      // every caption whole
+        DataGrid1->setColumnWidth(logica, std::max(DataGrid1->columnWidth(logica), h->sectionSizeHint(logica)));
+    // a result widens a column to its values (the first rows measured)
+    if (m_modelo->rowCount() > 0)
+        for (int logica : mostradas) DataGrid1->resizeColumnToContents(logica);
+    DataGrid1->clearSelection();
+}
+
+void frmseguimiento::Option2_Click() {
+    Option2->setChecked(true);
+    DataCombo3->setVisible(false);
+    DataCombo1->setVisible(false);
+    Label10->setVisible(false);
+    ui::runAction(this, [this] {
+        const ResultSet hospitales = gConexion.query(
+            "SELECT CCod_Est, CNom_EST FROM T_Establec WHERE CCOD_DISA = ? AND (CCodTEst = '01' OR CCodTEst = '04') "
+            "ORDER BY CNom_EST",
+            {gCodDisa});
+        // the first hospital by name is chosen
+        LlenaCombo(DataCombo2, hospitales, true);
+        DataCombo2->setEnabled(!hospitales.isEmpty());
+    });
+    DataCombo2->setVisible(true);
+    Label2->setVisible(true);
+    Label1->clear();
+    VaciaGrilla();
+}
+
+void frmseguimiento::Option1_Click() {
+    Option1->setChecked(true);
+    DataCombo3->setVisible(true);
+    DataCombo1->setVisible(true);
+    Label10->setVisible(true);
+    // establishments come back with the next micro-network chosen; a list
+    // that the hospitals left disabled is usable again
+    VaciaLista(DataCombo2);
+    DataCombo2->setEnabled(true);
+    Label1->clear();
+    VaciaGrilla();
+}
+
+void frmseguimiento::DataCombo3_Change() {
+    ui::runAction(this, [this] { LlenaMicroRedes(DataCombo1, CodigoTexto(DataCombo3), false); });
+}
+
+void frmseguimiento::DataCombo1_Change() {
+    if (Option2->isChecked()) return;
+    ui::runAction(this, [this] {
+        LlenaEstablecimientos(DataCombo2, CodigoTexto(DataCombo3), CodigoTexto(DataCombo1), false);
+    });
+    DataCombo2->setVisible(true);
+    Label2->setVisible(true);
+}
+
+bool frmseguimiento::HospitalElegido() {
+    if (seguimiento::CasoDe(Eleccion()) != seguimiento::Caso::HospitalSinElegir) return true;
+    seams::sistema(this, QString::fromUtf8(seguimiento::kEligeHospital));
+    if (DataCombo2->isEnabled()) DataCombo2->setFocus();
+    return false;
+}
+
+void frmseguimiento::chameleonButton2_Click() {
+    if (!HospitalElegido()) return;
+    // the former result goes first: two large results never stand in memory
+    // at once, and a failing statement leaves the screen in its empty state
+    Label1->clear();
+    VaciaGrilla();
+    ui::runAction(this, [this] {
+        const seguimiento::Sentencia s = seguimiento::ConsultaSeguimiento(Eleccion());
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ResultSet filas;
+        try {
+            filas = gConexion.query(s.sql, s.valores);
+        } catch (...) {
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        QApplication::restoreOverrideCursor();
+        const qint64 n = filas.size();
+        Label1->setText(seguimiento::TextoTotal(n));
+        if (n == 0) {
+            VaciaGrilla();
+            seams::sistema(this, QString::fromUtf8(seguimiento::kSinDatos));
+            return;
+        }
+        MuestraFilas(std::move(filas));
+        chameleonButton3->setEnabled(true);
+    });
+}
+
+void frmseguimiento::Command1_Click() {
+    LblMensaje->setVisible(false);
+    ProBar->setVisible(false);
+    ProBar->setValue(0);
+    LlenaRedesSinEleccion();
+}
+
+void frmseguimiento::chameleonButton3_Click() { ExportaGrillaExcel(DataGrid1, kEncabezadoAzul); }
+
+void frmseguimiento::lvButtons_H3_Click() {
+    LblMensaje->setVisible(false);
+    ProBar->setVisible(false);
+    ProBar->setValue(0);
+    if (!HospitalElegido()) return;
+    const seguimiento::Eleccion e = Eleccion();
+    try {
+        EjecutaReporte(this, QString::fromUtf8(seguimiento::kReporteSeguimiento), seguimiento::FormulaSeguimiento(e),
+                       seguimiento::ParametrosSeguimiento(e, QString::fromLatin1(kTituloAplicacion), Label5->text()));
+    } catch (const report::ReportError& err) {
+        if (err.number() != report::kDatosNoDisponibles) {
+            seams::sistema(this, err.description(), QMessageBox::Critical);
+            return;
+        }
+        const seguimiento::Sentencia l = seguimiento::ListadoSeguimiento(e);
+        ExportaListadoExcel(this,
+                            {l.sql, l.valores, seguimiento::EncabezadosListado(), seguimiento::kColumnaFechaListado,
+                             QString::fromUtf8(seguimiento::kArchivoListado)},
+                            LblMensaje, ProBar);
+    } catch (const std::exception& err) {
+        seams::sistema(this, QString::fromUtf8(err.what()), QMessageBox::Critical);
+    }
+}
+
+void frmseguimiento::chameleonButton1_Click() { done(QDialog::Rejected); }
+void frmseguimiento::reject() { chameleonButton1_Click(); }

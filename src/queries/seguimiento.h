@@ -1,0 +1,63 @@
+// seguimiento.h — the rules of the follow-up list of vaccinated children,
+// without widgets: which rows of cninos a level and its choices select, the
+// report's selection formula and parameters for the same choices, and the
+// Excel listing that takes over when the report's data cannot be opened.
+#pragma once
+#include "platform/report.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace seguimiento {
+
+enum class Nivel { Red, Hospital };
+
+// What the screen's filter holds: the level option and the codes chosen in
+// its lists ("" for a list without a choice, which means all at that level).
+struct Eleccion {
+    Nivel nivel = Nivel::Red;
+    QString red, microred, establecimiento;       // codes as the lists bind them
+    QString textoRed, textoMicroRed;              // the labels the lists show
+    QVariant disa;                                // the installation's directorate
+};
+
+// The cases, tested in this order: no network; a network without a
+// micro-network; network, micro-network and establishment; network and
+// micro-network without an establishment; a hospital.
+enum class Caso { Todos, Red, Establecimiento, MicroRed, Hospital, HospitalSinElegir };
+Caso CasoDe(const Eleccion& e);
+
+struct Sentencia {
+    QString sql;
+    QVariantList valores;
+};
+
+// "&Ejecutar": every column of cninos for the case, codes bound. Not for
+// HospitalSinElegir (the screen refuses it first).
+Sentencia ConsultaSeguimiento(const Eleccion& e);
+
+// "&Vista Previa": the report file, its base formula (first doses of children
+// from 6 months to 9 years) and the case's formula and parameter slots.
+inline constexpr const char* kReporteSeguimiento = "Rpt_Listado.rpt";
+inline constexpr const char* kFormulaBase =
+    "{Registro.NroDosis}=1 and (({Registro.Edad}>5 and {Registro.TipoEdad}='M') or "
+    "({Registro.Edad}<10 and {Registro.TipoEdad}='A'))";
+QString FormulaSeguimiento(const Eleccion& e);
+// The slots that the case sets, "name ; value; TRUE" each; the others stay
+// unset. descrireporte and descridisa come from the caller.
+report::Parameters ParametrosSeguimiento(const Eleccion& e, const QString& descripcionReporte,
+                                         const QString& nombreDisa);
+
+// The Excel listing: fifteen columns of cninos with the case's condition.
+inline constexpr const char* kArchivoListado = "listadoSeguimiento.xlsx";
+inline constexpr int kColumnaFechaListado = 10;
+QStringList EncabezadosListado();
+Sentencia ListadoSeguimiento(const Eleccion& e);
+
+// Texts shown by the screen.
+inline constexpr const char* kSinDatos = "No existe datos, ingrese nuevos valores...!!!";
+inline constexpr const char* kEligeHospital = "Elija el Hospital...!!!";
+QString TextoTotal(qint64 filas);     // "Total 12 registros"
+
+}  // namespace seguimiento

@@ -1,0 +1,574 @@
+// The follow-up list: which rows of cninos each level and choice lists, the
+// screen's states (load, options, cascade, "Limpiar", empty results), the
+// refusal of "HOSPITAL" without a hospital, the grid's ten columns and their
+// export, the report's formula and parameters, the preview, and the Excel
+// listing that takes over when the report's data cannot be opened.
+#include "app/registro_pantallas.h"
+#include "core/arranque.h"
+#include "core/frmprincipal.h"
+#include "core/globales.h"
+#include "core/habitosreporte.h"
+#include "core/pantallas.h"
+#include "platform/appfolder.h"
+#include "platform/reportpreview.h"
+#include "platform/rowsmodel.h"
+#include "platform/xlsx.h"
+#include "queries/exportagrilla.h"
+#include "queries/frmseguimiento.h"
+#include "queries/seguimiento.h"
+#include "support/entorno.h"
+#include "../platform/lector_xlsx.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace seguimiento;
+
+namespace {
+
+// Children with their first dose (in cninos) and rows that are not: an
+// adult, and a child who already has the second dose. 2401 belongs to the
+// other directorate, in a network with the same code "01".
+void siembra() {
+    gConexion.exec(
+        "INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd, NroDosis, Edad, "
+        "TipoEdad, Sexo, CCod_Ubi) VALUES "
+        "(1102, '000010', '2010-05-03', 1, '01000001', '00', 1, 8, 'M', 'F', '010101'),"
+        "(1104, '000011', '2010-05-04', 1, '01000002', '00', 1, 3, 'A', 'M', '010102'),"
+        "(1105, '000012', '2010-05-04', 1, '01000003', '00', 1, 9, 'A', 'F', '010102'),"
+        "(1201, '000013', '2010-05-05', 1, '01000004', '00', 1, 6, 'M', 'M', '010201'),"
+        "(1301, '000014', '2010-05-06', 1, '01000005', '00', 1, 5, 'A', 'F', '030101'),"
+        "(2401, '000015', '2010-05-06', 1, '01000006', '00', 1, 4, 'A', 'M', '020101'),"
+        "(1102, '000016', '2010-05-07', 1, '01000007', '00', 1, 30, 'A', 'F', '010101'),"
+        "(1102, '000017', '2010-05-07', 1, '01000008', '00', 1, 7, 'A', 'M', '010101'),"
+        "(1102, '000018', '2010-06-07', 1, '01000008', '00', 2, 7, 'A', 'M', '010101')");
+}
+
+struct Pantalla {
+    Entorno e;
+    frmseguimiento* f = nullptr;
+    QStringList abiertos;
+    explicit Pantalla(bool sembrar = true) {
+        e.configuraPunto(1, 11);
+        if (sembrar) siembra();
+        seams::setDesktopHandler([this](const QUrl& u) {
+            abiertos << u.toLocalFile();
+            return true;
+        });
+        f = new frmseguimiento;
+        f->load();
+        f->show();
+    }
+    ~Pantalla() {
+        for (auto* p : QApplication::topLevelWidgets())
+            if (qobject_cast<report::Preview*>(p)) delete p;
+        delete f;
+        seams::setDesktopHandler({});
+        for (const QString& a : abiertos) QDir(QFileInfo(a).absolutePath()).removeRecursively();
+    }
+    static bool elige(QComboBox* lista, const QString& codigo) {
+        const int i = lista->findData(codigo);
+        if (i < 0) {
+            // codes bound as numbers
+            for (int k = 0; k < lista->count(); ++k)
+                if (lista->itemData(k).toString() == codigo) return lista->setCurrentIndex(k), true;
+            return false;
+        }
+        lista->setCurrentIndex(i);
+        return true;
+    }
+    QStringList documentos() const {
+        QStringList d;
+        const int c = int(f->modelo()->allRows().columns.indexOf("NRODNI"));
+        for (int i = 0; i < f->modelo()->rowCount(); ++i) d << f->modelo()->rowAt(i)[c].toString();
+        d.sort();
+        return d;
+    }
+    report::Preview* vista() const {
+        for (auto* p : QApplication::topLevelWidgets())
+            if (auto* v = qobject_cast<report::Preview*>(p); v && v->isVisible()) return v;
+        return nullptr;
+    }
+};
+
+int filasDelReporte(report::Run& run) {
+    int n = 0;
+    for (int p = 0; run.hasPage(p); ++p)
+        for (const report::Band& b : run.page(p).bands)
+            if (b.kind == report::Band::Detail) ++n;
+    return n;
+}
+
+}  // namespace
+
+class tst_seguimiento : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void consulta_data();
+    void consulta();
+    void reglas_data();
+    void reglas();
+    void estadoAlAbrir();
+    void cascada();
+    void opcionesVacianLimpiarNo();
+    void hospitalSinElegir_data();
+    void hospitalSinElegir();
+    void grillaYExportacion();
+    void vistaPrevia_data();
+    void vistaPrevia();
+    void listadoCuandoFaltanDatos_data();
+    void listadoCuandoFaltanDatos();
+    void otrosErroresDelReporte();
+    void menuSeguimiento();
+    void consultaQueFalla();
+};
+
+// Option and lists as the user leaves them, against the rows listed.
+void tst_seguimiento::consulta_data() {
+    QTest::addColumn<bool>("hospital");
+    QTest::addColumn<QString>("red");
+    QTest::addColumn<QString>("microred");
+    QTest::addColumn<QString>("establecimiento");
+    QTest::addColumn<QStringList>("esperados");
+    const QString d = "010000";
+    QTest::newRow("sin elección: todo cninos, otras DISAs incluidas")
+        << false << "" << "" << "" << QStringList{d + "0100", d + "0200", d + "0300", d + "0400", d + "0500", d + "0600"};
+    QTest::newRow("red: sólo la DISA de la instalación")
+        << false << "01" << "" << "" << QStringList{d + "0100", d + "0200", d + "0300"};
+    QTest::newRow("otra red") << false << "02" << "" << "" << QStringList{d + "0400"};
+    QTest::newRow("red y microred") << false << "01" << "02" << "" << QStringList{d + "0200", d + "0300"};
+    QTest::newRow("microred de un establecimiento") << false << "01" << "01" << "" << QStringList{d + "0100"};
+    QTest::newRow("establecimiento") << false << "01" << "02" << "1105" << QStringList{d + "0300"};
+    QTest::newRow("red sin filas") << false << "04" << "" << "" << QStringList{};
+    QTest::newRow("hospital preelegido") << true << "" << "" << "" << QStringList{d + "0400"};
+    QTest::newRow("otro hospital") << true << "" << "" << "1103" << QStringList{};
+}
+
+void tst_seguimiento::consulta() {
+    QFETCH(bool, hospital);
+    QFETCH(QString, red);
+    QFETCH(QString, microred);
+    QFETCH(QString, establecimiento);
+    QFETCH(QStringList, esperados);
+    Pantalla p;
+    if (hospital) {
+        p.f->Option2->click();
+    } else {
+        if (!red.isEmpty()) QVERIFY(Pantalla::elige(p.f->DataCombo3, red));
+        if (!microred.isEmpty()) QVERIFY(Pantalla::elige(p.f->DataCombo1, microred));
+    }
+    if (!establecimiento.isEmpty()) QVERIFY(Pantalla::elige(p.f->DataCombo2, establecimiento));
+    p.f->chameleonButton2->click();
+
+    QCOMPARE(p.documentos(), esperados);
+    QCOMPARE(p.f->Label1->text(), QString("Total %1 registros").arg(esperados.size()));
+    QCOMPARE(p.f->chameleonButton3->isEnabled(), !esperados.isEmpty());
+    if (esperados.isEmpty()) {
+        QCOMPARE(p.e.textos(), QStringList{QString::fromUtf8(kSinDatos)});
+        QCOMPARE(p.e.mensajes.first().title, QString("Sistema"));
+        QCOMPARE(p.e.mensajes.first().icon, QMessageBox::Information);
+    } else {
+        QVERIFY(p.e.mensajes.isEmpty());
+    }
+    // the screen lists exactly what the statement of its case selects
+    const Sentencia s = ConsultaSeguimiento(p.f->Eleccion());
+    QCOMPARE(gConexion.query(s.sql, s.valores).size(), esperados.size());
+}
+
+void tst_seguimiento::reglas_data() {
+    QTest::addColumn<int>("nivel");
+    QTest::addColumn<QString>("red");
+    QTest::addColumn<QString>("microred");
+    QTest::addColumn<QString>("establecimiento");
+    QTest::addColumn<int>("caso");
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QList<int>>("ranuras");
+    QTest::addColumn<QString>("condicionListado");
+    QTest::addColumn<QVariantList>("valoresListado");
+    const QString b = QString::fromUtf8(kFormulaBase);
+    const int red = int(Nivel::Red), hosp = int(Nivel::Hospital);
+    QTest::newRow("todo") << red << "" << "" << "" << int(Caso::Todos) << b << QList<int>{0, 1, 2, 3, 4, 7, 8, 9}
+                          << "" << QVariantList{};
+    QTest::newRow("red") << red << "02" << "" << "" << int(Caso::Red) << "{TEstablec.CCOD_RED}='02' and " + b
+                         << QList<int>{0, 1, 2, 3, 4, 7, 8, 9} << " WHERE CNINOS.CCOD_RED = ?" << QVariantList{"02"};
+    // a network with an establishment shown but no micro-network: the network's rows
+    QTest::newRow("red con establecimiento sin microred")
+        << red << "02" << "" << "1201" << int(Caso::Red) << "{TEstablec.CCOD_RED}='02' and " + b
+        << QList<int>{0, 1, 2, 3, 4, 7, 8, 9} << " WHERE CNINOS.CCOD_RED = ?" << QVariantList{"02"};
+    QTest::newRow("establecimiento") << red << "01" << "02" << "1105" << int(Caso::Establecimiento)
+                                     << "{Registro.CCod_Est}=1105 and " + b << QList<int>{}
+                                     << " WHERE CNINOS.CCod_Est = ?" << QVariantList{1105LL};
+    QTest::newRow("microred") << red << "01" << "02" << "" << int(Caso::MicroRed)
+                              << "{TEstablec.CCOD_MRED}='02' and  {TEstablec.CCOD_RED}='01' and " + b
+                              << QList<int>{2, 3, 4} << " WHERE CNINOS.CCOD_RED = ? AND CNINOS.CCod_MREC = ?"
+                              << QVariantList{"01", "02"};
+    QTest::newRow("hospital") << hosp << "01" << "" << "1201" << int(Caso::Hospital)
+                              << "{Registro.CCod_Est}=1201 and " + b << QList<int>{}
+                              << " WHERE CNINOS.CCod_Est = ?" << QVariantList{1201LL};
+    // a code never reaches a formula or a statement as written: quotes are doubled, values bound
+    QTest::newRow("código con comilla") << red << "0'1" << "" << "" << int(Caso::Red)
+                                        << "{TEstablec.CCOD_RED}='0''1' and " + b
+                                        << QList<int>{0, 1, 2, 3, 4, 7, 8, 9} << " WHERE CNINOS.CCOD_RED = ?"
+                                        << QVariantList{"0'1"};
+}
+
+void tst_seguimiento::reglas() {
+    QFETCH(int, nivel);
+    QFETCH(QString, red);
+    QFETCH(QString, microred);
+    QFETCH(QString, establecimiento);
+    QFETCH(int, caso);
+    QFETCH(QString, formula);
+    QFETCH(QList<int>, ranuras);
+    QFETCH(QString, condicionListado);
+    QFETCH(QVariantList, valoresListado);
+    Eleccion e;
+    e.nivel = Nivel(nivel);
+    e.red = red;
+    e.microred = microred;
+    e.establecimiento = establecimiento;
+    e.textoRed = "RED DE SALUD RIO CLARO - [Activo]";
+    e.textoMicroRed = "MICRORED PUERTO ALEGRE - [Activo]";
+    e.disa = 11;
+    QCOMPARE(int(CasoDe(e)), caso);
+    QCOMPARE(FormulaSeguimiento(e), formula);
+
+    const report::Parameters p = ParametrosSeguimiento(e, "KELTO", "DIRECCION REGIONAL");
+    QList<int> puestos;
+    for (int i = 0; i < 12; ++i)
+        if (!p.field(i).isEmpty()) puestos << i;
+    QCOMPARE(puestos, ranuras);
+    const QStringList nombres{"descrireporte", "descridisa", "descrired", "descrimicrored", "descestabled",
+                              "", "", "descDepartamento", "descProvincia", "descDistrito"};
+    for (int i : ranuras) QVERIFY2(p.field(i).startsWith(nombres[i] + " ; ") && p.field(i).endsWith("; TRUE"),
+                                 qPrintable(p.field(i)));
+    if (ranuras.contains(2))
+        QCOMPARE(p.value("descrired"), red.isEmpty() ? QString("Todos") : e.textoRed);
+    if (ranuras.contains(3))
+        QCOMPARE(p.value("descrimicrored"), microred.isEmpty() ? QString("Todos") : e.textoMicroRed);
+    if (ranuras.contains(1)) QCOMPARE(p.value("descridisa"), QString("DIRECCION REGIONAL"));
+
+    const Sentencia l = ListadoSeguimiento(e);
+    QVERIFY(l.sql.startsWith("SELECT CNINOS.CCod_DISA, CNINOS.CNom_DISA,"));
+    QCOMPARE(l.sql.mid(l.sql.indexOf(" FROM CNINOS") + 12), condicionListado);
+    QCOMPARE(l.valores, valoresListado);
+    QCOMPARE(EncabezadosListado().size(), 15);
+}
+
+void tst_seguimiento::estadoAlAbrir() {
+    Pantalla p;
+    QCOMPARE(p.f->windowTitle(), QString("SEGUIMIENTO DE VACUNADOS"));
+    QVERIFY(p.f->Option1->isChecked());
+    QCOMPARE(p.f->DataCombo3->count(), 4);
+    QCOMPARE(p.f->DataCombo3->itemText(3), QString("RED DE SALUD LOS SAUCES - [Inactivo]"));
+    for (QComboBox* l : {p.f->DataCombo3, p.f->DataCombo1, p.f->DataCombo2}) QCOMPARE(l->currentIndex(), -1);
+    QVERIFY(p.f->Label1->text().isEmpty());
+    QVERIFY(!p.f->chameleonButton3->isEnabled());
+    QVERIFY(p.f->lvButtons_H3->isEnabled());
+    QVERIFY(!p.f->LblMensaje->isVisible());
+    QVERIFY(!p.f->ProBar->isVisible());
+    QVERIFY(!p.f->Label5->isVisible());
+    QCOMPARE(p.f->Label5->text(), QString("DIRECCION REGIONAL DE SALUD VALLEVERDE"));
+    QCOMPARE(p.f->modelo()->rowCount(), 0);
+    QVERIFY(p.e.mensajes.isEmpty());
+
+    // a result, then closing and opening again starts from the load
+    QVERIFY(Pantalla::elige(p.f->DataCombo3, "01"));
+    p.f->Option2->click();
+    p.f->chameleonButton2->click();
+    p.f->chameleonButton1->click();
+    QVERIFY(!p.f->isVisible());
+    p.f->load();
+    QVERIFY(p.f->Option1->isChecked());
+    QVERIFY(p.f->DataCombo3->isVisibleTo(p.f));
+    QCOMPARE(p.f->DataCombo3->currentIndex(), -1);
+    QCOMPARE(p.f->modelo()->rowCount(), 0);
+    QVERIFY(p.f->Label1->text().isEmpty());
+    QVERIFY(!p.f->chameleonButton3->isEnabled());
+}
+
+void tst_seguimiento::cascada() {
+    Pantalla p;
+    QVERIFY(Pantalla::elige(p.f->DataCombo3, "01"));
+    QCOMPARE(p.f->DataCombo1->count(), 2);
+    QCOMPARE(p.f->DataCombo1->currentIndex(), -1);
+    QVERIFY(Pantalla::elige(p.f->DataCombo1, "02"));
+    QVERIFY(p.f->DataCombo2->isVisibleTo(p.f));
+    QCOMPARE(p.f->DataCombo2->count(), 3);
+    QCOMPARE(p.f->DataCombo2->itemText(0), QString("P.S. EL MIRADOR - [Inactivo]"));
+    QCOMPARE(p.f->DataCombo2->currentIndex(), -1);
+    QVERIFY(Pantalla::elige(p.f->DataCombo2, "1105"));
+    // changing the micro-network clears the establishment choice
+    QVERIFY(Pantalla::elige(p.f->DataCombo1, "01"));
+    QCOMPARE(p.f->DataCombo2->currentIndex(), -1);
+    QCOMPARE(p.f->DataCombo2->count(), 3);      // REGIONAL, VALLEVERDE CENTRO, DE SALUD DEL NIÑO
+    // changing the network clears the micro-network and establishment choices
+    QVERIFY(Pantalla::elige(p.f->DataCombo2, "1102"));
+    QVERIFY(Pantalla::elige(p.f->DataCombo3, "02"));
+    QCOMPARE(p.f->DataCombo1->currentIndex(), -1);
+    QCOMPARE(p.f->DataCombo2->currentIndex(), -1);
+    // a network without micro-networks offers none of another network's
+    gConexion.exec("DELETE FROM T_MicroRed WHERE CCod_DISA = 11 AND CCod_RED = '03'");
+    QVERIFY(Pantalla::elige(p.f->DataCombo3, "03"));
+    QCOMPARE(p.f->DataCombo1->count(), 0);
+    QCOMPARE(p.f->DataCombo2->count(), 0);
+}
+
+void tst_seguimiento::opcionesVacianLimpiarNo() {
+    Pantalla p;
+    auto resultado = [&] {
+        p.f->Option1->click();
+        QVERIFY(Pantalla::elige(p.f->DataCombo3, "01"));
+        p.f->chameleonButton2->click();
+        QCOMPARE(p.f->modelo()->rowCount(), 3);
+    };
+    resultado();
+    // "Limpiar" changes the filter only
+    p.f->LblMensaje->setVisible(true);
+    p.f->ProBar->setVisible(true);
+    p.f->ProBar->setValue(40);
+    p.f->Command1->click();
+    QCOMPARE(p.f->modelo()->rowCount(), 3);
+    QCOMPARE(p.f->Label1->text(), QString("Total 3 registros"));
+    QVERIFY(p.f->chameleonButton3->isEnabled());
+    QCOMPARE(p.f->DataCombo3->currentIndex(), -1);
+    QVERIFY(!p.f->LblMensaje->isVisible());
+    QVERIFY(!p.f->ProBar->isVisible());
+    QCOMPARE(p.f->ProBar->value(), 0);
+    // either option empties the result
+    for (QRadioButton* o : {p.f->Option2, p.f->Option1}) {
+        resultado();
+        o->click();
+        QCOMPARE(p.f->modelo()->rowCount(), 0);
+        QVERIFY(p.f->Label1->text().isEmpty());
+        QVERIFY(!p.f->chameleonButton3->isEnabled());
+    }
+    // "HOSPITAL" hides the network lists; "RED" shows them, keeping their choices
+    p.f->Option2->click();
+    QVERIFY(!p.f->DataCombo3->isVisible());
+    QVERIFY(!p.f->DataCombo1->isVisible());
+    QVERIFY(!p.f->Label10->isVisible());
+    QVERIFY(p.f->DataCombo2->isVisible());
+    QCOMPARE(p.f->DataCombo2->currentText(), QString("DE APOYO RIO CLARO"));
+    p.f->Option1->click();
+    QVERIFY(p.f->DataCombo3->isVisible());
+    QCOMPARE(CodigoTexto(p.f->DataCombo3), QString("01"));
+    QCOMPARE(p.f->DataCombo2->count(), 0);
+    QVERIFY(p.e.mensajes.isEmpty());
+}
+
+void tst_seguimiento::hospitalSinElegir_data() {
+    QTest::addColumn<QString>("boton");
+    QTest::newRow("ejecutar") << "chameleonButton2";
+    QTest::newRow("vista previa") << "lvButtons_H3";
+}
+
+void tst_seguimiento::hospitalSinElegir() {
+    QFETCH(QString, boton);
+    Pantalla p;
+    // a directorate without hospitals: the list stays empty and disabled
+    gConexion.exec("UPDATE T_Establec SET CCodTEst = '02' WHERE CCOD_DISA = 11 AND CCodTEst IN ('01', '04')");
+    p.f->Option2->click();
+    QCOMPARE(p.f->DataCombo2->count(), 0);
+    QVERIFY(!p.f->DataCombo2->isEnabled());
+    p.f->findChild<QPushButton*>(boton)->click();
+    QCOMPARE(p.e.textos(), QStringList{QString::fromUtf8(kEligeHospital)});
+    QCOMPARE(p.e.mensajes.first().title, QString("Sistema"));
+    QCOMPARE(p.f->modelo()->rowCount(), 0);
+    QVERIFY(p.f->Label1->text().isEmpty());
+    QVERIFY(!p.vista());
+    QVERIFY(!QFile::exists(appfolder::file(kArchivoListado)));
+    // back at "RED", the establishment list can be used again
+    p.f->Option1->click();
+    QVERIFY(p.f->DataCombo2->isEnabled());
+}
+
+void tst_seguimiento::grillaYExportacion() {
+    Pantalla p;
+    p.f->chameleonButton2->click();
+    const QHeaderView* h = p.f->DataGrid1->horizontalHeader();
+    QStringList titulos;
+    for (int v = 0; v < h->count(); ++v) {
+        const int l = h->logicalIndex(v);
+        if (!p.f->DataGrid1->isColumnHidden(l))
+            titulos << p.f->modelo()->headerData(l, Qt::Horizontal).toString();
+    }
+    const QStringList diez{QString::fromUtf8("Nº DNI"), "Edad", "Tipo Edad", "Sexo", "Residencia",
+                           "Establecimiento", "Microred", "Red", "Fecha Vacunacion", "Nro Formulario"};
+    QCOMPARE(titulos, diez);
+
+    p.f->chameleonButton3->click();
+    QCOMPARE(p.abiertos.size(), 1);
+    const QJsonObject libro = lector::lee(p.abiertos.first());
+    QVERIFY2(!libro.isEmpty(), "openpyxl could not read the workbook");
+    for (int k = 0; k < diez.size(); ++k) {
+        const QJsonObject c = lector::celda(libro, QString(QChar('A' + k)) + "1");
+        QCOMPARE(c["valor"].toString(), diez[k]);
+        QCOMPARE(c["color"].toString(), QString("FF0000FF"));
+    }
+    QVERIFY(!libro["celdas"].toObject().contains("K1"));
+    // rows in the grid's order; documents keep their zeros, dates as shown
+    for (int j = 0; j < p.f->modelo()->rowCount(); ++j) {
+        const Row& r = p.f->modelo()->rowAt(j);
+        const QString fila = QString::number(j + 2);
+        QCOMPARE(lector::valor(libro, "A" + fila).toString(), r["NRODNI"].toString());
+        QCOMPARE(lector::valor(libro, "B" + fila).toInt(), r["Edad"].toInt());
+        QCOMPARE(lector::valor(libro, "I" + fila).toString(), RowsModel::display(r["DFechaVac"]));
+        QCOMPARE(lector::valor(libro, "J" + fila).toString(), r["NroFormula"].toString());
+    }
+    QCOMPARE(lector::valor(libro, "A2").toString().left(2), QString("01"));
+    QVERIFY(p.e.mensajes.isEmpty());
+}
+
+void tst_seguimiento::vistaPrevia_data() {
+    QTest::addColumn<QString>("red");
+    QTest::addColumn<QString>("microred");
+    QTest::addColumn<int>("filas");
+    QTest::addColumn<QString>("descrired");
+    // the report reads Registro: first doses of 6 months to 9 years, whatever came later
+    QTest::newRow("todo") << "" << "" << 7 << "Todos";
+    // no directorate in the formula: the other directorate's network 01 too
+    QTest::newRow("red 01") << "01" << "" << 5 << "RED DE SALUD VALLEVERDE - [Activo]";
+    QTest::newRow("red y microred") << "01" << "02" << 2 << "RED DE SALUD VALLEVERDE - [Activo]";
+}
+
+void tst_seguimiento::vistaPrevia() {
+    QFETCH(QString, red);
+    QFETCH(QString, microred);
+    QFETCH(int, filas);
+    QFETCH(QString, descrired);
+    Pantalla p;
+    if (!red.isEmpty()) QVERIFY(Pantalla::elige(p.f->DataCombo3, red));
+    if (!microred.isEmpty()) QVERIFY(Pantalla::elige(p.f->DataCombo1, microred));
+    p.f->lvButtons_H3->click();
+    QVERIFY2(p.e.mensajes.isEmpty(), qPrintable(p.e.ultimoTexto()));
+    report::Preview* v = p.vista();
+    QVERIFY(v);
+    QCOMPARE(filasDelReporte(v->run()), filas);
+    QCOMPARE(v->run().parameter("descrired"), descrired);
+    QVERIFY(p.f->lvButtons_H3->isEnabled());
+    QVERIFY(!QFile::exists(appfolder::file(kArchivoListado)));
+}
+
+void tst_seguimiento::listadoCuandoFaltanDatos_data() {
+    QTest::addColumn<QString>("red");
+    QTest::addColumn<QString>("microred");
+    QTest::addColumn<QStringList>("formularios");
+    // the children still without their second dose, of every directorate's network 01
+    QTest::newRow("red 01, todas las DISAs") << "01" << "" << QStringList{"000010", "000011", "000012", "000015"};
+    QTest::newRow("microred") << "01" << "02" << QStringList{"000011", "000012"};
+}
+
+void tst_seguimiento::listadoCuandoFaltanDatos() {
+    QFETCH(QString, red);
+    QFETCH(QString, microred);
+    QFETCH(QStringList, formularios);
+    Pantalla p;
+    // the report file cannot be opened: the listing takes over
+    QVERIFY(QFile::remove(appfolder::file(kReporteSeguimiento)));
+    QVERIFY(Pantalla::elige(p.f->DataCombo3, red));
+    if (!microred.isEmpty()) QVERIFY(Pantalla::elige(p.f->DataCombo1, microred));
+    p.f->lvButtons_H3->click();
+    const QString ruta = appfolder::file(kArchivoListado);
+    QCOMPARE(p.e.textos(), QStringList{"el archivo excel se encuentra generado en " + QDir::toNativeSeparators(ruta)});
+    QVERIFY(!p.vista());
+    QVERIFY(p.f->LblMensaje->isVisible());
+    QVERIFY(p.f->ProBar->isVisible());
+    QCOMPARE(p.f->ProBar->value(), 100);
+    const QFile::Permissions otros = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                     QFile::WriteOther | QFile::ExeOther;
+    QVERIFY(!(QFile::permissions(ruta) & otros));
+
+    const QJsonObject libro = lector::lee(ruta);
+    QVERIFY2(!libro.isEmpty(), "openpyxl could not read the listing");
+    const QStringList encabezados = EncabezadosListado();
+    for (int k = 0; k < encabezados.size(); ++k)
+        QCOMPARE(lector::valor(libro, XlsxWorkbook::columnName(k + 1) + "1").toString(), encabezados[k]);
+    QStringList leidos;
+    for (int fila = 2; lector::celda(libro, "A" + QString::number(fila)).contains("valor"); ++fila) {
+        const QString f = QString::number(fila);
+        QCOMPARE(lector::valor(libro, "C" + f).toString(), red);     // "01" keeps its zero
+        QVERIFY(lector::valor(libro, "J" + f).toString().contains('/'));
+        leidos << lector::valor(libro, "I" + f).toString();
+    }
+    leidos.sort();
+    QCOMPARE(leidos, formularios);
+    // "Limpiar" hides the progress again
+    p.f->Command1->click();
+    QVERIFY(!p.f->LblMensaje->isVisible());
+}
+
+void tst_seguimiento::otrosErroresDelReporte() {
+    Pantalla p;
+    // a report file that lacks a field the network's formula names
+    const QString rpt = appfolder::file(kReporteSeguimiento);
+    QFile f(rpt);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray texto = f.readAll();
+    f.close();
+    texto.replace("\"TEstablec.CCOD_RED\"", "\"TEstablec.OTRO\"");
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(texto);
+    f.close();
+    QVERIFY(Pantalla::elige(p.f->DataCombo3, "01"));
+    p.f->lvButtons_H3->click();
+    QCOMPARE(p.e.mensajes.size(), 1);
+    QCOMPARE(p.e.mensajes.first().title, QString("Sistema"));
+    QCOMPARE(p.e.mensajes.first().icon, QMessageBox::Critical);
+    QVERIFY2(p.e.ultimoTexto().contains("CCOD_RED"), qPrintable(p.e.ultimoTexto()));
+    QVERIFY(!p.vista());
+    QVERIFY(!QFile::exists(appfolder::file(kArchivoListado)));
+    QVERIFY(!p.f->LblMensaje->isVisible());
+}
+
+// "Reportes" > "Seguimiento" opens this screen, for any user.
+void tst_seguimiento::menuSeguimiento() {
+    Entorno e;
+    e.configuraPunto(1, 11);
+    e.ingresaUsuario("JPEREZ", "12345678");
+    pantallas::limpia();
+    RegistraPantallas();
+    OlvidaPrincipal();
+    MuestraPrincipal();
+    auto* item = Principal()->findChild<QAction*>("MnuSeg");
+    QVERIFY(item);
+    QVERIFY(item->isEnabled());
+    item->trigger();
+    QCOMPARE(e.modales, QStringList{"frmseguimiento"});
+    auto* f = qobject_cast<frmseguimiento*>(pantallas::instancia("frmseguimiento"));
+    QVERIFY(f);
+    QCOMPARE(f->DataCombo3->count(), 4);
+    QVERIFY(e.mensajes.isEmpty());
+    OlvidaPrincipal();
+    pantallas::limpia();
+}
+
+// A statement that cannot run is shown in the "Sistema" box; the former
+// result does not stay on screen as if it were the answer.
+void tst_seguimiento::consultaQueFalla() {
+    Pantalla p;
+    p.f->chameleonButton2->click();
+    QCOMPARE(p.f->modelo()->rowCount(), 6);
+    gConexion.exec("DROP VIEW cninos");
+    p.f->chameleonButton2->click();
+    QCOMPARE(p.e.mensajes.size(), 1);
+    QCOMPARE(p.e.mensajes.first().title, QString("Sistema"));
+    QCOMPARE(p.e.mensajes.first().icon, QMessageBox::Critical);
+    QVERIFY2(p.e.ultimoTexto().contains("cninos"), qPrintable(p.e.ultimoTexto()));
+    QCOMPARE(p.f->modelo()->rowCount(), 0);
+    QVERIFY(p.f->Label1->text().isEmpty());
+    QVERIFY(!p.f->chameleonButton3->isEnabled());
+    QVERIFY(p.f->isVisible());
+}
+
+QTEST_MAIN(tst_seguimiento)
+#include "tst_seguimiento.moc"
