@@ -285,7 +285,10 @@ void tst_escritorio::pantallasCabenYSeLeen_data() {
     QTest::addColumn<QString>("pantalla");
     for (const char* n : {"frmconfigura", "frmAcerca", "Backup", "frmRestaurar", "frmCompactar", "FrmUsuario",
                           "frmSupervisor", "frmVacunador", "frmcampañaKELTO", "frmcampañaKELTO_D1", "frmbuscar",
-                          "frmbuscarF", "frmcumplimiento", "frmRecepcion", "frmConsolida"})
+                          "frmbuscarF", "frmcumplimiento", "frmRecepcion", "frmConsolida",
+                          "frmCobertura", "frmReporte", "frmProdu", "frmProduDig", "frmseguimiento",
+                          "frmRepetidos", "frmConsultaCarnet", "FrmExportar", "frmactualiza", "frmEnvioRango",
+                          "frmReportes_Varios"})
         QTest::newRow(n) << QString::fromUtf8(n);
 }
 

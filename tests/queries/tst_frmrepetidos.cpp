@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -272,6 +274,14 @@ void tst_frmrepetidos::fallaDeSentencia() {
 // column, under a red heading.
 void tst_frmrepetidos::exportaLaGrilla() {
     Pantalla p;
+    // The workbook lands in a folder of the test's own, removed with it.
+    QTemporaryDir temporales;
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporales.path()));
+    auto restaura = qScopeGuard([&] {
+        if (tmpdir.isNull()) qunsetenv("TMPDIR");
+        else qputenv("TMPDIR", tmpdir);
+    });
     QStringList abiertos;
     seams::setDesktopHandler([&](const QUrl& url) {
         abiertos << url.toLocalFile();
