@@ -13,6 +13,7 @@ TablaDbf Archivo::dbf() const {
     TablaDbf t;
     t.tabla = tabla;
     t.archivo = archivo;
+    t.temporal = true;
     for (const Campo& c : campos) t.campos << CampoDbf{c.campo, c.campo, 'C', 1, 0};
     return t;
 }

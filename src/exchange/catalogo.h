@@ -35,7 +35,7 @@ struct Archivo {
     QString archivo;    // "vrelesta.dbf"
     QString tabla;      // "vrelestab"
     QList<Campo> campos;
-    TablaDbf dbf() const;   // the import's description: every field read as text
+    TablaDbf dbf() const;   // the import's description: every field read as text, into a temporary table
 };
 
 // vrelesta, vrelmicr, vrelRede, vreldpto, vrelprov, vreldist: the order of

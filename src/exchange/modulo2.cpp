@@ -18,7 +18,7 @@ void CreaCarpeta(const QString& carpeta) {
 bool ImportaTablaDbf(const TablaDbf& tabla, QLabel* etiqueta, const QString& carpeta) {
     for (;;) {
         try {
-            const bool existia = gConexion.tableExists(tabla.tabla);
+            const bool existia = intercambio::ExisteTabla(gConexion, tabla.tabla);
             intercambio::ImportaTabla(gConexion, tabla, carpeta);
             if (!existia && etiqueta) {
                 etiqueta->setText("Se esta importando: " + tabla.tabla);

@@ -35,6 +35,13 @@ QString BuscaArchivo(const QString& carpeta, const QString& archivo) {
     return {};
 }
 
+bool ExisteTabla(Database& db, const QString& tabla) {
+    return db.scalar("SELECT count(*) FROM (SELECT name FROM sqlite_master WHERE type = 'table' UNION ALL "
+                     "SELECT name FROM sqlite_temp_master WHERE type = 'table') WHERE name = ? COLLATE NOCASE",
+                     {tabla})
+               .toLongLong() > 0;
+}
+
 int ExportaTabla(Database& db, const TablaDbf& tabla, const QString& carpeta) {
     QStringList columnas, largos;
     for (const auto& c : tabla.campos) {
@@ -86,7 +93,7 @@ int ImportaTabla(Database& db, const TablaDbf& tabla, const QString& carpeta) {
 
     Transaction t(db);
     db.exec("DROP TABLE IF EXISTS " + comillas(tabla.tabla));
-    db.exec("CREATE TABLE " + comillas(tabla.tabla) + " (" + definiciones.join(", ") + ")");
+    db.exec(QLatin1String(tabla.temporal ? "CREATE TEMP TABLE " : "CREATE TABLE ") + comillas(tabla.tabla) + " (" + definiciones.join(", ") + ")");
     Statement inserta(db, "INSERT INTO " + comillas(tabla.tabla) + " (" + columnas.join(", ") + ") VALUES (" +
                               marcas.join(", ") + ")");
     int n = 0;

@@ -114,7 +114,7 @@ void tst_frmactualiza::actualizaYLimpia() {
     QCOMPARE(gConexion.scalar("SELECT CDes_Dpto FROM T_Departamento WHERE CCod_Dpto = '05'").toString(),
              QString::fromUtf8("ÑUBLE"));
     QCOMPARE(QDir(trabajo).entryList(QDir::Files), QStringList());
-    for (const auto& a : catalogo::Archivos()) QVERIFY(!gConexion.tableExists(a.tabla));
+    for (const auto& a : catalogo::Archivos()) QVERIFY(!intercambio::ExisteTabla(gConexion, a.tabla));
 }
 
 void tst_frmactualiza::fallosNoCambianNada_data() {
