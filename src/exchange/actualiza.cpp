@@ -1,11 +1,8 @@
 #include "exchange/actualiza.h"
 
+#include "exchange/archivozip.h"
 #include "exchange/catalogo.h"
 #include "exchange/tabladbf.h"
-#include "platform/zip.h"
-
-#include <QDir>
-#include <QFile>
 
 namespace actualiza {
 
@@ -212,21 +209,18 @@ void Adicionar(Database& db, const QDate& hoy, const Avance& avance) {
 }
 
 void BorraArchivosTemporales(const QString& trabajo) {
-    for (const QString& archivo : catalogo::NombresArchivos())
-        for (QString ruta; !(ruta = intercambio::BuscaArchivo(trabajo, archivo)).isEmpty();)
-            if (!QFile::remove(ruta)) break;
+    archivozip::BorraArchivosTemporales(trabajo, catalogo::Paquete());
 }
 
-void EliminaTablasTemporales(Database& db) {
-    for (const catalogo::Archivo& a : catalogo::Archivos()) db.exec("DROP TABLE IF EXISTS " + comillas(a.tabla));
-}
+void EliminaTablasTemporales(Database& db) { archivozip::EliminaTablasTemporales(db, catalogo::Paquete()); }
 
 void AplicaArchivo(Database& db, const QString& zip, const QString& trabajo, const QByteArray& clave,
                    const QDate& hoy, const Avance& avance) {
-    const auto r = ZipArchive::extract(zip, trabajo, catalogo::NombresArchivos(), clave);
-    if (!r.missing.isEmpty())
+    if (!archivozip::Desempaqueta(zip, trabajo, catalogo::Paquete(), clave).isEmpty())
         throw ArchivoRechazado("El archivo zipeado no contiene los archivos esperados");
-    for (const catalogo::Archivo& a : catalogo::Archivos()) intercambio::ImportaTabla(db, a.dbf(), trabajo);
+    // Tables an earlier archive left go first, so none is taken for this one's.
+    EliminaTablasTemporales(db);
+    archivozip::ImportaTablas(db, trabajo, catalogo::Paquete());
     Adicionar(db, hoy, avance);
     BorraArchivosTemporales(trabajo);
     EliminaTablasTemporales(db);

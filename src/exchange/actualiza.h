@@ -48,18 +48,18 @@ void VerificaTablas(Database& db);
 // empty part. hoy fills an empty PRVFULTM.
 void Adicionar(Database& db, const QDate& hoy, const Avance& avance = {});
 
-// Extracts the six files into the working folder (ZipArchive::extract:
-// earlier copies of the six names go first), imports them as their tables
-// (temporary tables of the connection, replacing older ones) and merges
-// them. After the merge the six files and the six tables are removed; after
+// Extracts the six files into the working folder (archivozip::Desempaqueta:
+// earlier copies of the six names go first), drops the tables an earlier
+// archive left, imports the files as their tables (temporary tables of the
+// connection) and merges them. After the merge the six files and the six tables are removed; after
 // a failure they stay for the next run, which replaces them. Throws ZipError
 // (a wrong password among others), ArchivoRechazado, DbfError,
 // catalogo::ValorInvalido or DbError.
 void AplicaArchivo(Database& db, const QString& zip, const QString& trabajo, const QByteArray& clave,
                    const QDate& hoy, const Avance& avance = {});
 
-// The clean-up: deletes the six files from the working folder (in any
-// letter case; other files stay) and drops the six tables that exist.
+// The clean-up (archivozip): deletes the six files from the working folder
+// (in any letter case; other files stay) and drops the six tables that exist.
 void BorraArchivosTemporales(const QString& trabajo);
 void EliminaTablasTemporales(Database& db);
 

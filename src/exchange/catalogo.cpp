@@ -57,6 +57,21 @@ QStringList NombresArchivos() {
     return l;
 }
 
+const ArchivoIntercambio& Paquete() {
+    static const ArchivoIntercambio paquete = [] {
+        ArchivoIntercambio p;
+        for (const Archivo& a : Archivos()) {
+            p.importacion << a.dbf();
+            p.verificacion << a.archivo;
+            p.borrado << a.archivo;
+            p.eliminacion << a.tabla;
+        }
+        p.finEstado = ".zip";
+        return p;
+    }();
+    return paquete;
+}
+
 ValorInvalido::ValorInvalido(const QString& archivo_, qint64 fila_, const QString& campo_, const QString& motivo)
     : std::runtime_error(QStringLiteral("El archivo %1 tiene un valor no válido en la fila %2, campo %3: %4")
                              .arg(archivo_)

@@ -1,6 +1,7 @@
 #include "exchange/modulo2.h"
 
 #include "core/globales.h"
+#include "platform/appfolder.h"
 #include "platform/seams.h"
 
 #include <QApplication>
@@ -13,6 +14,13 @@ void CreaCarpeta(const QString& carpeta) {
     if (dir.exists()) return;
     if (!QDir().mkdir(carpeta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         throw std::runtime_error(QStringLiteral("No se puede crear la carpeta %1").arg(QDir::toNativeSeparators(carpeta)).toStdString());
+}
+
+QString CarpetaTrabajo() {
+    const QDir app(appfolder::path());
+    for (const QString& d : app.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (d.compare(QLatin1String("Trabajo"), Qt::CaseInsensitive) == 0) return app.filePath(d);
+    return app.filePath("Trabajo");
 }
 
 bool ImportaTablaDbf(const TablaDbf& tabla, QLabel* etiqueta, const QString& carpeta) {
