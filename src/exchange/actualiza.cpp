@@ -34,7 +34,7 @@ struct Etapa {
     QString tabla;              // the catalog
     QString fuente;             // the imported table
     QString filtro;             // the source rows taken ("" all)
-    bool ordenArchivo;          // new rows inserted in the file's order, else in the key's
+    QString orden;              // the order new rows are inserted in, over the keys k0, k1... and g.primero
     QList<Clave> claves;
     QList<Columna> actualiza;   // set by an update and by an insert
     QList<Columna> soloNuevas;  // written by an insert only
@@ -56,27 +56,27 @@ QList<Etapa> Etapas() {
     const QStringList red = {"REDTDSCA", "REDTDIREC", "REDCDPTO", "REDCPROV", "REDCDIST", "REDTRESPON", "REDNTELF",
                              "REDTMAIL", "REDCEST"};
     return {
-        {"Procesando Actualización de Redes", 10, "T_Red", "vrelRedes", {}, false,
+        {"Procesando Actualización de Redes", 10, "T_Red", "vrelRedes", {}, "k0, k1",
          {{{"CCod_DISA", entero("redcdisa")}, true}, {{"CCod_RED", "@.redccodred"}}},
          QList<Columna>{{"CDes_RED", t("redtdscl")}} + textos(red), {}},
-        {"Procesando Actualización de MicroRedes", 20, "T_MicroRed", "vrelmicred", {}, false,
+        {"Procesando Actualización de MicroRedes", 20, "T_MicroRed", "vrelmicred", {}, "k0, k1, k2",
          {{{"CCod_DISA", entero("mrecdisa")}, true}, {{"CCod_RED", "@.mrecred"}}, {{"CCod_MREC", "@.mrecmicro"}}},
          {{"CDes_MRed", t("mretdscl")}, {"MRETDSCA", t("MRETDSCA")}, {"MRETDIREC", t("MRETDIREC")},
           {"CCod_Dpto", t("mrecdpto")}, {"CCod_Prov", t("mrecprov")}, {"CCod_Dist", t("mrecdist")},
           {"MRECEST", t("MRECEST")}},
          textos({"MRETRESPON", "MRENTELEF", "MRETMAIL"})},
-        {"Procesando Actualización de Establecimientos", 50, "T_Establec", "vrelestab", {}, false,
+        {"Procesando Actualización de Establecimientos", 50, "T_Establec", "vrelestab", {}, "k0",
          {{{"CCod_Est", entero("estcests")}, true}},
          {{"CNom_EST", t("esttdscl")}, {"CCodTEst", t("estctests")}, {"CCOD_DPTO", t("estcdpto")},
           {"CCOD_PROV", t("estcprov")}, {"CCOD_DIST", t("estcdist")}, {"CCOD_DISA", entero("estcdisa")},
           {"CCOD_RED", t("estcred")}, {"CCOD_MRED", t("estcmicred")}, {"CDir_est", t("esttdirec")},
           {"ESTCEST", t("ESTCEST")}},
          {}},
-        {"Procesando Actualización de Departamentos", 65, "T_Departamento", "vreldpto", "@.dptcdpto <> '00'", false,
+        {"Procesando Actualización de Departamentos", 65, "T_Departamento", "vreldpto", "@.dptcdpto <> '00'", "k0",
          {{{"CCod_Dpto", "@.dptcdpto"}}},
          {{"CDes_Dpto", t("dpttdscl")}, {"DPTTDSCA", t("DPTTDSCA")}},
          {}},
-        {"Procesando Actualización de Provincias", 75, "T_Provincia", "vrelprov", {}, false,
+        {"Procesando Actualización de Provincias", 75, "T_Provincia", "vrelprov", {}, "k0, g.primero",
          {{{"CCod_Dpto", "@.prvcdpto"}}, {{"CCod_Prov", "@.prvcprov"}}},
          {{"CDes_Prov", t("prvtdscl")}, {"PRVTDSCA", t("PRVTDSCA")},
           {"PRVQPOB02", "CASE WHEN trim(coalesce(@.PRVQPOB02, '')) = '' THEN 0 ELSE CAST(trim(@.PRVQPOB02) AS NUMERIC) END"},
@@ -85,7 +85,7 @@ QList<Etapa> Etapas() {
           {"PRVFULTM", "CASE WHEN coalesce(@.PRVFULTM, '') = '' THEN ?1 ELSE @.PRVFULTM END"},
           {"PRVCUCREA", t("PRVCUCREA")}},
          {}},
-        {"Procesando Actualización de Distritos", 100, "T_Ubigeo", "vreldist", {}, true,
+        {"Procesando Actualización de Distritos", 100, "T_Ubigeo", "vreldist", {}, "g.primero",
          {{{"CCod_Dpto", "@.dstcdpto"}}, {{"CCod_Prov", "@.dstcprov"}}, {{"CCod_Dist", "@.dstcdist"}}},
          {{"CDesUbi", t("dsttdscl")},
           {"CNomUbi", kDepartamento + " || ' - ' || " + kProvincia + " || ' - ' || " + t("dsttdscl")},
@@ -147,7 +147,7 @@ void Aplica(Database& db, const Etapa& e, const QVariantList& parametros) {
                         valores.join(", ") + " FROM " + kGrupos + " g JOIN " + comillas(e.fuente) +
                         " p ON p.rowid = g.primero JOIN " + comillas(e.fuente) +
                         " u ON u.rowid = g.ultimo WHERE NOT EXISTS (SELECT 1 FROM " + comillas(e.tabla) + " c WHERE " +
-                        deCatalogo.join(" AND ") + ") ORDER BY " + (e.ordenArchivo ? "g.primero" : claves.join(", "));
+                        deCatalogo.join(" AND ") + ") ORDER BY " + e.orden;
     db.exec(sql, sql.contains("?1") ? parametros : QVariantList{});
     db.exec("DROP TABLE " + kGrupos);
 }

@@ -291,6 +291,12 @@ void tst_actualiza::claveRepetidaDejaSuUltimaFila() {
         {{"dstcdpto", "01"}, {"dstcprov", "01"}, {"dstcdist", "76"}, {"dsttdscl", "OTRO"}},
         {{"dstcdpto", "01"}, {"dstcprov", "01"}, {"dstcdist", "77"}, {"dsttdscl", "DESPUES"}},
     };
+    // Provinces are taken in the order of their department, then the file's.
+    filas["vrelprov.dbf"] = {
+        {{"prvcdpto", "02"}, {"prvcprov", "07"}, {"prvtdscl", "SEGUNDA"}},
+        {{"prvcdpto", "01"}, {"prvcprov", "09"}, {"prvtdscl", "NUEVE"}},
+        {{"prvcdpto", "01"}, {"prvcprov", "08"}, {"prvtdscl", "OCHO"}},
+    };
     generador::Opciones o;
     o.todoTexto = true;
     const QString zip = QDir(e.temporal()).filePath("catalogo.zip");
@@ -299,7 +305,8 @@ void tst_actualiza::claveRepetidaDejaSuUltimaFila() {
     actualiza::AplicaArchivo(gConexion, zip, trabajo, clave(), QDate(2010, 6, 9));
     auto l = cambios(antes, foto());
     l.sort();
-    QCOMPARE(l, (QStringList{"T_MicroRed|11/01/01", "T_MicroRed|11/0A/05", "T_Ubigeo|010176", "T_Ubigeo|010177"}));
+    QCOMPARE(l, (QStringList{"T_MicroRed|11/01/01", "T_MicroRed|11/0A/05", "T_Provincia|01/08", "T_Provincia|01/09",
+                             "T_Provincia|02/07", "T_Ubigeo|010176", "T_Ubigeo|010177"}));
     const auto fila = [](const QString& sql) {
         const Row r = *gConexion.queryOne(sql);
         QStringList v;
@@ -317,6 +324,9 @@ void tst_actualiza::claveRepetidaDejaSuUltimaFila() {
     QCOMPARE(fila("SELECT group_concat(CCod_Dist) FROM (SELECT CCod_Dist FROM T_Ubigeo WHERE CCod_Dist IN ('76', '77') "
                   "ORDER BY rowid)"),
              QString("77,76"));
+    QCOMPARE(fila("SELECT group_concat(CCod_Prov) FROM (SELECT CCod_Prov FROM T_Provincia WHERE CCod_Prov IN "
+                  "('07', '08', '09') ORDER BY rowid)"),
+             QString("09,08,07"));
 }
 
 void tst_actualiza::verificacionDeCadaValor_data() {
