@@ -157,8 +157,8 @@ void Aplica(Database& db, const Etapa& e, const QVariantList& parametros) {
 // not vouch for is checked one by one.
 QString seguro(const catalogo::Campo& c) {
     const QString v = comillas(c.campo);
-    const QString digitos = QStringLiteral("(trim(%1) <> '' AND trim(%1) NOT GLOB '*[^0-9]*' AND length(trim(%1)) <= %2 "
-                                           "AND CAST(trim(%1) AS INTEGER) <= %3)");
+    const QString digitos = QStringLiteral("(%1 <> '' AND %1 NOT GLOB '*[^0-9]*' AND length(%1) <= %2 "
+                                           "AND CAST(%1 AS INTEGER) <= %3)");
     const QString codigo = QStringLiteral("%1 GLOB '[0-9A-Za-z][0-9A-Za-z]'").arg(v);
     switch (c.toma) {
     case catalogo::Toma::Codigo: return codigo;
@@ -166,7 +166,8 @@ QString seguro(const catalogo::Campo& c) {
     case catalogo::Toma::Entero16: return digitos.arg(v).arg(5).arg(32767);
     case catalogo::Toma::Entero32: return digitos.arg(v).arg(10).arg(2147483647);
     case catalogo::Toma::Numero:
-        return QStringLiteral("(%1 IS NULL OR trim(%1) = '' OR %2)").arg(v, digitos.arg(v).arg(15).arg(Q_INT64_C(999999999999999)));
+        return QStringLiteral("(%1 IS NULL OR %1 = '' OR %2)")
+            .arg(v, digitos.arg(v).arg(15).arg(Q_INT64_C(999999999999999)));
     case catalogo::Toma::Texto:
     case catalogo::Toma::FechaTexto:
     case catalogo::Toma::Leido:
