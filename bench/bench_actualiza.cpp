@@ -3,9 +3,13 @@
 // provinces) applied over a database of 1,000,000 Registro rows, against a
 // reference measured in the same run: a plain bulk insert of the same
 // catalog rows (held in memory, one prepared INSERT each, one transaction)
-// into empty tables shaped like the catalogs.
+// into empty tables shaped like the catalogs. Each is measured several
+// times (the catalogs put back as delivered before each round) and the best
+// time of each is kept, so that a moment of load on the machine does not
+// decide the ratio.
 //
 // Usage: bench_actualiza [Registro rows, default 1000000] [establishments, default 10000] [districts, default 2000]
+//                        [rounds, default 5]
 #include "exchange/actualiza.h"
 #include "exchange/catalogo.h"
 #include "platform/database.h"
@@ -18,6 +22,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -123,6 +128,7 @@ int main(int argc, char* argv[]) {
     const int total = argc > 1 ? atoi(argv[1]) : 1000000;
     const int establecimientos = argc > 2 ? atoi(argv[2]) : 10000;
     const int distritos = argc > 3 ? atoi(argv[3]) : 2000;
+    const int rondas = argc > 4 ? qMax(1, atoi(argv[4])) : 5;
     try {
         QTemporaryDir d;
         Database db;
@@ -150,7 +156,17 @@ int main(int argc, char* argv[]) {
         int catalogoFilas = 0;
         for (const auto& f : filas) catalogoFilas += int(f.size());
 
-        const double referencia = insercionDirecta(db, filas);
+        // The catalogs as delivered, to put them back before each round.
+        const QStringList catalogos = {"T_Red", "T_MicroRed", "T_Establec", "T_Departamento", "T_Provincia", "T_Ubigeo"};
+        for (const QString& c : catalogos) db.exec("CREATE TEMP TABLE copia_" + c + " AS SELECT * FROM " + c);
+        auto restaura = [&] {
+            Transaction tr(db);
+            for (const QString& c : catalogos) {
+                db.exec("DELETE FROM " + c);
+                db.exec("INSERT INTO " + c + " SELECT * FROM copia_" + c);
+            }
+            tr.commit();
+        };
         auto aplica = [&](const QString& zip, double* soloMezcla) {
             QElapsedTimer r;
             r.start();
@@ -163,10 +179,19 @@ int main(int argc, char* argv[]) {
                                       }});
             return segundos(r);
         };
-        double mezclaNuevo = 0, mezclaCambiado = 0;
-        const double nuevo = aplica(d.filePath("nuevo.zip"), &mezclaNuevo);
-        const double cambiado = aplica(d.filePath("cambiado.zip"), &mezclaCambiado);
+        const double inf = std::numeric_limits<double>::infinity();
+        double referencia = inf, nuevo = inf, cambiado = inf, mezclaNuevo = inf, mezclaCambiado = inf;
+        for (int i = 0; i < rondas; ++i) {
+            referencia = qMin(referencia, insercionDirecta(db, filas));
+            restaura();
+            double m = 0;
+            nuevo = qMin(nuevo, aplica(d.filePath("nuevo.zip"), &m));
+            mezclaNuevo = qMin(mezclaNuevo, m);
+            cambiado = qMin(cambiado, aplica(d.filePath("cambiado.zip"), &m));
+            mezclaCambiado = qMin(mezclaCambiado, m);
+        }
         std::printf("catalog rows: %d (%d establishments, %d districts)\n", catalogoFilas, establecimientos, distritos);
+        std::printf("best of %d rounds each\n", rondas);
         std::printf("reference: bulk insert of the rows      %7.3f s\n", referencia);
         std::printf("new rows:     whole update %7.3f s (stages alone %7.3f s)  ratio %.2f (stages %.2f)\n", nuevo,
                     mezclaNuevo, nuevo / referencia, mezclaNuevo / referencia);

@@ -33,31 +33,33 @@ public:
 };
 
 // Checks every value of the six imported tables; throws
-// catalogo::ValorInvalido for the first bad one, or DbError when a table or
-// one of its fields is missing.
+// catalogo::ValorInvalido for the first bad one (in the tables' order, then
+// the file's), or DbError when a table or one of its fields is missing.
 void VerificaTablas(Database& db);
 
 // The merge: checks the six tables (VerificaTablas), then networks,
 // micro-networks, establishments, departments (the row "00" skipped),
 // provinces and districts, in one transaction. A key found updates its row
 // (a micro-network keeps its responsible, telephone and mail), one not found
-// inserts it; a key repeated in a table leaves its last row's values. The
+// inserts it; a key repeated in a table leaves its last row's values (a new
+// micro-network's responsible, telephone and mail are its first row's). The
 // districts' names are built from the department and province names as the
 // catalogs hold them after the earlier stages; a code with no row gives an
 // empty part. hoy fills an empty PRVFULTM.
 void Adicionar(Database& db, const QDate& hoy, const Avance& avance = {});
 
-// Extracts the six files into the working folder (ZipArchive::extract:
-// earlier copies of the six names go first), imports them as their tables
-// (replacing older ones) and merges them. After the merge the six files and
-// the six tables are removed; after a failure they stay for the next run,
-// which replaces them. Throws ZipError (a wrong password among others),
-// ArchivoRechazado, DbfError, catalogo::ValorInvalido or DbError.
+// Extracts the six files into the working folder (archivozip::Desempaqueta:
+// earlier copies of the six names go first), drops the tables an earlier
+// archive left, imports the files as their tables (temporary tables of the
+// connection) and merges them. After the merge the six files and the six tables are removed; after
+// a failure they stay for the next run, which replaces them. Throws ZipError
+// (a wrong password among others), ArchivoRechazado, DbfError,
+// catalogo::ValorInvalido or DbError.
 void AplicaArchivo(Database& db, const QString& zip, const QString& trabajo, const QByteArray& clave,
                    const QDate& hoy, const Avance& avance = {});
 
-// The clean-up: deletes the six files from the working folder (in any
-// letter case; other files stay) and drops the six tables that exist.
+// The clean-up (archivozip): deletes the six files from the working folder
+// (in any letter case; other files stay) and drops the six tables that exist.
 void BorraArchivosTemporales(const QString& trabajo);
 void EliminaTablasTemporales(Database& db);
 

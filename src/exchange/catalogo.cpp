@@ -13,6 +13,7 @@ TablaDbf Archivo::dbf() const {
     TablaDbf t;
     t.tabla = tabla;
     t.archivo = archivo;
+    t.temporal = true;
     for (const Campo& c : campos) t.campos << CampoDbf{c.campo, c.campo, 'C', 1, 0};
     return t;
 }
@@ -54,6 +55,21 @@ QStringList NombresArchivos() {
     QStringList l;
     for (const Archivo& a : Archivos()) l << a.archivo;
     return l;
+}
+
+const ArchivoIntercambio& Paquete() {
+    static const ArchivoIntercambio paquete = [] {
+        ArchivoIntercambio p;
+        for (const Archivo& a : Archivos()) {
+            p.importacion << a.dbf();
+            p.verificacion << a.archivo;
+            p.borrado << a.archivo;
+            p.eliminacion << a.tabla;
+        }
+        p.finEstado = ".zip";
+        return p;
+    }();
+    return paquete;
 }
 
 ValorInvalido::ValorInvalido(const QString& archivo_, qint64 fila_, const QString& campo_, const QString& motivo)

@@ -4,6 +4,7 @@
 // they are imported as, every field the update reads and how each value is
 // taken and checked. No widget.
 #pragma once
+#include "exchange/archivozip.h"
 #include "exchange/tabladbf.h"
 
 #include <QList>
@@ -35,7 +36,7 @@ struct Archivo {
     QString archivo;    // "vrelesta.dbf"
     QString tabla;      // "vrelestab"
     QList<Campo> campos;
-    TablaDbf dbf() const;   // the import's description: every field read as text
+    TablaDbf dbf() const;   // the import's description: every field read as text, into a temporary table
 };
 
 // vrelesta, vrelmicr, vrelRede, vreldpto, vrelprov, vreldist: the order of
@@ -43,6 +44,10 @@ struct Archivo {
 const QList<Archivo>& Archivos();
 const Archivo& PorTabla(const QString& tabla);    // letter case ignored
 QStringList NombresArchivos();
+// The archive as the shared unpacking takes it in: the six files checked,
+// imported, deleted and dropped in the order above; the status line after
+// the extraction ends in ".zip".
+const ArchivoIntercambio& Paquete();
 
 // A value of the archive that the update cannot take. The text names the
 // file, the row (its place among the file's records, 1 upward) and the field.

@@ -29,7 +29,6 @@ constexpr int kAncho = 6405;     // twips
 constexpr int kAlto = 4110;
 
 const char* kCarpetaRecepcion = "Recepcion";
-const char* kCarpetaTrabajo = "Trabajo";
 const char* kSinCambios = "La información no fue ingresada: la base de datos quedó como estaba.";
 
 // The hourglass for a scope.
@@ -46,14 +45,6 @@ public:
 private:
     bool m_activo = true;
 };
-
-// The working folder, whichever letter case it was created with.
-QString carpetaTrabajo() {
-    const QDir app(appfolder::path());
-    for (const QString& d : app.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        if (d.compare(QLatin1String(kCarpetaTrabajo), Qt::CaseInsensitive) == 0) return app.filePath(d);
-    return app.filePath("Trabajo");
-}
 
 }  // namespace
 
@@ -132,7 +123,7 @@ void frmRecepcion::load() {
         const QString recepcion = QDir(appfolder::path()).filePath(kCarpetaRecepcion);
         CreaCarpeta(recepcion);
         selector->setCarpeta(recepcion);
-        patharch = carpetaTrabajo();
+        patharch = CarpetaTrabajo();
         CreaCarpeta(patharch);
     } catch (const std::exception& e) {
         seams::sistema(this, QString::fromUtf8(e.what()), QMessageBox::Critical);
@@ -154,7 +145,7 @@ void frmRecepcion::chameleonButton1_Click() { close(); }
 bool frmRecepcion::Desempaquetar() {
     lblproceso->setText(QString::fromUtf8("Desempaquetando su Información..."));
     lblproceso->repaint();
-    patharch = carpetaTrabajo();
+    patharch = CarpetaTrabajo();
     const QString archivo = selector->archivo();
     const QString mostrado = QDir::toNativeSeparators(QDir(txtarchivo->text()).filePath(txtzip->text().trimmed()));
     const QByteArray clave = InstallationSettings::current().packagePassword;

@@ -2,9 +2,10 @@
 
 #include "core/globales.h"
 #include "exchange/actualiza.h"
+#include "exchange/archivozip.h"
 #include "exchange/catalogo.h"
 #include "exchange/modulo2.h"
-#include "exchange/selectorzip.h"
+#include "exchange/selectorarchivo.h"
 #include "platform/action.h"
 #include "platform/appfolder.h"
 #include "platform/seams.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -29,12 +31,20 @@ void repinta(QWidget* w) {
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-// An archive's name: a dot that is not its first character, and "ZIP" after the first dot.
-bool NombreValido(const QString& nombre, QString* raiz) {
-    const int punto = nombre.indexOf('.');
-    *raiz = punto > 0 ? nombre.left(punto) : QString();
-    return punto > 0 && nombre.mid(punto + 1).toUpper() == "ZIP";
-}
+// The hourglass for a scope.
+class Reloj {
+public:
+    Reloj() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Reloj() { suelta(); }
+    Reloj(const Reloj&) = delete;
+    Reloj& operator=(const Reloj&) = delete;
+    void suelta() {
+        if (m_activo) QApplication::restoreOverrideCursor();
+        m_activo = false;
+    }
+private:
+    bool m_activo = true;
+};
 
 }  // namespace
 
@@ -45,8 +55,8 @@ frmactualiza::frmactualiza(QWidget* parent) : QDialog(parent) {
     auto* Label1 = new QLabel(QString::fromUtf8("Ubicación :"), this);
     Label1->setObjectName("Label1");
     Label1->setGeometry(12, 8, 200, 20);
-    selector = new SelectorZip(this);
-    selector->colocaListas(QRect(12, 30, 250, 26), QRect(12, 60, 250, 200), QRect(272, 60, 264, 200));
+    selector = new SelectorArchivo(this);
+    selector->colocaListas(QRect(12, 30, 250, 230), QRect(272, 60, 264, 200));
     lblproceso = new QLabel(this);
     lblproceso->setObjectName("lblproceso");
     lblproceso->setAlignment(Qt::AlignCenter);
@@ -84,8 +94,9 @@ frmactualiza::frmactualiza(QWidget* parent) : QDialog(parent) {
     chameleonButton1->setGeometry(416, 328, 120, 34);
     for (QPushButton* b : {chameleonButton1, chameleonButton2}) b->setAutoDefault(false);
 
-    selector->alCambiarCarpeta = [this](const QString& c) { txtarchivo->setText(QDir::toNativeSeparators(c)); };
-    selector->alPulsarArchivo = [this](const QString& n) { File1_Click(n); };
+    connect(selector, &SelectorArchivo::carpetaCambiada, this,
+            [this](const QString& c) { txtarchivo->setText(QDir::toNativeSeparators(c)); });
+    connect(selector, &SelectorArchivo::archivoPulsado, this, &frmactualiza::File1_Click);
     connect(chameleonButton1, &QPushButton::clicked, this, [this] { chameleonButton1_Click(); });
     connect(chameleonButton2, &QPushButton::clicked, this, [this] { chameleonButton2_Click(); });
 }
@@ -98,62 +109,51 @@ void frmactualiza::load() {
     label6->hide();
     ProgressBar1->hide();
     txtzip->clear();
-    m_zip.clear();
     ui::runAction(this, [this] {
         const QString recepcion = QDir(appfolder::path()).filePath("Recepcion");
         CreaCarpeta(recepcion);
         selector->setCarpeta(recepcion);
-        m_trabajo = QDir(appfolder::path()).filePath("Trabajo");
-        CreaCarpeta(m_trabajo);
+        patharch = CarpetaTrabajo();
+        CreaCarpeta(patharch);
     });
 }
 
 void frmactualiza::File1_Click(const QString& nombre) {
     lblproceso->clear();
     QString raiz;
-    const bool valido = NombreValido(nombre, &raiz);
-    if (valido) {
-        lblproceso->setText(QString::fromUtf8("Formato Válido"));
-        m_zip = selector->archivo();
-    } else {
-        lblproceso->setText(QString::fromUtf8("NO es Formato Válido"));
-        m_zip.clear();
-        selector->File1->setFocus();
-    }
+    const bool valido = archivozip::NombreValido(nombre, &raiz);
+    lblproceso->setText(valido ? QString::fromUtf8("Formato Válido") : QString::fromUtf8("NO es Formato Válido"));
     chameleonButton1->setEnabled(valido);
+    if (!valido) selector->File1->setFocus();
     txtzip->setText(raiz);
 }
 
 void frmactualiza::chameleonButton2_Click() { close(); }
 
-bool frmactualiza::ImportaPaquete() {
-    if (txtzip->text().trimmed().isEmpty() || m_zip.isEmpty()) {
-        lblproceso->setText("Falta Seleccionar el Archivo a Descomprimir");
-        selector->File1->setFocus();
-        return false;
-    }
+bool frmactualiza::Desempaquetar() {
+    lblproceso->setText(QString::fromUtf8("Desempaquetando su Información..."));
+    repinta(lblproceso);
+    patharch = CarpetaTrabajo();
+    const QString archivo = selector->archivo();
+    const QString mostrado = QDir::toNativeSeparators(QDir(txtarchivo->text()).filePath(txtzip->text().trimmed()));
+    const QByteArray clave = InstallationSettings::current().catalogPassword;
     for (;;) {
-        lblproceso->setText(QString::fromUtf8("Desempaquetando su Información..."));
-        repinta(lblproceso);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        Reloj reloj;
         try {
-            CreaCarpeta(m_trabajo);
-            const auto r = ZipArchive::extract(m_zip, m_trabajo, catalogo::NombresArchivos(),
-                                               InstallationSettings::current().catalogPassword);
-            QApplication::restoreOverrideCursor();
-            lblproceso->setText("Se Desempaqueto el archivo: " + QDir::toNativeSeparators(m_zip));
-            if (!r.missing.isEmpty()) {
-                seams::message(this, "El archivo zipeado no contiene los archivos esperados", QMessageBox::Ok,
-                               QMessageBox::Critical, "Aviso de Error");
-                return false;
-            }
-            break;
+            CreaCarpeta(patharch);
+            archivozip::Desempaqueta(archivo, patharch, catalogo::Paquete(), clave);
+            lblproceso->setText("Se Desempaqueto el archivo: " + mostrado + catalogo::Paquete().finEstado);
+            return true;
         } catch (const ZipError& e) {
-            QApplication::restoreOverrideCursor();
+            reloj.suelta();
+            lblproceso->clear();
             if (e.kind() == ZipError::Kind::WrongPassword) {
                 seams::message(this, "Password Invalido del archivo ha desempaquetar", QMessageBox::Ok,
                                QMessageBox::Critical, "Aviso");
-                lblproceso->clear();
+                return false;
+            }
+            if (e.kind() == ZipError::Kind::Refused) {
+                seams::message(this, e.message(), QMessageBox::Ok, QMessageBox::Critical, "Aviso de Error");
                 return false;
             }
             if (seams::message(this, e.message(), QMessageBox::Yes | QMessageBox::No, QMessageBox::NoIcon) !=
@@ -163,7 +163,8 @@ bool frmactualiza::ImportaPaquete() {
                 return false;
             }
         } catch (const std::exception& e) {
-            QApplication::restoreOverrideCursor();
+            reloj.suelta();
+            lblproceso->clear();
             if (seams::message(this, QString::fromUtf8(e.what()), QMessageBox::Yes | QMessageBox::No,
                                QMessageBox::NoIcon) != QMessageBox::Yes) {
                 m_cerrada = true;
@@ -172,9 +173,26 @@ bool frmactualiza::ImportaPaquete() {
             }
         }
     }
-    // A table given up at its retry question is missing; the merge refuses then.
-    for (const catalogo::Archivo& a : catalogo::Archivos()) ImportaTablaDbf(a.dbf(), lblproceso, m_trabajo);
-    return true;
+}
+
+void frmactualiza::ImportaPaquete() {
+    if (txtzip->text().trimmed().isEmpty() || selector->archivo().isEmpty()) {
+        lblproceso->setText("Falta Seleccionar el Archivo a Descomprimir");
+        importado = 0;
+        selector->File1->setFocus();
+        return;
+    }
+    if (!Desempaquetar()) return;
+    if (!archivozip::VerificaArchivos(patharch, catalogo::Paquete())) {
+        seams::message(this, "El archivo zipeado no contiene los archivos esperados", QMessageBox::Ok,
+                       QMessageBox::Critical, "Aviso de Error");
+        return;
+    }
+    // Tables an earlier archive left go first: a table given up at its retry
+    // question is then missing, and the merge refuses the archive.
+    EliminaTablasTemporales();
+    for (const TablaDbf& t : catalogo::Paquete().importacion) ImportaTablaDbf(t, lblproceso, patharch);
+    importado = 1;
 }
 
 bool frmactualiza::adicionar() {
@@ -187,13 +205,12 @@ bool frmactualiza::adicionar() {
                                  ProgressBar1->setValue(p);
                                  repinta(ProgressBar1);
                              }};
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Reloj reloj;
     try {
         actualiza::Adicionar(gConexion, seams::today(), avance);
-        QApplication::restoreOverrideCursor();
         return true;
     } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
+        reloj.suelta();
         ProgressBar1->setValue(0);
         seams::sistema(this,
                        QString::fromUtf8("No se actualizó ninguna tabla; los catálogos quedaron como estaban.\n\n") +
@@ -203,21 +220,25 @@ bool frmactualiza::adicionar() {
     }
 }
 
+void frmactualiza::BorraArchivosTemporales() { archivozip::BorraArchivosTemporales(patharch, catalogo::Paquete()); }
+
+void frmactualiza::EliminaTablasTemporales() {
+    ui::runAction(this, [] { archivozip::EliminaTablasTemporales(gConexion, catalogo::Paquete()); });
+}
+
 void frmactualiza::chameleonButton1_Click() {
     importado = 0;
     chameleonButton1->setEnabled(false);
     label6->show();
     label6->setFocus();
     repinta(label6);
-    if (ImportaPaquete()) importado = 1;
+    ImportaPaquete();
     if (m_cerrada) return;
     if (importado == 1) {
         ProgressBar1->show();
         if (adicionar()) {
-            ui::runAction(this, [this] {
-                actualiza::BorraArchivosTemporales(m_trabajo);
-                actualiza::EliminaTablasTemporales(gConexion);
-            });
+            BorraArchivosTemporales();
+            EliminaTablasTemporales();
             seams::message(this, "Las Tablas fueron actualizadas correctamente...", QMessageBox::Ok,
                            QMessageBox::Information, "Sistema");
         }

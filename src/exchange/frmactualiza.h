@@ -11,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class SelectorZip;
+class SelectorArchivo;
 
 class frmactualiza : public QDialog, public Cargable {
     Q_OBJECT
@@ -22,12 +22,16 @@ public:
     void File1_Click(const QString& nombre);    // judges the picked name
     void chameleonButton1_Click();              // "&Actualizar"
     void chameleonButton2_Click();              // "&Salir"
-    // Extracts, checks and imports the six tables; true when they were imported.
-    bool ImportaPaquete();
+    // Extracts, checks and imports the six tables; importado becomes 1 when
+    // they were imported.
+    void ImportaPaquete();
+    bool Desempaquetar();
     // The merge, with its stage captions in label6 and its progress; true when applied.
     bool adicionar();
+    void BorraArchivosTemporales();
+    void EliminaTablasTemporales();
 
-    SelectorZip* selector;
+    SelectorArchivo* selector;
     QLabel* lblproceso;
     QLineEdit* txtarchivo;
     QLineEdit* txtzip;                  // hidden: the picked archive's name up to its first dot
@@ -36,10 +40,9 @@ public:
     QPushButton* chameleonButton1;      // "&Actualizar"
     QPushButton* chameleonButton2;      // "&Salir"
 
+    QString patharch;                   // the working folder
     int importado = 0;
 
 private:
-    QString m_trabajo;
-    QString m_zip;                      // the picked archive, as a whole path
-    bool m_cerrada = false;
+    bool m_cerrada = false;             // closed at the extraction's error question
 };

@@ -1,6 +1,7 @@
 #include "exchange/modulo2.h"
 
 #include "core/globales.h"
+#include "platform/appfolder.h"
 #include "platform/seams.h"
 
 #include <QApplication>
@@ -15,10 +16,17 @@ void CreaCarpeta(const QString& carpeta) {
         throw std::runtime_error(QStringLiteral("No se puede crear la carpeta %1").arg(QDir::toNativeSeparators(carpeta)).toStdString());
 }
 
+QString CarpetaTrabajo() {
+    const QDir app(appfolder::path());
+    for (const QString& d : app.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (d.compare(QLatin1String("Trabajo"), Qt::CaseInsensitive) == 0) return app.filePath(d);
+    return app.filePath("Trabajo");
+}
+
 bool ImportaTablaDbf(const TablaDbf& tabla, QLabel* etiqueta, const QString& carpeta) {
     for (;;) {
         try {
-            const bool existia = gConexion.tableExists(tabla.tabla);
+            const bool existia = intercambio::ExisteTabla(gConexion, tabla.tabla);
             intercambio::ImportaTabla(gConexion, tabla, carpeta);
             if (!existia && etiqueta) {
                 etiqueta->setText("Se esta importando: " + tabla.tabla);

@@ -13,6 +13,10 @@ class QLabel;
 // caller's load.
 void CreaCarpeta(const QString& carpeta);
 
+// The working folder "Trabajo" of the data folder, whichever letter case it
+// was created with (both screens that take in an archive share it).
+QString CarpetaTrabajo();
+
 // Imports the file of the listed table from the folder as a table of the
 // same name (ImportaTabla), replacing an older one. After a first import the
 // label reads "Se esta importando: " and the table's name; replacing a table

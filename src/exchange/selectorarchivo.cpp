@@ -103,7 +103,9 @@ bool SelectorArchivo::setCarpeta(const QString& carpeta) {
 void SelectorArchivo::refresca() {
     File1->clear();
     m_archivo.clear();
-    for (const QString& f : QDir(m_carpeta).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase)) File1->addItem(f);
+    // Every file, those whose name starts with a dot too: the screen judges the name.
+    for (const QString& f : QDir(m_carpeta).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase))
+        File1->addItem(f);
 }
 
 void SelectorArchivo::Drive1_Change(int indice) {

@@ -25,6 +25,8 @@ QVariant FechaDeTexto(const QString& texto) {
     return texto;
 }
 constexpr int kAnchoMaximo = 254;
+constexpr int kVariables = 999;       // the most values one statement of the engine takes
+constexpr int kFilasPorGrupo = 64;
 
 }  // namespace
 
@@ -33,6 +35,13 @@ QString BuscaArchivo(const QString& carpeta, const QString& archivo) {
     for (const QString& f : dir.entryList(QDir::Files | QDir::Hidden))
         if (f.compare(archivo, Qt::CaseInsensitive) == 0) return dir.filePath(f);
     return {};
+}
+
+bool ExisteTabla(Database& db, const QString& tabla) {
+    return db.scalar("SELECT count(*) FROM (SELECT name FROM sqlite_master WHERE type = 'table' UNION ALL "
+                     "SELECT name FROM sqlite_temp_master WHERE type = 'table') WHERE name = ? COLLATE NOCASE",
+                     {tabla})
+               .toLongLong() > 0;
 }
 
 int ExportaTabla(Database& db, const TablaDbf& tabla, const QString& carpeta) {
@@ -86,24 +95,36 @@ int ImportaTabla(Database& db, const TablaDbf& tabla, const QString& carpeta) {
 
     Transaction t(db);
     db.exec("DROP TABLE IF EXISTS " + comillas(tabla.tabla));
-    db.exec("CREATE TABLE " + comillas(tabla.tabla) + " (" + definiciones.join(", ") + ")");
-    Statement inserta(db, "INSERT INTO " + comillas(tabla.tabla) + " (" + columnas.join(", ") + ") VALUES (" +
-                              marcas.join(", ") + ")");
+    db.exec(QLatin1String(tabla.temporal ? "CREATE TEMP TABLE " : "CREATE TABLE ") + comillas(tabla.tabla) + " (" +
+            definiciones.join(", ") + ")");
+    // Rows go in groups, many to a statement: one run per group, not per row.
+    const QString fila = "(" + marcas.join(", ") + ")";
+    const auto insercion = [&](int filas) {
+        QStringList grupo;
+        for (int i = 0; i < filas; ++i) grupo << fila;
+        return Statement(db, "INSERT INTO " + comillas(tabla.tabla) + " (" + columnas.join(", ") + ") VALUES " +
+                                 grupo.join(", "));
+    };
+    const int porGrupo = qBound(1, kVariables / int(indices.size()), kFilasPorGrupo);
+    Statement inserta = insercion(porGrupo);
     int n = 0;
     QVariantList valores;
+    valores.reserve(porGrupo * indices.size());
     while (dbf.next()) {
-        valores.clear();
         for (int k = 0; k < indices.size(); ++k) {
             QVariant v = dbf.value(indices[k]);
             const char tipo = tabla.campos[k].tipo;
             if (v.typeId() == QMetaType::QDate) v = v.toDate().toString("yyyy-MM-dd");
             else if (tipo == 'D' && v.typeId() == QMetaType::QString) v = FechaDeTexto(v.toString());
-            else if (tipo == 'C' && v.isValid()) v = v.toString();
+            else if (tipo == 'C' && v.isValid() && v.typeId() != QMetaType::QString) v = v.toString();
             valores << v;
         }
-        inserta.run(valores);
-        ++n;
+        if (++n % porGrupo == 0) {
+            inserta.run(valores);
+            valores.clear();
+        }
     }
+    if (!valores.isEmpty()) insercion(int(valores.size() / indices.size())).run(valores);
     t.commit();
     return n;
 }

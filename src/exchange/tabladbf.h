@@ -25,12 +25,19 @@ struct TablaDbf {
     QString archivo;      // the file's name ("REGIS.DBF")
     QString origen;       // the table of the local database it is written from ("RegisEn")
     QList<CampoDbf> campos;
+    // Imported as a temporary table of the connection: held in memory, never
+    // written to the database file, gone when the connection closes.
+    bool temporal = false;
 };
 
 namespace intercambio {
 
 // The file of that name in the folder, whatever its letter case; "" when none.
 QString BuscaArchivo(const QString& carpeta, const QString& archivo);
+
+// Whether a table of that name exists, in the database or among the
+// connection's temporary tables; letter case ignored.
+bool ExisteTabla(Database& db, const QString& tabla);
 
 // Writes the whole source table as the file into the folder (replacing a
 // file of that name in any letter case) and returns the rows written. Rows
@@ -40,8 +47,8 @@ int ExportaTabla(Database& db, const TablaDbf& tabla, const QString& carpeta);
 
 // Reads the file of the folder into a new table of the local database named
 // tabla.tabla, with one column per listed field (named as the field, typed by
-// the list: text, INTEGER or REAL, dates as "yyyy-MM-dd"); an existing table
-// of that name is dropped first. Fields of the file not in the list are not
+// the list: text, INTEGER or REAL, dates as "yyyy-MM-dd"), a temporary one
+// when tabla.temporal; an existing table of that name is dropped first. Fields of the file not in the list are not
 // read; a listed field that the file lacks is a DbfError. One transaction.
 // Returns the rows imported.
 int ImportaTabla(Database& db, const TablaDbf& tabla, const QString& carpeta);

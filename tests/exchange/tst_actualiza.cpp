@@ -102,6 +102,9 @@ private slots:
     void rechazosDejanLosCatalogos();
     void fallaEnUnaEtapaDeshaceTodo();
     void etapasEnOrdenConSuAvance();
+    void claveRepetidaDejaSuUltimaFila();
+    void verificacionDeCadaValor_data();
+    void verificacionDeCadaValor();
 };
 
 void tst_actualiza::archivoActualizaExactamenteSusFilas_data() {
@@ -173,7 +176,7 @@ void tst_actualiza::archivoActualizaExactamenteSusFilas() {
 
     // Scratch data gone; other files of the working folder stay.
     QCOMPARE(QDir(trabajo).entryList(QDir::Files), QStringList{"otro.txt"});
-    for (const auto& a : catalogo::Archivos()) QVERIFY(!gConexion.tableExists(a.tabla));
+    for (const auto& a : catalogo::Archivos()) QVERIFY(!intercambio::ExisteTabla(gConexion, a.tabla));
 
     // The same archive again changes nothing.
     actualiza::AplicaArchivo(gConexion, zip, trabajo, clave(), QDate(2010, 6, 9));
@@ -243,11 +246,11 @@ void tst_actualiza::fallaEnUnaEtapaDeshaceTodo() {
     QCOMPARE(etapas.size(), 6);     // the five before it had run
     QCOMPARE(cambios(antes, foto()), QStringList());
     // After a failure the files and tables stay; the next run replaces them.
-    QVERIFY(gConexion.tableExists("vreldist"));
+    QVERIFY(intercambio::ExisteTabla(gConexion, "vreldist"));
     gConexion.exec("DROP TRIGGER no_distritos");
     actualiza::AplicaArchivo(gConexion, zip, trabajo, clave(), QDate(2010, 6, 9));
     QVERIFY(!cambios(antes, foto()).isEmpty());
-    QVERIFY(!gConexion.tableExists("vreldist"));
+    QVERIFY(!intercambio::ExisteTabla(gConexion, "vreldist"));
 }
 
 void tst_actualiza::etapasEnOrdenConSuAvance() {
@@ -268,6 +271,155 @@ void tst_actualiza::etapasEnOrdenConSuAvance() {
                                  QString::fromUtf8("Procesando Actualización de Departamentos"), "65",
                                  QString::fromUtf8("Procesando Actualización de Provincias"), "75",
                                  QString::fromUtf8("Procesando Actualización de Distritos"), "100"}));
+}
+
+void tst_actualiza::claveRepetidaDejaSuUltimaFila() {
+    Entorno e;
+    const QString trabajo = QDir(e.carpeta()).filePath("Trabajo");
+    QDir().mkpath(trabajo);
+    QMap<QString, generador::Filas> filas;
+    filas["vrelmicr.dbf"] = {
+        // a new key twice, in two letter cases: inserted by its first row, updated by its last
+        {{"mrecdisa", 11}, {"mrecred", "0A"}, {"mrecmicro", "05"}, {"mretdscl", "PRIMERA"}, {"MRETRESPON", "DEL PRIMERO"}},
+        {{"mrecdisa", 11}, {"mrecred", "01"}, {"mrecmicro", "01"}, {"mretdscl", "CENTRO UNO"}, {"MRETRESPON", "NO VA"}},
+        {{"mrecdisa", " 11"}, {"mrecred", "0a"}, {"mrecmicro", "05"}, {"mretdscl", "ULTIMA"}, {"MRETRESPON", "DEL ULTIMO"}},
+        // an existing key twice: its last row stays, its responsible is kept
+        {{"mrecdisa", 11}, {"mrecred", "01"}, {"mrecmicro", "01"}, {"mretdscl", "CENTRO DOS"}, {"MRETRESPON", "TAMPOCO"}},
+    };
+    filas["vreldist.dbf"] = {
+        {{"dstcdpto", "01"}, {"dstcprov", "01"}, {"dstcdist", "77"}, {"dsttdscl", "ANTES"}},
+        {{"dstcdpto", "01"}, {"dstcprov", "01"}, {"dstcdist", "76"}, {"dsttdscl", "OTRO"}},
+        {{"dstcdpto", "01"}, {"dstcprov", "01"}, {"dstcdist", "77"}, {"dsttdscl", "DESPUES"}},
+    };
+    // Provinces are taken in the order of their department, then the file's.
+    filas["vrelprov.dbf"] = {
+        {{"prvcdpto", "02"}, {"prvcprov", "07"}, {"prvtdscl", "SEGUNDA"}},
+        {{"prvcdpto", "01"}, {"prvcprov", "09"}, {"prvtdscl", "NUEVE"}},
+        {{"prvcdpto", "01"}, {"prvcprov", "08"}, {"prvtdscl", "OCHO"}},
+    };
+    generador::Opciones o;
+    o.todoTexto = true;
+    const QString zip = QDir(e.temporal()).filePath("catalogo.zip");
+    generador::EscribeArchivo(zip, filas, clave(), o);
+    const auto antes = foto();
+    actualiza::AplicaArchivo(gConexion, zip, trabajo, clave(), QDate(2010, 6, 9));
+    auto l = cambios(antes, foto());
+    l.sort();
+    QCOMPARE(l, (QStringList{"T_MicroRed|11/01/01", "T_MicroRed|11/0A/05", "T_Provincia|01/08", "T_Provincia|01/09",
+                             "T_Provincia|02/07", "T_Ubigeo|010176", "T_Ubigeo|010177"}));
+    const auto fila = [](const QString& sql) {
+        const Row r = *gConexion.queryOne(sql);
+        QStringList v;
+        for (int i = 0; i < r.size(); ++i) v << (r[i].isNull() ? QString("<nulo>") : r[i].toString());
+        return v.join('|');
+    };
+    QCOMPARE(fila("SELECT CCod_RED, CDes_MRed, MRETRESPON FROM T_MicroRed WHERE CCod_DISA = 11 AND CCod_MREC = '05'"),
+             QString("0A|ULTIMA|DEL PRIMERO"));
+    QCOMPARE(fila("SELECT CDes_MRed, MRETRESPON FROM T_MicroRed WHERE CCod_DISA = 11 AND CCod_RED = '01' AND "
+                  "CCod_MREC = '01'"),
+             QString("CENTRO DOS|<nulo>"));
+    QCOMPARE(fila("SELECT CDesUbi, CNomUbi1 FROM T_Ubigeo WHERE CCodUbi = '010177'"),
+             QString("DESPUES|DESPUES - VALLEVERDE - VALLEVERDE"));
+    // New rows come in the file's order.
+    QCOMPARE(fila("SELECT group_concat(CCod_Dist) FROM (SELECT CCod_Dist FROM T_Ubigeo WHERE CCod_Dist IN ('76', '77') "
+                  "ORDER BY rowid)"),
+             QString("77,76"));
+    QCOMPARE(fila("SELECT group_concat(CCod_Prov) FROM (SELECT CCod_Prov FROM T_Provincia WHERE CCod_Prov IN "
+                  "('07', '08', '09') ORDER BY rowid)"),
+             QString("09,08,07"));
+}
+
+void tst_actualiza::verificacionDeCadaValor_data() {
+    QTest::addColumn<QString>("tabla");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QVariant>("valor");
+    QTest::addColumn<bool>("aceptado");
+    const QVariant nulo;
+    struct Caso { const char* nombre; const char* tabla; const char* campo; QVariant valor; bool aceptado; };
+    const QList<Caso> casos = {
+        {"16 bits: el mayor", "vrelRedes", "redcdisa", "32767", true},
+        {"16 bits: uno más", "vrelRedes", "redcdisa", "32768", false},
+        {"16 bits: el menor", "vrelRedes", "redcdisa", "-32768", true},
+        {"16 bits: uno menos", "vrelRedes", "redcdisa", "-32769", false},
+        {"16 bits: ceros delante y blancos", "vrelmicred", "mrecdisa", "  0011 ", true},
+        {"16 bits: con signo +", "vrelestab", "estcdisa", "+5", true},
+        {"16 bits: tabulador delante", "vrelestab", "estcdisa", "\t12", true},
+        {"16 bits: seis dígitos", "vrelestab", "estcdisa", "000011", true},
+        {"16 bits: decimal", "vrelestab", "estcdisa", "11.0", false},
+        {"16 bits: exponente", "vrelestab", "estcdisa", "1e3", false},
+        {"16 bits: vacío", "vrelestab", "estcdisa", nulo, false},
+        {"32 bits: el mayor", "vrelestab", "estcests", "2147483647", true},
+        {"32 bits: uno más", "vrelestab", "estcests", "2147483648", false},
+        {"32 bits: diez nueves", "vrelestab", "estcests", "9999999999", false},
+        {"32 bits: negativo", "vrelestab", "estcests", "-7", true},
+        {"código: letras", "vreldpto", "dptcdpto", "aB", true},
+        {"código: eñe", "vreldist", "dstcdist", QString::fromUtf8("Ñ1"), true},
+        {"código: uno", "vrelprov", "prvcprov", "1", false},
+        {"código: blanco delante", "vrelprov", "prvcprov", " 1", false},
+        {"código: tres", "vreldist", "dstcdpto", "010", false},
+        {"código: vacío", "vreldist", "dstcprov", nulo, false},
+        {"código opcional: vacío", "vrelestab", "estcred", nulo, true},
+        {"código opcional: uno", "vrelestab", "estcmicred", "1", false},
+        {"código opcional: dos", "vrelmicred", "mrecdist", "07", true},
+        {"número: vacío", "vrelprov", "PRVQPOB02", nulo, true},
+        {"número: blancos", "vrelprov", "PRVQPOB02", "   ", true},
+        {"número: decimal", "vrelprov", "PRVQPOB02", "12.5", true},
+        {"número: quince dígitos", "vrelprov", "PRVQPOB02", "999999999999999", true},
+        {"número: demasiado grande", "vrelprov", "PRVQPOB02", "99999999999999999", false},
+        {"número: texto", "vrelprov", "PRVQPOB02", "mucha", false},
+        {"texto: cualquiera", "vrelRedes", "REDTMAIL", "a'b", true},
+    };
+    for (const Caso& c : casos) QTest::newRow(c.nombre) << QString(c.tabla) << QString(c.campo) << c.valor << c.aceptado;
+}
+
+// Every value of the six tables is checked before the merge, the first bad
+// one told by file, row and field; the check of the whole tables gives the
+// verdict of the check of the one value.
+void tst_actualiza::verificacionDeCadaValor() {
+    QFETCH(QString, tabla);
+    QFETCH(QString, campo);
+    QFETCH(QVariant, valor);
+    QFETCH(bool, aceptado);
+    Entorno e;
+    // The six tables as the import leaves them, two good rows each.
+    for (const catalogo::Archivo& a : catalogo::Archivos()) {
+        QStringList columnas, marcas;
+        QVariantList buenos;
+        for (const catalogo::Campo& c : a.campos) {
+            columnas << '"' + c.campo + "\" TEXT COLLATE NOCASE";
+            marcas << "?";
+            switch (c.toma) {
+            case catalogo::Toma::Codigo: buenos << "01"; break;
+            case catalogo::Toma::Entero16: buenos << "11"; break;
+            case catalogo::Toma::Entero32: buenos << "1101"; break;
+            default: buenos << QVariant(); break;
+            }
+        }
+        gConexion.exec("CREATE TEMP TABLE \"" + a.tabla + "\" (" + columnas.join(", ") + ")");
+        for (int i = 0; i < 2; ++i)
+            gConexion.exec("INSERT INTO \"" + a.tabla + "\" VALUES (" + marcas.join(", ") + ")", buenos);
+    }
+    gConexion.exec("UPDATE \"" + tabla + "\" SET \"" + campo + "\" = ? WHERE rowid = 2", {valor});
+
+    const catalogo::Archivo& a = catalogo::PorTabla(tabla);
+    bool solo = true;
+    for (const catalogo::Campo& c : a.campos)
+        if (c.campo == campo) try {
+                catalogo::VerificaValor(a, 2, c, valor);
+            } catch (const catalogo::ValorInvalido&) {
+                solo = false;
+            }
+    QCOMPARE(solo, aceptado);
+    try {
+        actualiza::VerificaTablas(gConexion);
+        QVERIFY(aceptado);
+    } catch (const catalogo::ValorInvalido& v) {
+        QVERIFY2(!aceptado, qPrintable(v.message()));
+        QCOMPARE(v.archivo, a.archivo);
+        QCOMPARE(v.fila, qint64(2));
+        QCOMPARE(v.campo, campo);
+    }
+    for (const catalogo::Archivo& x : catalogo::Archivos()) gConexion.exec("DROP TABLE temp.\"" + x.tabla + '"');
 }
 
 QTEST_MAIN(tst_actualiza)

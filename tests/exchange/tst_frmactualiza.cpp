@@ -6,7 +6,8 @@
 #include "core/pantallas.h"
 #include "exchange/catalogo.h"
 #include "exchange/frmactualiza.h"
-#include "exchange/selectorzip.h"
+#include "exchange/selectorarchivo.h"
+#include "exchange/tabladbf.h"
 #include "platform/settings.h"
 #include "support/entorno.h"
 #include "support/generador_catalogo.h"
@@ -53,6 +54,7 @@ private slots:
     void actualizaYLimpia();
     void fallosNoCambianNada_data();
     void fallosNoCambianNada();
+    void tablaAbandonadaNoSeTomaDeOtroArchivo();
 };
 
 void tst_frmactualiza::nombreDelArchivo_data() {
@@ -114,25 +116,28 @@ void tst_frmactualiza::actualizaYLimpia() {
     QCOMPARE(gConexion.scalar("SELECT CDes_Dpto FROM T_Departamento WHERE CCod_Dpto = '05'").toString(),
              QString::fromUtf8("ÑUBLE"));
     QCOMPARE(QDir(trabajo).entryList(QDir::Files), QStringList());
-    for (const auto& a : catalogo::Archivos()) QVERIFY(!gConexion.tableExists(a.tabla));
+    for (const auto& a : catalogo::Archivos()) QVERIFY(!intercambio::ExisteTabla(gConexion, a.tabla));
 }
 
 void tst_frmactualiza::fallosNoCambianNada_data() {
     QTest::addColumn<QString>("caso");
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("titulo");
-    QTest::newRow("clave") << "clave" << "Password Invalido del archivo ha desempaquetar" << "Aviso";
-    QTest::newRow("falta") << "falta" << "El archivo zipeado no contiene los archivos esperados" << "Aviso de Error";
+    QTest::addColumn<QString>("estado");     // the status line afterwards; "@" stands for the archive's folder
+    QTest::newRow("clave") << "clave" << "Password Invalido del archivo ha desempaquetar" << "Aviso" << "";
+    QTest::newRow("falta") << "falta" << "El archivo zipeado no contiene los archivos esperados" << "Aviso de Error"
+                           << "Se Desempaqueto el archivo: @cat.zip";
     QTest::newRow("valor") << "valor"
                            << QString::fromUtf8("No se actualizó ninguna tabla; los catálogos quedaron como estaban.\n\n"
                                                 "El archivo vrelesta.dbf tiene un valor no válido en la fila 1, campo estcdisa")
-                           << "Sistema";
+                           << "Sistema" << "Se esta importando: vreldist";
 }
 
 void tst_frmactualiza::fallosNoCambianNada() {
     QFETCH(QString, caso);
     QFETCH(QString, texto);
     QFETCH(QString, titulo);
+    QFETCH(QString, estado);
     Entorno e;
     const QString recepcion = QDir(e.carpeta()).filePath("Recepcion");
     pantallas::muestra("frmactualiza");
@@ -152,9 +157,49 @@ void tst_frmactualiza::fallosNoCambianNada() {
     QVERIFY2(e.mensajes[0].text.startsWith(texto), qPrintable(e.mensajes[0].text));
     QCOMPARE(e.mensajes[0].title, titulo);
     QCOMPARE(e.mensajes[0].icon, QMessageBox::Critical);
+    QCOMPARE(f->lblproceso->text(), QString(estado).replace("@", QDir::toNativeSeparators(recepcion + "/")));
     QCOMPARE(nombre1101(), antes);
     QVERIFY(f->chameleonButton1->isEnabled());
     QVERIFY(f->label6->isHidden() && f->ProgressBar1->isHidden());
+}
+
+// A table given up at its retry question is missing for the merge, which
+// refuses the archive, even when an earlier archive left a table of that name.
+void tst_frmactualiza::tablaAbandonadaNoSeTomaDeOtroArchivo() {
+    Entorno e;
+    const QString recepcion = QDir(e.carpeta()).filePath("Recepcion");
+    pantallas::muestra("frmactualiza");
+    auto* f = static_cast<frmactualiza*>(pantallas::instancia("frmactualiza"));
+    // What an earlier archive left: its provinces table, imported and never merged.
+    QStringList columnas;
+    for (const catalogo::Campo& c : catalogo::PorTabla("vrelprov").campos) columnas << c.campo;
+    gConexion.exec("CREATE TEMP TABLE vrelprov (" + columnas.join(", ") + ")");
+    gConexion.exec("INSERT INTO vrelprov (prvcdpto, prvcprov, prvtdscl) VALUES ('01', '01', 'DE OTRO ARCHIVO')");
+    // This archive's provinces file is not a dBase file.
+    QDir().mkpath(e.temporal() + "/roto");
+    QFile roto(e.temporal() + "/roto/vrelprov.dbf");
+    QVERIFY(roto.open(QIODevice::WriteOnly));
+    roto.write("esto no es una tabla");
+    roto.close();
+    generador::Opciones o;
+    o.omitir = {"vrelprov.dbf"};
+    o.extra = {roto.fileName()};
+    generador::EscribeArchivo(QDir(recepcion).filePath("cat.zip"), catalogoPequeno("NO DEBE QUEDAR"),
+                              InstallationSettings::current().catalogPassword, o);
+    const QString antes = nombre1101();
+    pulsa(f, "cat.zip");
+    e.respuestas = {QMessageBox::No};
+    f->chameleonButton1->click();
+    QCOMPARE(e.mensajes.size(), 2);
+    QVERIFY2(e.mensajes[0].text.contains("vrelprov"), qPrintable(e.mensajes[0].text));
+    QCOMPARE(e.mensajes[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    QVERIFY2(e.mensajes[1].text.startsWith(QString::fromUtf8("No se actualizó ninguna tabla")),
+             qPrintable(e.mensajes[1].text));
+    QCOMPARE(e.mensajes[1].title, QString("Sistema"));
+    QCOMPARE(nombre1101(), antes);
+    QCOMPARE(gConexion.scalar("SELECT CDes_Prov FROM T_Provincia WHERE CCod_Dpto = '01' AND CCod_Prov = '01'").toString(),
+             QString("VALLEVERDE"));
+    QVERIFY(!intercambio::ExisteTabla(gConexion, "vrelprov"));
 }
 
 QTEST_MAIN(tst_frmactualiza)

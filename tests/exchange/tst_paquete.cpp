@@ -25,6 +25,8 @@ private Q_SLOTS:
     void importaReemplazaYEtiqueta();
     void importaFallidaConNo();
     void importaSoloLosCamposDeLaLista();
+    void importaCadaFilaEnSuOrden_data();
+    void importaCadaFilaEnSuOrden();
 };
 
 void tst_paquete::nombre_data() {
@@ -198,6 +200,40 @@ void tst_paquete::importaSoloLosCamposDeLaLista() {
     } catch (const DbfError& err) {
         QVERIFY2(err.message().contains("DFechaVac"), qPrintable(err.message()));
     }
+}
+
+// Rows are imported many to a statement: every row arrives once, in the
+// file's order (the row number that a message names), whatever the count.
+void tst_paquete::importaCadaFilaEnSuOrden_data() {
+    QTest::addColumn<int>("filas");
+    QTest::addColumn<bool>("temporal");
+    for (int n : {0, 1, 63, 64, 65, 128, 200}) QTest::newRow(qPrintable(QString::number(n))) << n << false;
+    QTest::newRow("200, tabla temporal") << 200 << true;
+}
+
+void tst_paquete::importaCadaFilaEnSuOrden() {
+    QFETCH(int, filas);
+    QFETCH(bool, temporal);
+    Entorno e;
+    {
+        DbfTableWriter w(QDir(e.temporal()).filePath("ELIMINA.DBF"),
+                         {{"CCOD_EST", 'N', 5}, {"NROFORMULA", 'C', 6}, {"DFECHAVAC", 'D', 8}});
+        for (int i = 1; i <= filas; ++i) w.append({i, QString("%1").arg(i, 6, 10, QChar('0')), QDate(2010, 6, 9)});
+        w.close();
+    }
+    TablaDbf t = paquete::Tabla("ELIMINA");
+    t.temporal = temporal;
+    QCOMPARE(intercambio::ImportaTabla(gConexion, t, e.temporal()), filas);
+    QStringList esperado;
+    for (int i = 1; i <= filas; ++i) esperado << QString::number(i);
+    const Row r = *gConexion.queryOne("SELECT count(*), coalesce(group_concat(CCod_Est), ''), "
+                                      "coalesce(sum(NroFormula = printf('%06d', CCod_Est)), 0) "
+                                      "FROM (SELECT * FROM ELIMINA ORDER BY rowid)");
+    QCOMPARE(r[0].toInt(), filas);
+    QCOMPARE(r[1].toString(), esperado.join(','));
+    QCOMPARE(r[2].toInt(), filas);
+    QCOMPARE(gConexion.tableExists("ELIMINA"), !temporal);
+    QVERIFY(intercambio::ExisteTabla(gConexion, "eliminA"));
 }
 
 QTEST_MAIN(tst_paquete)
