@@ -8,6 +8,7 @@
 #include "reports/cumplimiento.h"
 #include "reports/frmcumplimiento.h"
 #include "support/entorno.h"
+#include "support/pantallaabierta.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,29 +48,14 @@ void siembra() {
         "(2401, '000013', '2010-05-10', 1, '22222222', '00', 1, 40, 'A', 'M', '020101', '01', 1, 1)");
 }
 
-struct Pantalla {
-    Entorno e;
-    frmcumplimiento* f = nullptr;
-    explicit Pantalla(int disa = 11) {
-        e.configuraPunto(1, disa);
-        gNomDisa = "DIRECCION REGIONAL DE SALUD VALLEVERDE";
-        gDesDpto = "VALLEVERDE";
-        gDesProv = "VALLEVERDE";
-        gDesDist = "VALLEVERDE";
-        f = new frmcumplimiento;
-        f->load();
-        f->show();
-    }
-    ~Pantalla() {
-        for (auto* p : QApplication::topLevelWidgets())
-            if (p->objectName() == "VistaPreviaReporte") delete p;
-        delete f;
-    }
-    report::Preview* vista() {
-        for (auto* p : QApplication::topLevelWidgets())
-            if (auto* v = qobject_cast<report::Preview*>(p); v && v->isVisible()) return v;
-        return nullptr;
-    }
+struct Pantalla : PantallaAbierta<frmcumplimiento> {
+    explicit Pantalla(int disa = 11)
+        : PantallaAbierta(disa, [] {
+              gNomDisa = "DIRECCION REGIONAL DE SALUD VALLEVERDE";
+              gDesDpto = "VALLEVERDE";
+              gDesProv = "VALLEVERDE";
+              gDesDist = "VALLEVERDE";
+          }) {}
 };
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "platform/reportpreview.h"
 #include "reports/frmCobertura.h"
 #include "support/entorno.h"
+#include "support/pantallaabierta.h"
 #include "tst_frmreporte_siembra.h"
 
 #include <QComboBox>
@@ -24,27 +25,12 @@
 
 namespace {
 
-struct Pantalla {
-    Entorno e;
-    frmCobertura* f = nullptr;
-    Pantalla() {
-        e.configuraPunto(1, 11);
+struct Pantalla : PantallaAbierta<frmCobertura> {
+    Pantalla() : PantallaAbierta(11, [] {
         siembraCatalogos();
         siembra();
-        f = new frmCobertura;
-        f->load();
-        f->show();
+    }) {
         e.limpiaMensajes();
-    }
-    ~Pantalla() {
-        for (auto* p : QApplication::topLevelWidgets())
-            if (p->objectName() == "VistaPreviaReporte") delete p;
-        delete f;
-    }
-    report::Preview* vista() {
-        for (auto* p : QApplication::topLevelWidgets())
-            if (auto* v = qobject_cast<report::Preview*>(p); v && v->isVisible()) return v;
-        return nullptr;
     }
     // opcion 0 RED (red/microred/establecimiento), 1 HOSPITAL, 2 the third
     // level, 3 RED with its lists chosen, then HOSPITAL and RED again.

@@ -9,6 +9,7 @@
 #include "reports/cumplimiento.h"
 #include "reports/frmConsolida.h"
 #include "support/entorno.h"
+#include "support/pantallaabierta.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -49,25 +50,7 @@ void siembraAnterior() {
         "(1102, '010101', '01', '2010-07-01', 9, 9, 9)");
 }
 
-struct Pantalla {
-    Entorno e;
-    frmConsolida* f = nullptr;
-    Pantalla() {
-        e.configuraPunto(1, 11);
-        f = new frmConsolida;
-        f->load();
-        f->show();
-    }
-    ~Pantalla() {
-        for (auto* p : QApplication::topLevelWidgets())
-            if (qobject_cast<report::Preview*>(p)) delete p;
-        delete f;
-    }
-    report::Preview* vista() {
-        for (auto* p : QApplication::topLevelWidgets())
-            if (auto* v = qobject_cast<report::Preview*>(p); v && v->isVisible()) return v;
-        return nullptr;
-    }
+struct Pantalla : PantallaAbierta<frmConsolida> {
     static void elige(QComboBox* lista, const QVariant& codigo) {
         const int i = lista->findData(codigo);
         QVERIFY2(i >= 0, qPrintable(codigo.toString()));

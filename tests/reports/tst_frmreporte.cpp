@@ -10,6 +10,7 @@
 #include "platform/reportpreview.h"
 #include "reports/frmReporte.h"
 #include "support/entorno.h"
+#include "support/pantallaabierta.h"
 #include "tst_frmreporte_siembra.h"
 
 #include <QComboBox>
@@ -27,28 +28,13 @@
 
 namespace {
 
-struct Pantalla {
-    Entorno e;
-    frmReporte* f = nullptr;
-    Pantalla() {
-        e.configuraPunto(1, 11);
+struct Pantalla : PantallaAbierta<frmReporte> {
+    Pantalla() : PantallaAbierta(11, [] {
         siembraCatalogos();
         siembra();
         if (!pantallas::existe("frmbuscar")) pantallas::registra("frmbuscar", [](QWidget* p) { return new QDialog(p); });
-        f = new frmReporte;
-        f->load();
-        f->show();
+    }) {
         e.limpiaMensajes();
-    }
-    ~Pantalla() {
-        for (auto* p : QApplication::topLevelWidgets())
-            if (p->objectName() == "VistaPreviaReporte") delete p;
-        delete f;
-    }
-    report::Preview* vista() {
-        for (auto* p : QApplication::topLevelWidgets())
-            if (auto* v = qobject_cast<report::Preview*>(p); v && v->isVisible()) return v;
-        return nullptr;
     }
     // The level and its lists: "red/microred/establecimiento" under RED, the
     // code under HOSPITAL and the third level ("" leaves the list as it is).
