@@ -7,6 +7,7 @@
 #include "platform/reportpreview.h"
 #include "reports/cumplimiento.h"
 #include "reports/frmcumplimiento.h"
+#include "support/corridas.h"
 #include "support/entorno.h"
 #include "support/pantallaabierta.h"
 
@@ -318,10 +319,8 @@ void tst_cumplimiento::reportesEntregadosSeImprimen() {
     el.disa = 11;
     el.nomDisa = "DIRECCION REGIONAL DE SALUD VALLEVERDE";
     const cumplimiento::Seleccion s = cumplimiento::ArmaSeleccion(el);
-    report::Parameters par;
-    for (int i = 0; i < s.parametros.size(); ++i) par.set(i, s.parametros[i]);
     const QString pdf = QDir(e.temporal()).filePath("dosis.pdf");
-    report::renderPdf(gConexion, appfolder::file("Rpt_Cumplimiento.rpt"), s.formula, par, pdf);
+    report::renderPdf(gConexion, appfolder::file("Rpt_Cumplimiento.rpt"), s.formula, parametrosDe(s.parametros), pdf);
     QProcess pt;
     pt.start("pdftotext", {"-layout", pdf, "-"});
     QVERIFY(pt.waitForFinished(30000));

@@ -7,6 +7,7 @@
 #include "platform/appfolder.h"
 #include "platform/reportpreview.h"
 #include "reports/frmCobertura.h"
+#include "support/corridas.h"
 #include "support/entorno.h"
 #include "support/pantallaabierta.h"
 #include "tst_frmreporte_siembra.h"
@@ -407,13 +408,10 @@ void tst_frmcobertura::reportesSobreAmbosRegistros() {
     cobertura::Seleccion s;
     QVERIFY(f->ArmaReporte(s));
     QCOMPARE(s.archivo, archivo);
-    report::Parameters par;
-    for (int i = 0; i < s.parametros.size(); ++i) par.set(i, s.parametros[i]);
+    const report::Parameters par = parametrosDe(s.parametros);
     const report::Definition def = report::Definition::load(appfolder::file(archivo));
     report::Run run(gConexion, def, s.formula, par);
-    QStringList textos;
-    for (int i = 0; i < run.pageCount(); ++i)
-        for (const report::Band& b : run.page(i).bands) textos << b.text << b.cells;
+    const QStringList textos = textosDe(run);
     for (const QString& t : contiene) QVERIFY2(textos.contains(t), qPrintable(t + " in " + textos.join("|")));
     const int i = int(textos.indexOf("TOTAL GENERAL"));
     QVERIFY(i >= 0);

@@ -8,6 +8,7 @@
 #include "platform/reportpreview.h"
 #include "reports/cumplimiento.h"
 #include "reports/frmConsolida.h"
+#include "support/corridas.h"
 #include "support/entorno.h"
 #include "support/pantallaabierta.h"
 
@@ -101,9 +102,7 @@ QStringList parametros(const QStringList& nivel, const QStringList& lugar, bool 
 
 // The registrations that the report counts: its grand total.
 QString totalDelReporte(const QString& archivo, const QString& formula, const QStringList& campos) {
-    report::Parameters p;
-    for (int i = 0; i < campos.size(); ++i) p.set(i, campos[i]);
-    report::Run run(gConexion, report::Definition::load(appfolder::file(archivo)), formula, p);
+    report::Run run(gConexion, report::Definition::load(appfolder::file(archivo)), formula, parametrosDe(campos));
     const int n = run.pageCount();
     const QList<report::Band>& bandas = run.page(n - 1).bands;
     for (auto b = bandas.rbegin(); b != bandas.rend(); ++b)
