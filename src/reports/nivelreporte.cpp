@@ -107,32 +107,31 @@ void Listas::EligeRed() {
     m_c.establecimientos->setEnabled(true);
 }
 
-void Listas::EligeHospital() {
-    m_c.hospital->setChecked(true);
+// A level without the network lists: its option chosen, the lists hidden, and
+// the establishment list emptied, then filled with the level's rows.
+void Listas::eligeSinRedes(QRadioButton* opcion, const std::function<ResultSet()>& filas) {
+    opcion->setChecked(true);
     m_c.redes->setVisible(false);
     m_c.microredes->setVisible(false);
     if (m_c.etiquetaMicrored) m_c.etiquetaMicrored->setVisible(false);
-    ui::runAction(m_pantalla, [this] {
+    ui::runAction(m_pantalla, [&] {
         VaciaLista(m_c.establecimientos);
-        LlenaCombo(m_c.establecimientos,
-                   gConexion.query("SELECT CCod_Est, CNom_EST FROM T_Establec WHERE CCod_Est = 0 OR "
-                                   "(CCOD_DISA = ? AND (CCodTEst = '01' OR CCodTEst = '04')) ORDER BY CNom_EST",
-                                   {gCodDisa}));
+        LlenaCombo(m_c.establecimientos, filas());
     });
     ajustaEstablecimientos();
 }
 
-void Listas::EligeOtros() {
-    m_c.otros->setChecked(true);
-    m_c.redes->setVisible(false);
-    m_c.microredes->setVisible(false);
-    if (m_c.etiquetaMicrored) m_c.etiquetaMicrored->setVisible(false);
-    ui::runAction(m_pantalla, [this] {
-        VaciaLista(m_c.establecimientos);
-        LlenaCombo(m_c.establecimientos,
-                   gConexion.query("SELECT CUnionIns, CDesIns FROM Institucion ORDER BY CDesIns"));
+void Listas::EligeHospital() {
+    eligeSinRedes(m_c.hospital, [] {
+        return gConexion.query("SELECT CCod_Est, CNom_EST FROM T_Establec WHERE CCod_Est = 0 OR "
+                               "(CCOD_DISA = ? AND (CCodTEst = '01' OR CCodTEst = '04')) ORDER BY CNom_EST",
+                               {gCodDisa});
     });
-    ajustaEstablecimientos();
+}
+
+void Listas::EligeOtros() {
+    eligeSinRedes(m_c.otros,
+                  [] { return gConexion.query("SELECT CUnionIns, CDesIns FROM Institucion ORDER BY CDesIns"); });
 }
 
 void Listas::LlenaRedes() {

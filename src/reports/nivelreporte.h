@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QComboBox;
 class QGroupBox;
@@ -102,6 +103,7 @@ public:
 
 private:
     void ajustaEstablecimientos();
+    void eligeSinRedes(QRadioButton* opcion, const std::function<ResultSet()>& filas);
     Controles m_c;
     QWidget* m_pantalla;
 };
