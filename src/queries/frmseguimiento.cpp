@@ -1,6 +1,7 @@
 #include "queries/frmseguimiento.h"
 
 #include "core/arranque.h"
+#include "core/controles.h"
 #include "core/globales.h"
 #include "core/habitosreporte.h"
 #include "core/modulo.h"
@@ -42,24 +43,6 @@ const ColumnaGrilla kColumnas[] = {
     {"Nro Formulario", "NroFormula", 90},
 };
 
-template <class T>
-T* control(QWidget* parent, const char* nombre, const QString& texto, const QRect& r) {
-    T* w = new T(parent);
-    w->setObjectName(nombre);
-    if constexpr (std::is_base_of_v<QAbstractButton, T> || std::is_same_v<T, QLabel>)
-        w->setText(texto);
-    else if constexpr (std::is_same_v<T, QGroupBox>)
-        w->setTitle(texto);
-    w->setGeometry(r);
-    return w;
-}
-
-QPushButton* boton(QWidget* parent, const char* nombre, const QString& texto, const QRect& r) {
-    auto* b = control<QPushButton>(parent, nombre, texto, r);
-    b->setAutoDefault(false);
-    return b;
-}
-
 // A result with no rows that still names the grid's columns.
 ResultSet sinFilas() {
     ResultSet vacio;
@@ -73,35 +56,35 @@ frmseguimiento::frmseguimiento(QWidget* parent) : QDialog(parent) {
     setObjectName("frmseguimiento");
     ui::preparaPantalla(this, "SEGUIMIENTO DE VACUNADOS", 12780, 6450);
 
-    Frame1 = control<QGroupBox>(this, "Frame1", QString::fromUtf8("Consolidación a nivel de :"),
+    Frame1 = Control<QGroupBox>(this, "Frame1", QString::fromUtf8("Consolidación a nivel de :"),
                                 QRect(10, 6, 600, 150));
-    Option1 = control<QRadioButton>(Frame1, "Option1", "RED", QRect(14, 26, 100, 22));
-    DataCombo3 = control<QComboBox>(Frame1, "DataCombo3", QString(), QRect(130, 24, 455, 26));
-    Label10 = control<QLabel>(Frame1, "Label10", "Microred :", QRect(34, 58, 90, 22));
-    DataCombo1 = control<QComboBox>(Frame1, "DataCombo1", QString(), QRect(130, 56, 455, 26));
-    Label2 = control<QLabel>(Frame1, "Label2", "Establecimiento :", QRect(14, 90, 112, 22));
-    DataCombo2 = control<QComboBox>(Frame1, "DataCombo2", QString(), QRect(130, 88, 455, 26));
-    Option2 = control<QRadioButton>(Frame1, "Option2", "HOSPITAL", QRect(14, 122, 110, 22));
+    Option1 = Control<QRadioButton>(Frame1, "Option1", "RED", QRect(14, 26, 100, 22));
+    DataCombo3 = Control<QComboBox>(Frame1, "DataCombo3", QString(), QRect(130, 24, 455, 26));
+    Label10 = Control<QLabel>(Frame1, "Label10", "Microred :", QRect(34, 58, 90, 22));
+    DataCombo1 = Control<QComboBox>(Frame1, "DataCombo1", QString(), QRect(130, 56, 455, 26));
+    Label2 = Control<QLabel>(Frame1, "Label2", "Establecimiento :", QRect(14, 90, 112, 22));
+    DataCombo2 = Control<QComboBox>(Frame1, "DataCombo2", QString(), QRect(130, 88, 455, 26));
+    Option2 = Control<QRadioButton>(Frame1, "Option2", "HOSPITAL", QRect(14, 122, 110, 22));
     for (QLabel* l : {Label10, Label2}) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    LblMensaje = control<QLabel>(this, "LblMensaje", "Avance de la generacion del archivo excel ",
+    LblMensaje = Control<QLabel>(this, "LblMensaje", "Avance de la generacion del archivo excel ",
                                  QRect(622, 0, 222, 34));
     LblMensaje->setAlignment(Qt::AlignCenter);
     LblMensaje->setWordWrap(true);
     QPalette rojo = LblMensaje->palette();
     rojo.setColor(QPalette::WindowText, Qt::red);
     LblMensaje->setPalette(rojo);
-    ProBar = control<QProgressBar>(this, "ProBar", QString(), QRect(622, 34, 222, 14));
+    ProBar = Control<QProgressBar>(this, "ProBar", QString(), QRect(622, 34, 222, 14));
     ProBar->setRange(0, 100);
 
-    chameleonButton2 = boton(this, "chameleonButton2", "&Ejecutar", QRect(626, 52, 104, 34));
-    chameleonButton3 = boton(this, "chameleonButton3", "&Exportar", QRect(738, 52, 104, 34));
-    lvButtons_H3 = boton(this, "lvButtons_H3", "&Vista Previa", QRect(626, 92, 104, 34));
+    chameleonButton2 = Boton(this, "chameleonButton2", "&Ejecutar", QRect(626, 52, 104, 34));
+    chameleonButton3 = Boton(this, "chameleonButton3", "&Exportar", QRect(738, 52, 104, 34));
+    lvButtons_H3 = Boton(this, "lvButtons_H3", "&Vista Previa", QRect(626, 92, 104, 34));
     lvButtons_H3->setToolTip("Muestra el Reporte");
-    chameleonButton1 = boton(this, "chameleonButton1", "&Salir", QRect(738, 92, 104, 34));
-    Command1 = boton(this, "Command1", "Limpiar", QRect(738, 132, 104, 26));
+    chameleonButton1 = Boton(this, "chameleonButton1", "&Salir", QRect(738, 92, 104, 34));
+    Command1 = Boton(this, "Command1", "Limpiar", QRect(738, 132, 104, 26));
 
-    DataGrid1 = control<QTableView>(this, "DataGrid1", QString(), QRect(10, 164, 832, 232));
+    DataGrid1 = Control<QTableView>(this, "DataGrid1", QString(), QRect(10, 164, 832, 232));
     m_modelo = new RowsModel(DataGrid1);
     DataGrid1->setModel(m_modelo);
     DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -111,12 +94,12 @@ frmseguimiento::frmseguimiento(QWidget* parent) : QDialog(parent) {
     DataGrid1->verticalHeader()->setVisible(false);
     DataGrid1->horizontalHeader()->setHighlightSections(false);
 
-    Label1 = control<QLabel>(this, "Label1", QString(), QRect(10, 402, 832, 22));
+    Label1 = Control<QLabel>(this, "Label1", QString(), QRect(10, 402, 832, 22));
     Label1->setAlignment(Qt::AlignCenter);
     QFont negrita = Label1->font();
     negrita.setBold(true);
     Label1->setFont(negrita);
-    Label5 = control<QLabel>(this, "Label5", QString(), QRect(10, 402, 200, 18));
+    Label5 = Control<QLabel>(this, "Label5", QString(), QRect(10, 402, 200, 18));
     Label5->setVisible(false);
 
     connect(Option1, &QRadioButton::clicked, this, &frmseguimiento::Option1_Click);

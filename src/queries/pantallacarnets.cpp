@@ -1,5 +1,6 @@
 #include "queries/pantallacarnets.h"
 
+#include "core/controles.h"
 #include "core/globales.h"
 #include "core/habitosreporte.h"
 #include "platform/action.h"
@@ -27,16 +28,6 @@ const char* kTituloConsulta = "CONSULTA";
 const char* kTituloCarnets = "CONSULTA DE CARNET'S REPETIDOS";
 const char* kTituloApellidos = "CONSULTA DE APELLIDOS REPETIDOS";
 
-template <class T>
-T* control(QWidget* parent, const char* nombre, const QString& texto, const QRect& r) {
-    T* w = new T(parent);
-    w->setObjectName(nombre);
-    if constexpr (std::is_base_of_v<QAbstractButton, T> || std::is_same_v<T, QLabel>) w->setText(texto);
-    else if constexpr (std::is_same_v<T, QGroupBox>) w->setTitle(texto);
-    w->setGeometry(r);
-    return w;
-}
-
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
 int anchoColumna(const QString& campo) {
@@ -57,54 +48,54 @@ PantallaCarnets::PantallaCarnets(const char* nombre, const QString& titulo, Colu
     const int ancho = ui::twips(anchoTwips);
     const int alto = ui::twips(altoTwips);
 
-    Label1 = control<QLabel>(this, "Label1", {}, QRect(12, 6, ancho - 260, 26));
+    Label1 = Control<QLabel>(this, "Label1", {}, QRect(12, 6, ancho - 260, 26));
     QFont arial("Arial");
     arial.setPointSizeF(11.25);
     arial.setBold(true);
     Label1->setFont(arial);
 
-    Option4 = control<QRadioButton>(this, "Option4", "Consultar", QRect(16, 44, 110, 22));
-    Option5 = control<QRadioButton>(this, "Option5", "Duplicados", QRect(16, 74, 110, 22));
+    Option4 = Control<QRadioButton>(this, "Option4", "Consultar", QRect(16, 44, 110, 22));
+    Option5 = Control<QRadioButton>(this, "Option5", "Duplicados", QRect(16, 74, 110, 22));
 
     // the search boxes and the "Por ..." options take turns in one place
     const QRect marco(136, 34, 430, 96);
-    Frame2 = control<QGroupBox>(this, "Frame2", {}, marco);
-    Label2 = control<QLabel>(Frame2, "Label2", u8("Nº Carnet :"), QRect(12, 12, 80, 24));
-    DataCombo1 = control<QComboBox>(Frame2, "DataCombo1", {}, QRect(96, 12, 80, 24));
-    Text1 = control<QLineEdit>(Frame2, "Text1", {}, QRect(182, 12, 90, 24));
+    Frame2 = Control<QGroupBox>(this, "Frame2", {}, marco);
+    Label2 = Control<QLabel>(Frame2, "Label2", u8("Nº Carnet :"), QRect(12, 12, 80, 24));
+    DataCombo1 = Control<QComboBox>(Frame2, "DataCombo1", {}, QRect(96, 12, 80, 24));
+    Text1 = Control<QLineEdit>(Frame2, "Text1", {}, QRect(182, 12, 90, 24));
     Text1->setMaxLength(kLargoDigitos);
-    Label3 = control<QLabel>(Frame2, "Label3", "Nombres :", QRect(12, 40, 80, 24));
-    Text2 = control<QLineEdit>(Frame2, "Text2", {}, QRect(96, 40, 320, 24));
+    Label3 = Control<QLabel>(Frame2, "Label3", "Nombres :", QRect(12, 40, 80, 24));
+    Text2 = Control<QLineEdit>(Frame2, "Text2", {}, QRect(96, 40, 320, 24));
     Text2->setMaxLength(30);
-    Label4 = control<QLabel>(Frame2, "Label4", "Apellidos :", QRect(12, 68, 80, 24));
-    Text3 = control<QLineEdit>(Frame2, "Text3", {}, QRect(96, 68, 320, 24));
+    Label4 = Control<QLabel>(Frame2, "Label4", "Apellidos :", QRect(12, 68, 80, 24));
+    Text3 = Control<QLineEdit>(Frame2, "Text3", {}, QRect(96, 68, 320, 24));
     Text3->setMaxLength(30);
     // an acronym outside the list may stand in it, as a card shows it
     DataCombo1->setEditable(true);
     DataCombo1->setInsertPolicy(QComboBox::NoInsert);
 
-    Frame3 = control<QGroupBox>(this, "Frame3", "Por ...", marco);
-    Option6 = control<QRadioButton>(Frame3, "Option6", u8("Nº Carnet"), QRect(16, 20, 300, 22));
-    Option7 = control<QRadioButton>(Frame3, "Option7", "Nombres y Apellidos", QRect(16, 44, 300, 22));
-    Option8 = control<QRadioButton>(Frame3, "Option8", u8("Nº Carnet, Nombres y Apellidos"), QRect(16, 68, 300, 22));
+    Frame3 = Control<QGroupBox>(this, "Frame3", "Por ...", marco);
+    Option6 = Control<QRadioButton>(Frame3, "Option6", u8("Nº Carnet"), QRect(16, 20, 300, 22));
+    Option7 = Control<QRadioButton>(Frame3, "Option7", "Nombres y Apellidos", QRect(16, 44, 300, 22));
+    Option8 = Control<QRadioButton>(Frame3, "Option8", u8("Nº Carnet, Nombres y Apellidos"), QRect(16, 68, 300, 22));
     Option6->setChecked(true);
 
-    Frame1 = control<QGroupBox>(this, "Frame1", "Jornada", QRect(ancho - 230, 34, 218, 96));
-    Option1 = control<QRadioButton>(Frame1, "Option1", "1ra Jornada", QRect(12, 20, 100, 22));
-    Option2 = control<QRadioButton>(Frame1, "Option2", "2da Jornada", QRect(12, 44, 100, 22));
-    Option3 = control<QRadioButton>(Frame1, "Option3", "3ra Jornada", QRect(12, 68, 100, 22));
-    Option9 = control<QRadioButton>(Frame1, "Option9", "Todas", QRect(120, 20, 90, 22));
+    Frame1 = Control<QGroupBox>(this, "Frame1", "Jornada", QRect(ancho - 230, 34, 218, 96));
+    Option1 = Control<QRadioButton>(Frame1, "Option1", "1ra Jornada", QRect(12, 20, 100, 22));
+    Option2 = Control<QRadioButton>(Frame1, "Option2", "2da Jornada", QRect(12, 44, 100, 22));
+    Option3 = Control<QRadioButton>(Frame1, "Option3", "3ra Jornada", QRect(12, 68, 100, 22));
+    Option9 = Control<QRadioButton>(Frame1, "Option9", "Todas", QRect(120, 20, 90, 22));
 
     const int arribaGrilla = 140;
     const int altoGrilla = columnas == Columnas::Correccion ? alto - arribaGrilla - 150 : alto - arribaGrilla - 80;
-    DataGrid1_Caption = control<QLabel>(this, "DataGrid1_Caption", {}, QRect(12, arribaGrilla, ancho - 24, 22));
+    DataGrid1_Caption = Control<QLabel>(this, "DataGrid1_Caption", {}, QRect(12, arribaGrilla, ancho - 24, 22));
     DataGrid1_Caption->setAlignment(Qt::AlignCenter);
     DataGrid1_Caption->setAutoFillBackground(true);
     QPalette barra = DataGrid1_Caption->palette();
     barra.setColor(QPalette::Window, palette().color(QPalette::Mid));
     barra.setColor(QPalette::WindowText, Qt::white);
     DataGrid1_Caption->setPalette(barra);
-    DataGrid1 = control<QTableView>(this, "DataGrid1", {}, QRect(12, arribaGrilla + 22, ancho - 24, altoGrilla - 22));
+    DataGrid1 = Control<QTableView>(this, "DataGrid1", {}, QRect(12, arribaGrilla + 22, ancho - 24, altoGrilla - 22));
     m_modelo = new RowsModel(this);
     const QList<ColumnaGrilla> cols = ColumnasGrilla(columnas);
     QStringList titulos;
@@ -119,11 +110,11 @@ PantallaCarnets::PantallaCarnets(const char* nombre, const QString& titulo, Colu
     DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DataGrid1->verticalHeader()->setDefaultSectionSize(22);
 
-    ProgressBar1 = control<QProgressBar>(this, "ProgressBar1", {},
+    ProgressBar1 = Control<QProgressBar>(this, "ProgressBar1", {},
                                          QRect(ancho / 2 - 170, arribaGrilla + altoGrilla / 2, 340, 20));
     ProgressBar1->setRange(0, 100);
     const int abajo = alto - 48;
-    Label6 = control<QLabel>(this, "Label6", u8("Procesando Información... espere"),
+    Label6 = Control<QLabel>(this, "Label6", u8("Procesando Información... espere"),
                              QRect(ancho / 2 - 170, abajo + 8, 340, 22));
     Label6->setAlignment(Qt::AlignCenter);
     QFont sans("MS Sans Serif");
@@ -135,9 +126,9 @@ PantallaCarnets::PantallaCarnets(const char* nombre, const QString& titulo, Colu
     rojo.setColor(QPalette::WindowText, ui::vbColor(0x000000C0));
     Label6->setPalette(rojo);
 
-    chameleonButton1 = control<QPushButton>(this, "chameleonButton1", "&Salir", QRect(12, abajo, 110, 36));
-    chameleonButton3 = control<QPushButton>(this, "chameleonButton3", "&Exportar", QRect(ancho - 244, abajo, 110, 36));
-    chameleonButton2 = control<QPushButton>(this, "chameleonButton2", textoEjecutar, QRect(ancho - 122, abajo, 110, 36));
+    chameleonButton1 = Control<QPushButton>(this, "chameleonButton1", "&Salir", QRect(12, abajo, 110, 36));
+    chameleonButton3 = Control<QPushButton>(this, "chameleonButton3", "&Exportar", QRect(ancho - 244, abajo, 110, 36));
+    chameleonButton2 = Control<QPushButton>(this, "chameleonButton2", textoEjecutar, QRect(ancho - 122, abajo, 110, 36));
     for (QPushButton* b : {chameleonButton1, chameleonButton3, chameleonButton2}) b->setAutoDefault(false);
 
     InstalaCaja(Text1, Caja::Digitos, [this] { Text2->setFocus(); }, [this] { Text1_LostFocus(); });

@@ -6,6 +6,7 @@
 #pragma once
 #include "core/pantallas.h"
 #include "reports/cobertura.h"
+#include "reports/nivelreporte.h"
 
 #include <QDialog>
 
@@ -17,7 +18,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-class frmCobertura : public QDialog, public Cargable {
+class frmCobertura : public QDialog, public Cargable, public nivel::Marco {
     Q_OBJECT
 public:
     explicit frmCobertura(QWidget* parent = nullptr);
@@ -34,7 +35,6 @@ public:
     bool ArmaReporte(cobertura::Seleccion& s);
     bool ArmaTotales(cobertura::Seleccion& s);
 
-    QLabel* Label5;
     QGroupBox* Frame1;
     QRadioButton* Option7;
     QRadioButton* Option8;
@@ -51,24 +51,14 @@ public:
     QLabel* Label4;
     QComboBox* DataCombo6;
     QGroupBox* Frame4;
-    QRadioButton* Option1;
-    QRadioButton* Option2;
-    QRadioButton* Option3;
-    QComboBox* DataCombo3;
-    QLabel* Label10;
-    QComboBox* DataCombo1;
-    QLabel* Label1;
-    QComboBox* DataCombo2;
     QDateEdit* DTPicker1;
     QGroupBox* Frame5;
-    QPushButton* lvButtons_H1;
     QPushButton* lvButtons_H3;
 
 protected:
     void reject() override;
 
 private:
-    void NivelSinEleccion(const QString& mensaje);
     nivel::Listas* m_nivel = nullptr;
     FiltraUbigeo* m_ubigeo = nullptr;
 };

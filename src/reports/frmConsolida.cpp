@@ -1,6 +1,7 @@
 #include "reports/frmConsolida.h"
 
 #include "core/arranque.h"
+#include "core/controles.h"
 #include "core/globales.h"
 #include "core/modulo.h"
 #include "platform/action.h"
@@ -91,24 +92,6 @@ namespace {
 const char* kFechasInvertidas = "La Fecha de Inicio no puede ser mayor a la Fecha Final...!!!";
 const char* kRangoIncorrecto = " El Rango de Fecha de Consolidación es incorrecta, verifique...!!!";
 
-template <class T>
-T* control(QWidget* parent, const char* nombre, const QString& texto, const QRect& r) {
-    T* w = new T(parent);
-    w->setObjectName(nombre);
-    if constexpr (std::is_base_of_v<QAbstractButton, T> || std::is_same_v<T, QLabel>)
-        w->setText(texto);
-    else if constexpr (std::is_same_v<T, QGroupBox>)
-        w->setTitle(texto);
-    w->setGeometry(r);
-    return w;
-}
-
-QPushButton* boton(QWidget* parent, const char* nombre, const QString& texto, const QRect& r) {
-    auto* b = control<QPushButton>(parent, nombre, texto, r);
-    b->setAutoDefault(false);
-    return b;
-}
-
 report::Parameters parametros(const QStringList& campos) {
     report::Parameters p;      // every run starts from an empty set
     for (int i = 0; i < campos.size(); ++i) p.set(i, campos[i]);
@@ -121,56 +104,56 @@ frmConsolida::frmConsolida(QWidget* parent) : QDialog(parent) {
     setObjectName("frmConsolida");
     ui::preparaPantalla(this, QString::fromUtf8("CONSOLIDADO POR LUGAR DE PROCEDENCIA O VACUNACIÓN"), 9600, 7650);
 
-    Frame4 = control<QGroupBox>(this, "Frame4", "Consolidado Por ...", QRect(15, 8, 610, 54));
-    Option9 = control<QRadioButton>(Frame4, "Option9", "Residencia", QRect(40, 22, 150, 22));
-    Option10 = control<QRadioButton>(Frame4, "Option10", QString::fromUtf8("Vacunación"), QRect(300, 22, 150, 22));
+    Frame4 = Control<QGroupBox>(this, "Frame4", "Consolidado Por ...", QRect(15, 8, 610, 54));
+    Option9 = Control<QRadioButton>(Frame4, "Option9", "Residencia", QRect(40, 22, 150, 22));
+    Option10 = Control<QRadioButton>(Frame4, "Option10", QString::fromUtf8("Vacunación"), QRect(300, 22, 150, 22));
 
-    Frame1 = control<QGroupBox>(this, "Frame1", "Ubigeo", QRect(15, 68, 610, 124));
-    Label6 = control<QLabel>(Frame1, "Label6", "Departamento :", QRect(12, 26, 115, 22));
-    DataCombo4 = control<QComboBox>(Frame1, "DataCombo4", {}, QRect(130, 24, 460, 26));
-    Label7 = control<QLabel>(Frame1, "Label7", "Provincia :", QRect(12, 58, 115, 22));
-    DataCombo5 = control<QComboBox>(Frame1, "DataCombo5", {}, QRect(130, 56, 460, 26));
-    Label8 = control<QLabel>(Frame1, "Label8", "Distrito :", QRect(12, 90, 115, 22));
-    DataCombo6 = control<QComboBox>(Frame1, "DataCombo6", {}, QRect(130, 88, 460, 26));
+    Frame1 = Control<QGroupBox>(this, "Frame1", "Ubigeo", QRect(15, 68, 610, 124));
+    Label6 = Control<QLabel>(Frame1, "Label6", "Departamento :", QRect(12, 26, 115, 22));
+    DataCombo4 = Control<QComboBox>(Frame1, "DataCombo4", {}, QRect(130, 24, 460, 26));
+    Label7 = Control<QLabel>(Frame1, "Label7", "Provincia :", QRect(12, 58, 115, 22));
+    DataCombo5 = Control<QComboBox>(Frame1, "DataCombo5", {}, QRect(130, 56, 460, 26));
+    Label8 = Control<QLabel>(Frame1, "Label8", "Distrito :", QRect(12, 90, 115, 22));
+    DataCombo6 = Control<QComboBox>(Frame1, "DataCombo6", {}, QRect(130, 88, 460, 26));
 
-    Frame2 = control<QGroupBox>(this, "Frame2", "Nivel de :", QRect(15, 198, 610, 124));
-    Option1 = control<QRadioButton>(Frame2, "Option1", "RED", QRect(12, 26, 60, 22));
-    Option2 = control<QRadioButton>(Frame2, "Option2", "HOSPITAL", QRect(80, 26, 100, 22));
-    Option3 = control<QRadioButton>(Frame2, "Option3", "Establecimiento  (No DORVA)", QRect(190, 26, 220, 22));
+    Frame2 = Control<QGroupBox>(this, "Frame2", "Nivel de :", QRect(15, 198, 610, 124));
+    Option1 = Control<QRadioButton>(Frame2, "Option1", "RED", QRect(12, 26, 60, 22));
+    Option2 = Control<QRadioButton>(Frame2, "Option2", "HOSPITAL", QRect(80, 26, 100, 22));
+    Option3 = Control<QRadioButton>(Frame2, "Option3", "Establecimiento  (No DORVA)", QRect(190, 26, 220, 22));
     Option3->setVisible(false);
-    DataCombo3 = control<QComboBox>(Frame2, "DataCombo3", {}, QRect(190, 24, 400, 26));
-    Label10 = control<QLabel>(Frame2, "Label10", "Microred :", QRect(12, 58, 115, 22));
-    DataCombo1 = control<QComboBox>(Frame2, "DataCombo1", {}, QRect(130, 56, 460, 26));
-    Label1 = control<QLabel>(Frame2, "Label1", "Establecimiento :", QRect(12, 90, 115, 22));
-    DataCombo2 = control<QComboBox>(Frame2, "DataCombo2", {}, QRect(130, 88, 460, 26));
+    DataCombo3 = Control<QComboBox>(Frame2, "DataCombo3", {}, QRect(190, 24, 400, 26));
+    Label10 = Control<QLabel>(Frame2, "Label10", "Microred :", QRect(12, 58, 115, 22));
+    DataCombo1 = Control<QComboBox>(Frame2, "DataCombo1", {}, QRect(130, 56, 460, 26));
+    Label1 = Control<QLabel>(Frame2, "Label1", "Establecimiento :", QRect(12, 90, 115, 22));
+    DataCombo2 = Control<QComboBox>(Frame2, "DataCombo2", {}, QRect(130, 88, 460, 26));
 
-    Label11 = control<QLabel>(this, "Label11", "Fecha :", QRect(30, 336, 60, 22));
-    Label4 = control<QLabel>(this, "Label4", "desde :", QRect(110, 336, 55, 22));
-    DTPicker1 = control<QDateEdit>(this, "DTPicker1", {}, QRect(165, 334, 120, 26));
-    Label3 = control<QLabel>(this, "Label3", "hasta :", QRect(330, 336, 50, 22));
-    DTPicker2 = control<QDateEdit>(this, "DTPicker2", {}, QRect(385, 334, 120, 26));
+    Label11 = Control<QLabel>(this, "Label11", "Fecha :", QRect(30, 336, 60, 22));
+    Label4 = Control<QLabel>(this, "Label4", "desde :", QRect(110, 336, 55, 22));
+    DTPicker1 = Control<QDateEdit>(this, "DTPicker1", {}, QRect(165, 334, 120, 26));
+    Label3 = Control<QLabel>(this, "Label3", "hasta :", QRect(330, 336, 50, 22));
+    DTPicker2 = Control<QDateEdit>(this, "DTPicker2", {}, QRect(385, 334, 120, 26));
     for (QDateEdit* d : {DTPicker1, DTPicker2}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat("dd/MM/yyyy");
     }
-    Label5 = control<QLabel>(this, "Label5", {}, QRect(15, 0, 10, 10));
+    Label5 = Control<QLabel>(this, "Label5", {}, QRect(15, 0, 10, 10));
     Label5->setVisible(false);
 
-    LblMensaje = control<QLabel>(this, "LblMensaje", QString::fromUtf8("Avance de la generación del archivo excel "),
+    LblMensaje = Control<QLabel>(this, "LblMensaje", QString::fromUtf8("Avance de la generación del archivo excel "),
                                  QRect(15, 368, 610, 20));
     LblMensaje->setAlignment(Qt::AlignCenter);
     QPalette rojo = LblMensaje->palette();
     rojo.setColor(QPalette::WindowText, Qt::red);
     LblMensaje->setPalette(rojo);
-    ProBar = control<QProgressBar>(this, "ProBar", {}, QRect(45, 390, 550, 18));
+    ProBar = Control<QProgressBar>(this, "ProBar", {}, QRect(45, 390, 550, 18));
     ProBar->setRange(0, 100);
 
-    Frame3 = control<QGroupBox>(this, "Frame3", {}, QRect(15, 420, 610, 66));
-    lvButtons_H1 = boton(Frame3, "lvButtons_H1", "&Salir", QRect(20, 15, 120, 36));
+    Frame3 = Control<QGroupBox>(this, "Frame3", {}, QRect(15, 420, 610, 66));
+    lvButtons_H1 = Boton(Frame3, "lvButtons_H1", "&Salir", QRect(20, 15, 120, 36));
     lvButtons_H1->setToolTip("Salir del Sistema");
-    chameleonButton1 = boton(Frame3, "chameleonButton1", "Totales", QRect(245, 15, 120, 36));
+    chameleonButton1 = Boton(Frame3, "chameleonButton1", "Totales", QRect(245, 15, 120, 36));
     chameleonButton1->setVisible(false);
-    lvButtons_H3 = boton(Frame3, "lvButtons_H3", "&Vista Previa", QRect(470, 15, 120, 36));
+    lvButtons_H3 = Boton(Frame3, "lvButtons_H3", "&Vista Previa", QRect(470, 15, 120, 36));
     lvButtons_H3->setToolTip("Muestra el Reporte");
 
     FiltraNivel::Controles nivel;

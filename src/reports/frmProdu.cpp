@@ -31,31 +31,7 @@ frmProdu::frmProdu(QWidget* parent) : QDialog(parent) {
     setObjectName("frmProdu");
     ui::preparaPantalla(this, "PRODUCCION DE VACUNADOR", 10200, 6600);
 
-    Label5 = Control<QLabel>(this, "Label5", QString(), QRect(10, 8, 660, 40));
-    Encabezado(Label5);
-
-    Label11 = Control<QLabel>(this, "Label11", QString::fromUtf8("Fecha Vacunación:"), QRect(20, 60, 130, 22));
-    QFont negrita = Label11->font();
-    negrita.setBold(true);
-    Label11->setFont(negrita);
-    Label4 = Control<QLabel>(this, "Label4", "desde :", QRect(160, 60, 50, 22));
-    DTPicker1 = Fecha(this, "DTPicker1", QRect(212, 58, 130, 26));
-    Label3 = Control<QLabel>(this, "Label3", "hasta :", QRect(380, 60, 50, 22));
-    DTPicker2 = Fecha(this, "DTPicker2", QRect(432, 58, 130, 26));
-
-    Frame1 = Control<QGroupBox>(this, "Frame1", "Jornada", QRect(15, 96, 170, 116));
-    Option1 = Control<QRadioButton>(Frame1, "Option1", "1ra Jornada", QRect(14, 26, 140, 22));
-    Option2 = Control<QRadioButton>(Frame1, "Option2", "2da Jornada", QRect(14, 54, 140, 22));
-    Option3 = Control<QRadioButton>(Frame1, "Option3", "3ra Jornada", QRect(14, 82, 140, 22));
-
-    Frame2 = Control<QGroupBox>(this, "Frame2", "Vacunador", QRect(195, 96, 470, 116));
-    Option4 = Control<QRadioButton>(Frame2, "Option4", "Todos", QRect(14, 26, 80, 22));
-    Option5 = Control<QRadioButton>(Frame2, "Option5", "Buscar", QRect(14, 54, 80, 22));
-    Label1 = Control<QLabel>(Frame2, "Label1", "D.N.I.", QRect(100, 26, 40, 22));
-    Text1 = Control<QLineEdit>(Frame2, "Text1", QString(), QRect(145, 24, 110, 26));
-    chameleonButton3 = Boton(Frame2, "chameleonButton3", QString(), QRect(260, 24, 30, 26));
-    chameleonButton3->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    chameleonButton3->setToolTip("Buscar Vacunador");
+    ArmaComunes(this, QString::fromUtf8("Fecha Vacunación:"), "Vacunador");
     Label2 = Control<QLabel>(Frame2, "Label2", "Nombres y Apellidos", QRect(100, 56, 200, 20));
     Text2 = Control<QLineEdit>(Frame2, "Text2", QString(), QRect(100, 78, 356, 26));
     CajaDocumento(Text1, [this] { return Text1_Enter(); });
@@ -75,9 +51,7 @@ frmProdu::frmProdu(QWidget* parent) : QDialog(parent) {
     DataCombo2 = Control<QComboBox>(Frame3, "DataCombo2", QString(), QRect(345, 114, 293, 26));
     for (QLabel* l : {Label10, Label6}) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    chameleonButton1 = Boton(this, "chameleonButton1", "&Salir", QRect(400, 390, 120, 36));
-    chameleonButton2 = Boton(this, "chameleonButton2", "&Vista Previa", QRect(540, 390, 120, 36));
-    chameleonButton2->setToolTip("Muestra el Reporte");
+    ArmaBotones(this, 390);
 
     for (QWidget* w : std::initializer_list<QWidget*>{Frame1, Frame2, Frame3, Option1, Option2, Option3, Option4,
                                                       Option5, Option6, Option7, Option8, Option9, Label11, Label4,
@@ -240,33 +214,24 @@ void frmProdu::chameleonButton3_Click() {
 
 EleccionVacunador frmProdu::Eleccion() const {
     EleccionVacunador e;
-    QRadioButton* jornada = Option3->isChecked() ? Option3 : Option2->isChecked() ? Option2 : Option1;
-    e.jornada = jornada == Option3 ? 3 : jornada == Option2 ? 2 : 1;
-    e.textoJornada = jornada->text();
+    PonComunes(e);
     e.dni = Option5->isChecked() ? Text1->text().trimmed() : QString();
     e.nivel = Option6->isChecked()   ? Nivel::Red
               : Option7->isChecked() ? Nivel::Hospital
               : Option8->isChecked() ? Nivel::Otros
                                      : Nivel::Todos;
     e.disa = gCodDisa.toLongLong();
-    e.nomDisa = Label5->text();
     e.red = CodigoTexto(DataCombo3);
     e.textoRed = DataCombo3->currentText();
     e.microred = CodigoTexto(DataCombo1);
     e.textoMicroRed = DataCombo1->currentText();
     e.establecimiento = CodigoTexto(DataCombo2);
     e.textoEstablecimiento = DataCombo2->currentText();
-    e.desde = DTPicker1->date();
-    e.hasta = DTPicker2->date();
     return e;
 }
 
 void frmProdu::chameleonButton2_Click() {
-    if (DTPicker1->date() > DTPicker2->date()) {
-        seams::sistema(this, QString::fromUtf8(kFechasInvertidas));
-        DTPicker2->setFocus();
-        return;
-    }
+    if (!RangoEnOrden(this, kFechasInvertidas)) return;
     ui::runAction(this, [this] {
         if (Option5->isChecked()) {
             // "Buscar" reports one vaccinator: a document that names nobody is

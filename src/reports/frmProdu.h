@@ -4,6 +4,7 @@
 // establishment, a hospital, or an institution outside the ministry.
 #pragma once
 #include "core/pantallas.h"
+#include "reports/controlesproduccion.h"
 #include "reports/produccion.h"
 
 #include <QDialog>
@@ -16,7 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class frmProdu : public QDialog, public Cargable {
+class frmProdu : public QDialog, public Cargable, public produccion::Comunes {
     Q_OBJECT
 public:
     explicit frmProdu(QWidget* parent = nullptr);
@@ -39,24 +40,8 @@ public:
     // The screen's choices as the report rules take them.
     produccion::EleccionVacunador Eleccion() const;
 
-    QLabel* Label5;
-    QLabel* Label11;
-    QLabel* Label4;
-    QDateEdit* DTPicker1;
-    QLabel* Label3;
-    QDateEdit* DTPicker2;
-    QGroupBox* Frame1;
-    QRadioButton* Option1;
-    QRadioButton* Option2;
-    QRadioButton* Option3;
-    QGroupBox* Frame2;
-    QRadioButton* Option4;
-    QRadioButton* Option5;
-    QLabel* Label1;
-    QLineEdit* Text1;
     QLabel* Label2;
     QLineEdit* Text2;
-    QPushButton* chameleonButton3;
     QGroupBox* Frame3;
     QRadioButton* Option9;
     QRadioButton* Option6;
@@ -67,8 +52,6 @@ public:
     QComboBox* DataCombo1;
     QLabel* Label6;
     QComboBox* DataCombo2;
-    QPushButton* chameleonButton1;
-    QPushButton* chameleonButton2;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -30,31 +30,7 @@ frmProduDig::frmProduDig(QWidget* parent) : QDialog(parent) {
     setObjectName("frmProduDig");
     ui::preparaPantalla(this, "PRODUCCION DE USUARIO", 10200, 4650);
 
-    Label5 = Control<QLabel>(this, "Label5", QString(), QRect(10, 8, 660, 40));
-    Encabezado(Label5);
-
-    Label11 = Control<QLabel>(this, "Label11", "Fecha Registro:", QRect(20, 60, 130, 22));
-    QFont negrita = Label11->font();
-    negrita.setBold(true);
-    Label11->setFont(negrita);
-    Label4 = Control<QLabel>(this, "Label4", "desde :", QRect(160, 60, 50, 22));
-    DTPicker1 = Fecha(this, "DTPicker1", QRect(212, 58, 130, 26));
-    Label3 = Control<QLabel>(this, "Label3", "hasta :", QRect(380, 60, 50, 22));
-    DTPicker2 = Fecha(this, "DTPicker2", QRect(432, 58, 130, 26));
-
-    Frame1 = Control<QGroupBox>(this, "Frame1", "Jornada", QRect(15, 96, 170, 116));
-    Option1 = Control<QRadioButton>(Frame1, "Option1", "1ra Jornada", QRect(14, 26, 140, 22));
-    Option2 = Control<QRadioButton>(Frame1, "Option2", "2da Jornada", QRect(14, 54, 140, 22));
-    Option3 = Control<QRadioButton>(Frame1, "Option3", "3ra Jornada", QRect(14, 82, 140, 22));
-
-    Frame2 = Control<QGroupBox>(this, "Frame2", "Usuario", QRect(195, 96, 470, 116));
-    Option4 = Control<QRadioButton>(Frame2, "Option4", "Todos", QRect(14, 26, 80, 22));
-    Option5 = Control<QRadioButton>(Frame2, "Option5", "Buscar", QRect(14, 54, 80, 22));
-    Label1 = Control<QLabel>(Frame2, "Label1", "D.N.I.", QRect(100, 26, 40, 22));
-    Text1 = Control<QLineEdit>(Frame2, "Text1", QString(), QRect(145, 24, 110, 26));
-    chameleonButton3 = Boton(Frame2, "chameleonButton3", QString(), QRect(260, 24, 30, 26));
-    chameleonButton3->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    chameleonButton3->setToolTip("Buscar Usuario");
+    ArmaComunes(this, "Fecha Registro:", "Usuario");
     Text3 = Control<QLineEdit>(Frame2, "Text3", QString(), QRect(300, 24, 156, 26));
     Label2 = Control<QLabel>(Frame2, "Label2", "Nombres y Apellidos", QRect(100, 56, 200, 20));
     Text2 = Control<QLineEdit>(Frame2, "Text2", QString(), QRect(100, 78, 356, 26));
@@ -75,9 +51,7 @@ frmProduDig::frmProduDig(QWidget* parent) : QDialog(parent) {
     DataCombo2 = Control<QComboBox>(Frame3, "DataCombo2", QString(), QRect(330, 84, 308, 26));
     Frame3->setVisible(false);
 
-    chameleonButton1 = Boton(this, "chameleonButton1", "&Salir", QRect(400, 250, 120, 36));
-    chameleonButton2 = Boton(this, "chameleonButton2", "&Vista Previa", QRect(540, 250, 120, 36));
-    chameleonButton2->setToolTip("Muestra el Reporte");
+    ArmaBotones(this, 250);
 
     for (QWidget* w : std::initializer_list<QWidget*>{Frame1, Frame2, Option1, Option2, Option3, Option4, Option5,
                                                       Label11, Label4, Label3, Label1, Label2})
@@ -202,22 +176,13 @@ void frmProduDig::chameleonButton3_Click() {
 
 EleccionDigitador frmProduDig::Eleccion() const {
     EleccionDigitador e;
-    QRadioButton* jornada = Option3->isChecked() ? Option3 : Option2->isChecked() ? Option2 : Option1;
-    e.jornada = jornada == Option3 ? 3 : jornada == Option2 ? 2 : 1;
-    e.textoJornada = jornada->text();
+    PonComunes(e);
     e.usuario = Option5->isChecked() ? Text3->text().trimmed() : QString();
-    e.nomDisa = Label5->text();
-    e.desde = DTPicker1->date();
-    e.hasta = DTPicker2->date();
     return e;
 }
 
 void frmProduDig::chameleonButton2_Click() {
-    if (DTPicker1->date() > DTPicker2->date()) {
-        seams::sistema(this, QString::fromUtf8(kFechasInvertidas));
-        DTPicker2->setFocus();
-        return;
-    }
+    if (!RangoEnOrden(this, kFechasInvertidas)) return;
     ui::runAction(this, [this] {
         if (Option5->isChecked()) {
             // "Buscar" reports one user: the login code must be a user's, and

@@ -3,6 +3,7 @@
 // one found by document or in the user search.
 #pragma once
 #include "core/pantallas.h"
+#include "reports/controlesproduccion.h"
 #include "reports/produccion.h"
 
 #include <QDialog>
@@ -15,7 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class frmProduDig : public QDialog, public Cargable {
+class frmProduDig : public QDialog, public Cargable, public produccion::Comunes {
     Q_OBJECT
 public:
     explicit frmProduDig(QWidget* parent = nullptr);
@@ -36,25 +37,9 @@ public:
 
     produccion::EleccionDigitador Eleccion() const;
 
-    QLabel* Label5;
-    QLabel* Label11;
-    QLabel* Label4;
-    QDateEdit* DTPicker1;
-    QLabel* Label3;
-    QDateEdit* DTPicker2;
-    QGroupBox* Frame1;
-    QRadioButton* Option1;
-    QRadioButton* Option2;
-    QRadioButton* Option3;
-    QGroupBox* Frame2;
-    QRadioButton* Option4;
-    QRadioButton* Option5;
-    QLabel* Label1;
-    QLineEdit* Text1;
     QLabel* Label2;
     QLineEdit* Text2;
     QLineEdit* Text3;
-    QPushButton* chameleonButton3;
     QGroupBox* Frame3;
     QRadioButton* Option6;
     QRadioButton* Option7;
@@ -63,8 +48,6 @@ public:
     QComboBox* DataCombo1;
     QLabel* Label6;
     QComboBox* DataCombo2;
-    QPushButton* chameleonButton2;
-    QPushButton* chameleonButton1;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,6 +1,7 @@
 #include "reports/frmReporte.h"
 
 #include "core/busqueda.h"
+#include "core/controles.h"
 #include "core/globales.h"
 #include "core/habitosreporte.h"
 #include "core/modulo.h"
@@ -29,21 +30,8 @@ const char* kRangoFechas = "El Rango de Fecha de Consolidación es incorrecta, v
 const char* kRangoFormulario = "El Rango de Formulario es incorrecta, verifique...!!!";
 const char* kVacunadorDesconocido = "Ingrese el D.N.I. de un Vacunador registrado...!!!";
 
-template <class T>
-T* control(QWidget* parent, const char* nombre, const QString& texto, const QRect& r) {
-    T* w = new T(parent);
-    w->setObjectName(nombre);
-    if constexpr (std::is_base_of_v<QAbstractButton, T> || std::is_same_v<T, QLabel>)
-        w->setText(texto);
-    else if constexpr (std::is_same_v<T, QGroupBox>)
-        w->setTitle(texto);
-    w->setGeometry(r);
-    if constexpr (std::is_same_v<T, QPushButton>) w->setAutoDefault(false);
-    return w;
-}
-
 QDateEdit* fecha(QWidget* parent, const char* nombre, const QRect& r) {
-    auto* d = control<QDateEdit>(parent, nombre, {}, r);
+    auto* d = Control<QDateEdit>(parent, nombre, {}, r);
     d->setCalendarPopup(true);
     d->setDisplayFormat("dd/MM/yyyy");
     d->setKeyboardTracking(false);      // a typed date is checked once it is whole
@@ -58,79 +46,64 @@ frmReporte::frmReporte(QWidget* parent) : QDialog(parent) {
     setObjectName("frmReporte");
     ui::preparaPantalla(this, "FORMULARIOS PRE IMPRESOS A1-A2", 9600, 9000);
 
-    Label5 = control<QLabel>(this, "Label5", {}, QRect(10, 8, 620, 30));
-    Label5->setAlignment(Qt::AlignCenter);
-    QFont grande = Label5->font();
-    grande.setPointSize(11);
-    grande.setBold(true);
-    Label5->setFont(grande);
+    ArmaEncabezado(this);
 
-    Label2 = control<QLabel>(this, "Label2", u("Fecha Vacunación :"), QRect(20, 48, 130, 24));
-    Label3 = control<QLabel>(this, "Label3", "desde :", QRect(155, 48, 50, 24));
+    Label2 = Control<QLabel>(this, "Label2", u("Fecha Vacunación :"), QRect(20, 48, 130, 24));
+    Label3 = Control<QLabel>(this, "Label3", "desde :", QRect(155, 48, 50, 24));
     DTPicker1 = fecha(this, "DTPicker1", QRect(205, 46, 120, 28));
-    Label4 = control<QLabel>(this, "Label4", "hasta :", QRect(350, 48, 50, 24));
+    Label4 = Control<QLabel>(this, "Label4", "hasta :", QRect(350, 48, 50, 24));
     DTPicker2 = fecha(this, "DTPicker2", QRect(400, 46, 120, 28));
 
-    Frame1 = control<QGroupBox>(this, "Frame1", "Tipo", QRect(15, 84, 190, 110));
-    Option4 = control<QRadioButton>(Frame1, "Option4", "Formato A1", QRect(15, 26, 160, 24));
-    Option5 = control<QRadioButton>(Frame1, "Option5", "Formato A2", QRect(15, 54, 160, 24));
+    Frame1 = Control<QGroupBox>(this, "Frame1", "Tipo", QRect(15, 84, 190, 110));
+    Option4 = Control<QRadioButton>(Frame1, "Option4", "Formato A1", QRect(15, 26, 160, 24));
+    Option5 = Control<QRadioButton>(Frame1, "Option5", "Formato A2", QRect(15, 54, 160, 24));
 
-    Frame2 = control<QGroupBox>(this, "Frame2", "Para la...", QRect(215, 84, 205, 110));
-    Option6 = control<QRadioButton>(Frame2, "Option6", "2da Jornada", QRect(15, 24, 185, 24));
-    Option7 = control<QRadioButton>(Frame2, "Option7", "3ra Jornada", QRect(15, 50, 185, 24));
-    Option8 = control<QRadioButton>(Frame2, "Option8", "Pendientes 3ra Jornada", QRect(15, 76, 185, 24));
+    Frame2 = Control<QGroupBox>(this, "Frame2", "Para la...", QRect(215, 84, 205, 110));
+    Option6 = Control<QRadioButton>(Frame2, "Option6", "2da Jornada", QRect(15, 24, 185, 24));
+    Option7 = Control<QRadioButton>(Frame2, "Option7", "3ra Jornada", QRect(15, 50, 185, 24));
+    Option8 = Control<QRadioButton>(Frame2, "Option8", "Pendientes 3ra Jornada", QRect(15, 76, 185, 24));
 
-    Frame3 = control<QGroupBox>(this, "Frame3", "Rango de Formulario", QRect(430, 84, 195, 110));
-    Label6 = control<QLabel>(Frame3, "Label6", "Desde :", QRect(15, 30, 60, 24));
-    Text1 = control<QLineEdit>(Frame3, "Text1", {}, QRect(80, 28, 95, 26));
-    Label9 = control<QLabel>(Frame3, "Label9", "Hasta :", QRect(15, 66, 60, 24));
-    Text2 = control<QLineEdit>(Frame3, "Text2", {}, QRect(80, 64, 95, 26));
+    Frame3 = Control<QGroupBox>(this, "Frame3", "Rango de Formulario", QRect(430, 84, 195, 110));
+    Label6 = Control<QLabel>(Frame3, "Label6", "Desde :", QRect(15, 30, 60, 24));
+    Text1 = Control<QLineEdit>(Frame3, "Text1", {}, QRect(80, 28, 95, 26));
+    Label9 = Control<QLabel>(Frame3, "Label9", "Hasta :", QRect(15, 66, 60, 24));
+    Text2 = Control<QLineEdit>(Frame3, "Text2", {}, QRect(80, 64, 95, 26));
     for (QLineEdit* t : {Text1, Text2}) {
         t->setMaxLength(6);
         t->setAlignment(Qt::AlignCenter);
     }
 
-    Frame4 = control<QGroupBox>(this, "Frame4", "Dosis", QRect(15, 200, 190, 140));
+    Frame4 = Control<QGroupBox>(this, "Frame4", "Dosis", QRect(15, 200, 190, 140));
     const char* dosis[] = {"Primera", "Segunda", "Tercera", "Todas"};
     for (int i = 0; i < 4; ++i)
-        OptDosis[i] = control<QRadioButton>(Frame4, QString("OptDosis_%1").arg(i).toLatin1().constData(), dosis[i],
+        OptDosis[i] = Control<QRadioButton>(Frame4, QString("OptDosis_%1").arg(i).toLatin1().constData(), dosis[i],
                                             QRect(15, 24 + 28 * i, 160, 24));
 
-    Frame5 = control<QGroupBox>(this, "Frame5", "Vacunador", QRect(215, 200, 410, 140));
-    Option10 = control<QRadioButton>(Frame5, "Option10", "Todos", QRect(15, 26, 90, 24));
-    Option9 = control<QRadioButton>(Frame5, "Option9", "Buscar", QRect(110, 26, 90, 24));
-    Label8 = control<QLabel>(Frame5, "Label8", "D.N.I.", QRect(15, 58, 110, 20));
-    Text4 = control<QLineEdit>(Frame5, "Text4", {}, QRect(15, 80, 110, 28));
+    Frame5 = Control<QGroupBox>(this, "Frame5", "Vacunador", QRect(215, 200, 410, 140));
+    Option10 = Control<QRadioButton>(Frame5, "Option10", "Todos", QRect(15, 26, 90, 24));
+    Option9 = Control<QRadioButton>(Frame5, "Option9", "Buscar", QRect(110, 26, 90, 24));
+    Label8 = Control<QLabel>(Frame5, "Label8", "D.N.I.", QRect(15, 58, 110, 20));
+    Text4 = Control<QLineEdit>(Frame5, "Text4", {}, QRect(15, 80, 110, 28));
     Text4->setMaxLength(8);
     Text4->setAlignment(Qt::AlignCenter);
     QFont negrita = Text4->font();
     negrita.setBold(true);
     Text4->setFont(negrita);
-    chameleonButton3 = control<QPushButton>(Frame5, "chameleonButton3", {}, QRect(130, 80, 32, 28));
+    chameleonButton3 = Boton(Frame5, "chameleonButton3", {}, QRect(130, 80, 32, 28));
     chameleonButton3->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     chameleonButton3->setToolTip("Buscar Vacunador");
-    Label7 = control<QLabel>(Frame5, "Label7", "Nombres y Apellidos", QRect(170, 58, 230, 20));
-    Text3 = control<QLineEdit>(Frame5, "Text3", {}, QRect(170, 80, 230, 28));
+    Label7 = Control<QLabel>(Frame5, "Label7", "Nombres y Apellidos", QRect(170, 58, 230, 20));
+    Text3 = Control<QLineEdit>(Frame5, "Text3", {}, QRect(170, 80, 230, 28));
     Text3->setReadOnly(true);
     ui::pintaEstado(Text3);
 
-    Frame6 = control<QGroupBox>(this, "Frame6", u("Consolidación a nivel de :"), QRect(15, 348, 610, 150));
-    Option1 = control<QRadioButton>(Frame6, "Option1", "RED", QRect(15, 26, 70, 24));
-    Option2 = control<QRadioButton>(Frame6, "Option2", "HOSPITAL", QRect(15, 56, 100, 24));
-    Option3 = control<QRadioButton>(Frame6, "Option3", "Establecimiento  (No DORVA)", QRect(15, 86, 220, 24));
-    DataCombo3 = control<QComboBox>(Frame6, "DataCombo3", {}, QRect(240, 24, 355, 26));
-    Label10 = control<QLabel>(Frame6, "Label10", "Microred :", QRect(150, 58, 85, 24));
-    DataCombo1 = control<QComboBox>(Frame6, "DataCombo1", {}, QRect(240, 56, 355, 26));
-    Label1 = control<QLabel>(Frame6, "Label1", "Establecimiento :", QRect(120, 112, 115, 24));
-    DataCombo2 = control<QComboBox>(Frame6, "DataCombo2", {}, QRect(240, 110, 355, 26));
+    Frame6 = Control<QGroupBox>(this, "Frame6", u("Consolidación a nivel de :"), QRect(15, 348, 610, 150));
+    ArmaNivel(Frame6);
 
-    Frame7 = control<QGroupBox>(this, "Frame7", {}, QRect(15, 505, 610, 64));
-    lvButtons_H1 = control<QPushButton>(Frame7, "lvButtons_H1", "&Salir", QRect(20, 14, 130, 38));
-    lvButtons_H1->setToolTip("Salir del Sistema");
-    chameleonButton1 = control<QPushButton>(Frame7, "chameleonButton1", "&Vista Previa", QRect(460, 14, 130, 38));
-    chameleonButton1->setToolTip("Muestra el Reporte");
+    Frame7 = Control<QGroupBox>(this, "Frame7", {}, QRect(15, 505, 610, 64));
+    chameleonButton1 = ArmaPie(Frame7, "chameleonButton1");
 
-    m_nivel = new nivel::Listas({Option1, Option2, Option3, DataCombo3, DataCombo1, Label10, DataCombo2}, this);
+    m_nivel = new nivel::Listas(ControlesNivel(), this);
 
     ui::instalaCampo(Text1, {ui::Filtro::Digitos, false, [this] { return NroFormulario_Enter(Text1, Text2); }});
     ui::instalaCampo(Text2, {ui::Filtro::Digitos, false, [this] { return NroFormulario_Enter(Text2, Option1); }});
@@ -316,19 +289,12 @@ bool frmReporte::ArmaReporte(impresos::Seleccion& s) {
     }
     s = impresos::ArmaSeleccion(e);
     if (s.mensaje.isEmpty()) return true;
-    NivelSinEleccion(s.mensaje);
+    NivelSinEleccion(this, s.mensaje);
     return false;
 }
 
 // A level that needs a choice and has none: said, and the focus on the list
 // or, when it is empty, on the level's option.
-void frmReporte::NivelSinEleccion(const QString& mensaje) {
-    seams::sistema(this, mensaje);
-    if (DataCombo2->isEnabled()) DataCombo2->setFocus();
-    else if (Option3->isChecked()) Option3->setFocus();
-    else Option2->setFocus();
-}
-
 void frmReporte::chameleonButton1_Click() {
     impresos::Seleccion s;
     if (!ArmaReporte(s)) return;
@@ -341,7 +307,7 @@ bool frmReporte::ArmaConsolidadoDistrito(impresos::Seleccion& s) {
     if (!FechasValidas()) return false;
     s = impresos::ArmaConsolidadoDistrito(eleccion());
     if (s.mensaje.isEmpty()) return true;
-    NivelSinEleccion(s.mensaje);
+    NivelSinEleccion(this, s.mensaje);
     return false;
 }
 
@@ -356,7 +322,7 @@ void frmReporte::LlenaFormulario3() {
     const nivel::Eleccion n = m_nivel->eleccion();
     const nivel::Resultado r = nivel::Resuelve(n);
     if (!r.mensaje.isEmpty()) {
-        NivelSinEleccion(r.mensaje);
+        NivelSinEleccion(this, r.mensaje);
         return;
     }
     ui::runAction(this, [&] {

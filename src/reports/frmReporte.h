@@ -6,6 +6,7 @@
 #pragma once
 #include "core/pantallas.h"
 #include "reports/impresos.h"
+#include "reports/nivelreporte.h"
 
 #include <QDialog>
 
@@ -17,7 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class frmReporte : public QDialog, public Cargable {
+class frmReporte : public QDialog, public Cargable, public nivel::Marco {
     Q_OBJECT
 public:
     explicit frmReporte(QWidget* parent = nullptr);
@@ -43,7 +44,6 @@ public:
     bool ArmaReporte(impresos::Seleccion& s);
     bool ArmaConsolidadoDistrito(impresos::Seleccion& s);
 
-    QLabel* Label5;
     QLabel* Label2;
     QLabel* Label3;
     QLabel* Label4;
@@ -72,16 +72,7 @@ public:
     QLineEdit* Text3;
     QPushButton* chameleonButton3;
     QGroupBox* Frame6;
-    QRadioButton* Option1;
-    QRadioButton* Option2;
-    QRadioButton* Option3;
-    QComboBox* DataCombo3;
-    QLabel* Label10;
-    QComboBox* DataCombo1;
-    QLabel* Label1;
-    QComboBox* DataCombo2;
     QGroupBox* Frame7;
-    QPushButton* lvButtons_H1;
     QPushButton* chameleonButton1;
 
 protected:
@@ -95,7 +86,6 @@ private:
     void Text4_LostFocus();
     void BuscaVacunador();
     bool FechasValidas();
-    void NivelSinEleccion(const QString& mensaje);
     nivel::Listas* m_nivel = nullptr;
     bool m_revisando = false;     // the screen sets the dates, or a date message is showing
 };

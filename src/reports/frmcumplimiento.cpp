@@ -1,5 +1,6 @@
 #include "reports/frmcumplimiento.h"
 
+#include "core/controles.h"
 #include "core/globales.h"
 #include "core/habitosreporte.h"
 #include "core/modulo.h"
@@ -47,13 +48,6 @@ T* control(QWidget* parent, const char* nombre, const QString& texto = QString()
     else if constexpr (std::is_same_v<T, QGroupBox>)
         w->setTitle(texto);
     return w;
-}
-
-QPushButton* boton(QWidget* parent, const char* nombre, const QString& texto, const QRect& r) {
-    auto* b = control<QPushButton>(parent, nombre, texto);
-    b->setGeometry(r);
-    b->setAutoDefault(false);
-    return b;
 }
 
 // A name looked up at start-up, empty when no row matched.
@@ -126,11 +120,11 @@ frmcumplimiento::frmcumplimiento(QWidget* parent) : QDialog(parent) {
 
     Frame2 = control<QGroupBox>(this, "Frame2");
     Frame2->setGeometry(15, 420, 570, 64);
-    lvButtons_H1 = boton(Frame2, "lvButtons_H1", "&Salir", QRect(20, 14, 110, 36));
-    chameleonButton1 = boton(Frame2, "chameleonButton1", "E&xportar", QRect(160, 14, 110, 36));
+    lvButtons_H1 = Boton(Frame2, "lvButtons_H1", "&Salir", QRect(20, 14, 110, 36));
+    chameleonButton1 = Boton(Frame2, "chameleonButton1", "E&xportar", QRect(160, 14, 110, 36));
     chameleonButton1->setToolTip("Exporta a Excel");
-    lvButtons_H3 = boton(Frame2, "lvButtons_H3", "&Ejecutar", QRect(300, 14, 110, 36));
-    lvButtons_H2 = boton(Frame2, "lvButtons_H2", "&Vista Previa", QRect(440, 14, 110, 36));
+    lvButtons_H3 = Boton(Frame2, "lvButtons_H3", "&Ejecutar", QRect(300, 14, 110, 36));
+    lvButtons_H2 = Boton(Frame2, "lvButtons_H2", "&Vista Previa", QRect(440, 14, 110, 36));
 
     MSFlexGrid1 = control<QTableWidget>(this, "MSFlexGrid1");
     MSFlexGrid1->setGeometry(15, 494, ui::twips(kAnchoConGrid) - 30, ui::twips(kAltoConGrid) - 494 - 12);

@@ -1,5 +1,6 @@
 #include "reports/nivelreporte.h"
 
+#include "core/controles.h"
 #include "core/globales.h"
 #include "core/habitosreporte.h"
 #include "platform/action.h"
@@ -7,7 +8,9 @@
 #include "platform/seams.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace nivel {
@@ -104,32 +107,31 @@ void Listas::EligeRed() {
     m_c.establecimientos->setEnabled(true);
 }
 
-void Listas::EligeHospital() {
-    m_c.hospital->setChecked(true);
+// A level without the network lists: its option chosen, the lists hidden, and
+// the establishment list emptied, then filled with the level's rows.
+void Listas::eligeSinRedes(QRadioButton* opcion, const std::function<ResultSet()>& filas) {
+    opcion->setChecked(true);
     m_c.redes->setVisible(false);
     m_c.microredes->setVisible(false);
     if (m_c.etiquetaMicrored) m_c.etiquetaMicrored->setVisible(false);
-    ui::runAction(m_pantalla, [this] {
+    ui::runAction(m_pantalla, [&] {
         VaciaLista(m_c.establecimientos);
-        LlenaCombo(m_c.establecimientos,
-                   gConexion.query("SELECT CCod_Est, CNom_EST FROM T_Establec WHERE CCod_Est = 0 OR "
-                                   "(CCOD_DISA = ? AND (CCodTEst = '01' OR CCodTEst = '04')) ORDER BY CNom_EST",
-                                   {gCodDisa}));
+        LlenaCombo(m_c.establecimientos, filas());
     });
     ajustaEstablecimientos();
 }
 
-void Listas::EligeOtros() {
-    m_c.otros->setChecked(true);
-    m_c.redes->setVisible(false);
-    m_c.microredes->setVisible(false);
-    if (m_c.etiquetaMicrored) m_c.etiquetaMicrored->setVisible(false);
-    ui::runAction(m_pantalla, [this] {
-        VaciaLista(m_c.establecimientos);
-        LlenaCombo(m_c.establecimientos,
-                   gConexion.query("SELECT CUnionIns, CDesIns FROM Institucion ORDER BY CDesIns"));
+void Listas::EligeHospital() {
+    eligeSinRedes(m_c.hospital, [] {
+        return gConexion.query("SELECT CCod_Est, CNom_EST FROM T_Establec WHERE CCod_Est = 0 OR "
+                               "(CCOD_DISA = ? AND (CCodTEst = '01' OR CCodTEst = '04')) ORDER BY CNom_EST",
+                               {gCodDisa});
     });
-    ajustaEstablecimientos();
+}
+
+void Listas::EligeOtros() {
+    eligeSinRedes(m_c.otros,
+                  [] { return gConexion.query("SELECT CUnionIns, CDesIns FROM Institucion ORDER BY CDesIns"); });
 }
 
 void Listas::LlenaRedes() {
@@ -173,6 +175,45 @@ Eleccion Listas::eleccion() const {
     e.textoMicroRed = m_c.microredes->currentText();
     e.textoEstablecimiento = m_c.establecimientos->currentText();
     return e;
+}
+
+void Marco::ArmaEncabezado(QWidget* pantalla) {
+    Label5 = Control<QLabel>(pantalla, "Label5", {}, QRect(10, 8, 620, 30));
+    Label5->setAlignment(Qt::AlignCenter);
+    QFont grande = Label5->font();
+    grande.setPointSize(11);
+    grande.setBold(true);
+    Label5->setFont(grande);
+}
+
+void Marco::ArmaNivel(QGroupBox* marco) {
+    Option1 = Control<QRadioButton>(marco, "Option1", "RED", QRect(15, 26, 70, 24));
+    Option2 = Control<QRadioButton>(marco, "Option2", "HOSPITAL", QRect(15, 56, 100, 24));
+    Option3 = Control<QRadioButton>(marco, "Option3", "Establecimiento  (No DORVA)", QRect(15, 86, 220, 24));
+    DataCombo3 = Control<QComboBox>(marco, "DataCombo3", {}, QRect(240, 24, 355, 26));
+    Label10 = Control<QLabel>(marco, "Label10", "Microred :", QRect(150, 58, 85, 24));
+    DataCombo1 = Control<QComboBox>(marco, "DataCombo1", {}, QRect(240, 56, 355, 26));
+    Label1 = Control<QLabel>(marco, "Label1", "Establecimiento :", QRect(120, 112, 115, 24));
+    DataCombo2 = Control<QComboBox>(marco, "DataCombo2", {}, QRect(240, 110, 355, 26));
+}
+
+Listas::Controles Marco::ControlesNivel() const {
+    return {Option1, Option2, Option3, DataCombo3, DataCombo1, Label10, DataCombo2};
+}
+
+QPushButton* Marco::ArmaPie(QGroupBox* pie, const char* nombreVista) {
+    lvButtons_H1 = Boton(pie, "lvButtons_H1", "&Salir", QRect(20, 14, 130, 38));
+    lvButtons_H1->setToolTip("Salir del Sistema");
+    QPushButton* vista = Boton(pie, nombreVista, "&Vista Previa", QRect(460, 14, 130, 38));
+    vista->setToolTip("Muestra el Reporte");
+    return vista;
+}
+
+void Marco::NivelSinEleccion(QWidget* pantalla, const QString& mensaje) {
+    seams::sistema(pantalla, mensaje);
+    if (DataCombo2->isEnabled()) DataCombo2->setFocus();
+    else if (Option3->isChecked()) Option3->setFocus();
+    else Option2->setFocus();
 }
 
 }  // namespace nivel

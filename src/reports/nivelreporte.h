@@ -10,9 +10,12 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
+class QPushButton;
 class QRadioButton;
 
 namespace nivel {
@@ -100,8 +103,37 @@ public:
 
 private:
     void ajustaEstablecimientos();
+    void eligeSinRedes(QRadioButton* opcion, const std::function<ResultSet()>& filas);
     Controles m_c;
     QWidget* m_pantalla;
+};
+
+// The controls the coverage and pre-printed formulario screens have alike,
+// in the same places: the directorate heading, the level frame and the
+// exit button at the foot.
+struct Marco {
+    QLabel* Label5;
+    QRadioButton* Option1;
+    QRadioButton* Option2;
+    QRadioButton* Option3;
+    QComboBox* DataCombo3;
+    QLabel* Label10;
+    QComboBox* DataCombo1;
+    QLabel* Label1;
+    QComboBox* DataCombo2;
+    QPushButton* lvButtons_H1;
+
+    // The heading that shows the directorate's name: bold, centred.
+    void ArmaEncabezado(QWidget* pantalla);
+    // The level options and lists inside the frame.
+    void ArmaNivel(QGroupBox* marco);
+    Listas::Controles ControlesNivel() const;
+    // "&Salir" and the report button of that name, "&Vista Previa", in the
+    // foot frame; the report button is returned.
+    QPushButton* ArmaPie(QGroupBox* pie, const char* nombreVista);
+    // A level that needs a choice and has none: said, and the focus on the
+    // list or, when it is empty, on the level's option.
+    void NivelSinEleccion(QWidget* pantalla, const QString& mensaje);
 };
 
 }  // namespace nivel

@@ -17,6 +17,7 @@
 #include "queries/frmseguimiento.h"
 #include "queries/seguimiento.h"
 #include "support/entorno.h"
+#include "support/pantallaabierta.h"
 #include "../platform/lector_xlsx.h"
 
 #include <QAction>
@@ -53,25 +54,19 @@ void siembra() {
         "(1102, '000018', '2010-06-07', 1, '01000008', '00', 2, 7, 'A', 'M', '010101')");
 }
 
-struct Pantalla {
-    Entorno e;
-    frmseguimiento* f = nullptr;
+struct Pantalla : PantallaAbierta<frmseguimiento> {
     QStringList abiertos;
-    explicit Pantalla(bool sembrar = true) {
-        e.configuraPunto(1, 11);
-        if (sembrar) siembra();
-        seams::setDesktopHandler([this](const QUrl& u) {
-            abiertos << u.toLocalFile();
-            return true;
-        });
-        f = new frmseguimiento;
-        f->load();
-        f->show();
-    }
+    explicit Pantalla(bool sembrar = true)
+        : PantallaAbierta(11, [this, sembrar] {
+              if (sembrar) siembra();
+              // called only once the screen is open, when abiertos is built
+              seams::setDesktopHandler([this](const QUrl& u) {
+                  abiertos << u.toLocalFile();
+                  return true;
+              });
+          }) {}
     ~Pantalla() {
-        for (auto* p : QApplication::topLevelWidgets())
-            if (qobject_cast<report::Preview*>(p)) delete p;
-        delete f;
+        cierra();
         seams::setDesktopHandler({});
         for (const QString& a : abiertos) QDir(QFileInfo(a).absolutePath()).removeRecursively();
     }
@@ -92,11 +87,6 @@ struct Pantalla {
         for (int i = 0; i < f->modelo()->rowCount(); ++i) d << f->modelo()->rowAt(i)[c].toString();
         d.sort();
         return d;
-    }
-    report::Preview* vista() const {
-        for (auto* p : QApplication::topLevelWidgets())
-            if (auto* v = qobject_cast<report::Preview*>(p); v && v->isVisible()) return v;
-        return nullptr;
     }
 };
 

@@ -7,6 +7,7 @@
 #include "reports/cruzada.h"
 #include "reports/frmcumplimiento.h"
 #include "support/entorno.h"
+#include "support/pantallaabierta.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,16 +34,7 @@ void siembra() {
         "('10', 2401, '2010-05-10'), ('11', 1102, '2010-07-01'), ('12', 1102, '2010-07-01')");
 }
 
-struct Pantalla {
-    Entorno e;
-    frmcumplimiento* f = nullptr;
-    Pantalla() {
-        e.configuraPunto(1, 11);
-        f = new frmcumplimiento;
-        f->load();
-        f->show();
-    }
-    ~Pantalla() { delete f; }
+struct Pantalla : PantallaAbierta<frmcumplimiento> {
     // The range, set as a person would: the end first, so that no check fires.
     void fechas(const QDate& desde, const QDate& hasta) {
         f->DTPicker2->setDate(hasta);

@@ -7,7 +7,9 @@
 #include "platform/reportpreview.h"
 #include "reports/cumplimiento.h"
 #include "reports/frmcumplimiento.h"
+#include "support/corridas.h"
 #include "support/entorno.h"
+#include "support/pantallaabierta.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,29 +49,14 @@ void siembra() {
         "(2401, '000013', '2010-05-10', 1, '22222222', '00', 1, 40, 'A', 'M', '020101', '01', 1, 1)");
 }
 
-struct Pantalla {
-    Entorno e;
-    frmcumplimiento* f = nullptr;
-    explicit Pantalla(int disa = 11) {
-        e.configuraPunto(1, disa);
-        gNomDisa = "DIRECCION REGIONAL DE SALUD VALLEVERDE";
-        gDesDpto = "VALLEVERDE";
-        gDesProv = "VALLEVERDE";
-        gDesDist = "VALLEVERDE";
-        f = new frmcumplimiento;
-        f->load();
-        f->show();
-    }
-    ~Pantalla() {
-        for (auto* p : QApplication::topLevelWidgets())
-            if (p->objectName() == "VistaPreviaReporte") delete p;
-        delete f;
-    }
-    report::Preview* vista() {
-        for (auto* p : QApplication::topLevelWidgets())
-            if (auto* v = qobject_cast<report::Preview*>(p); v && v->isVisible()) return v;
-        return nullptr;
-    }
+struct Pantalla : PantallaAbierta<frmcumplimiento> {
+    explicit Pantalla(int disa = 11)
+        : PantallaAbierta(disa, [] {
+              gNomDisa = "DIRECCION REGIONAL DE SALUD VALLEVERDE";
+              gDesDpto = "VALLEVERDE";
+              gDesProv = "VALLEVERDE";
+              gDesDist = "VALLEVERDE";
+          }) {}
 };
 }  // namespace
 
@@ -332,10 +319,8 @@ void tst_cumplimiento::reportesEntregadosSeImprimen() {
     el.disa = 11;
     el.nomDisa = "DIRECCION REGIONAL DE SALUD VALLEVERDE";
     const cumplimiento::Seleccion s = cumplimiento::ArmaSeleccion(el);
-    report::Parameters par;
-    for (int i = 0; i < s.parametros.size(); ++i) par.set(i, s.parametros[i]);
     const QString pdf = QDir(e.temporal()).filePath("dosis.pdf");
-    report::renderPdf(gConexion, appfolder::file("Rpt_Cumplimiento.rpt"), s.formula, par, pdf);
+    report::renderPdf(gConexion, appfolder::file("Rpt_Cumplimiento.rpt"), s.formula, parametrosDe(s.parametros), pdf);
     QProcess pt;
     pt.start("pdftotext", {"-layout", pdf, "-"});
     QVERIFY(pt.waitForFinished(30000));

@@ -7,7 +7,9 @@
 #include "platform/appfolder.h"
 #include "platform/reportpreview.h"
 #include "reports/frmCobertura.h"
+#include "support/corridas.h"
 #include "support/entorno.h"
+#include "support/pantallaabierta.h"
 #include "tst_frmreporte_siembra.h"
 
 #include <QComboBox>
@@ -24,27 +26,12 @@
 
 namespace {
 
-struct Pantalla {
-    Entorno e;
-    frmCobertura* f = nullptr;
-    Pantalla() {
-        e.configuraPunto(1, 11);
+struct Pantalla : PantallaAbierta<frmCobertura> {
+    Pantalla() : PantallaAbierta(11, [] {
         siembraCatalogos();
         siembra();
-        f = new frmCobertura;
-        f->load();
-        f->show();
+    }) {
         e.limpiaMensajes();
-    }
-    ~Pantalla() {
-        for (auto* p : QApplication::topLevelWidgets())
-            if (p->objectName() == "VistaPreviaReporte") delete p;
-        delete f;
-    }
-    report::Preview* vista() {
-        for (auto* p : QApplication::topLevelWidgets())
-            if (auto* v = qobject_cast<report::Preview*>(p); v && v->isVisible()) return v;
-        return nullptr;
     }
     // opcion 0 RED (red/microred/establecimiento), 1 HOSPITAL, 2 the third
     // level, 3 RED with its lists chosen, then HOSPITAL and RED again.
@@ -421,13 +408,10 @@ void tst_frmcobertura::reportesSobreAmbosRegistros() {
     cobertura::Seleccion s;
     QVERIFY(f->ArmaReporte(s));
     QCOMPARE(s.archivo, archivo);
-    report::Parameters par;
-    for (int i = 0; i < s.parametros.size(); ++i) par.set(i, s.parametros[i]);
+    const report::Parameters par = parametrosDe(s.parametros);
     const report::Definition def = report::Definition::load(appfolder::file(archivo));
     report::Run run(gConexion, def, s.formula, par);
-    QStringList textos;
-    for (int i = 0; i < run.pageCount(); ++i)
-        for (const report::Band& b : run.page(i).bands) textos << b.text << b.cells;
+    const QStringList textos = textosDe(run);
     for (const QString& t : contiene) QVERIFY2(textos.contains(t), qPrintable(t + " in " + textos.join("|")));
     const int i = int(textos.indexOf("TOTAL GENERAL"));
     QVERIFY(i >= 0);

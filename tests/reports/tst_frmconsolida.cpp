@@ -8,7 +8,9 @@
 #include "platform/reportpreview.h"
 #include "reports/cumplimiento.h"
 #include "reports/frmConsolida.h"
+#include "support/corridas.h"
 #include "support/entorno.h"
+#include "support/pantallaabierta.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -49,25 +51,7 @@ void siembraAnterior() {
         "(1102, '010101', '01', '2010-07-01', 9, 9, 9)");
 }
 
-struct Pantalla {
-    Entorno e;
-    frmConsolida* f = nullptr;
-    Pantalla() {
-        e.configuraPunto(1, 11);
-        f = new frmConsolida;
-        f->load();
-        f->show();
-    }
-    ~Pantalla() {
-        for (auto* p : QApplication::topLevelWidgets())
-            if (qobject_cast<report::Preview*>(p)) delete p;
-        delete f;
-    }
-    report::Preview* vista() {
-        for (auto* p : QApplication::topLevelWidgets())
-            if (auto* v = qobject_cast<report::Preview*>(p); v && v->isVisible()) return v;
-        return nullptr;
-    }
+struct Pantalla : PantallaAbierta<frmConsolida> {
     static void elige(QComboBox* lista, const QVariant& codigo) {
         const int i = lista->findData(codigo);
         QVERIFY2(i >= 0, qPrintable(codigo.toString()));
@@ -118,9 +102,7 @@ QStringList parametros(const QStringList& nivel, const QStringList& lugar, bool 
 
 // The registrations that the report counts: its grand total.
 QString totalDelReporte(const QString& archivo, const QString& formula, const QStringList& campos) {
-    report::Parameters p;
-    for (int i = 0; i < campos.size(); ++i) p.set(i, campos[i]);
-    report::Run run(gConexion, report::Definition::load(appfolder::file(archivo)), formula, p);
+    report::Run run(gConexion, report::Definition::load(appfolder::file(archivo)), formula, parametrosDe(campos));
     const int n = run.pageCount();
     const QList<report::Band>& bandas = run.page(n - 1).bands;
     for (auto b = bandas.rbegin(); b != bandas.rend(); ++b)

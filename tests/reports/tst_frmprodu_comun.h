@@ -7,6 +7,7 @@
 #include "platform/report.h"
 #include "platform/reportpreview.h"
 #include "support/entorno.h"
+#include "support/pantallaabierta.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -67,26 +68,11 @@ inline Filas leeFilas(report::Run& run) {
 
 // A screen opened as the main window opens it: its load, then shown.
 template <class Pantalla>
-struct Abierta {
-    Entorno e;
-    Pantalla* f = nullptr;
-    explicit Abierta(int disa = 11, bool conDatos = true) {
-        e.configuraPunto(1, disa);
-        if (conDatos) siembra();
-        f = new Pantalla;
-        f->load();
-        f->show();
-    }
-    ~Abierta() {
-        for (auto* p : QApplication::topLevelWidgets())
-            if (p->objectName() == "VistaPreviaReporte") delete p;
-        delete f;
-    }
-    report::Preview* vista() {
-        for (auto* p : QApplication::topLevelWidgets())
-            if (auto* v = qobject_cast<report::Preview*>(p); v && v->isVisible()) return v;
-        return nullptr;
-    }
+struct Abierta : PantallaAbierta<Pantalla> {
+    explicit Abierta(int disa = 11, bool conDatos = true)
+        : PantallaAbierta<Pantalla>(disa, [conDatos] {
+              if (conDatos) siembra();
+          }) {}
 };
 
 // The controls shown whose text does not fit them, or that stand out of the

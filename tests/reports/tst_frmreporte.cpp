@@ -9,7 +9,9 @@
 #include "platform/appfolder.h"
 #include "platform/reportpreview.h"
 #include "reports/frmReporte.h"
+#include "support/corridas.h"
 #include "support/entorno.h"
+#include "support/pantallaabierta.h"
 #include "tst_frmreporte_siembra.h"
 
 #include <QComboBox>
@@ -27,28 +29,13 @@
 
 namespace {
 
-struct Pantalla {
-    Entorno e;
-    frmReporte* f = nullptr;
-    Pantalla() {
-        e.configuraPunto(1, 11);
+struct Pantalla : PantallaAbierta<frmReporte> {
+    Pantalla() : PantallaAbierta(11, [] {
         siembraCatalogos();
         siembra();
         if (!pantallas::existe("frmbuscar")) pantallas::registra("frmbuscar", [](QWidget* p) { return new QDialog(p); });
-        f = new frmReporte;
-        f->load();
-        f->show();
+    }) {
         e.limpiaMensajes();
-    }
-    ~Pantalla() {
-        for (auto* p : QApplication::topLevelWidgets())
-            if (p->objectName() == "VistaPreviaReporte") delete p;
-        delete f;
-    }
-    report::Preview* vista() {
-        for (auto* p : QApplication::topLevelWidgets())
-            if (auto* v = qobject_cast<report::Preview*>(p); v && v->isVisible()) return v;
-        return nullptr;
     }
     // The level and its lists: "red/microred/establecimiento" under RED, the
     // code under HOSPITAL and the third level ("" leaves the list as it is).
@@ -621,13 +608,10 @@ void tst_frmreporte::reportesSobreAmbosRegistros() {
     QVERIFY(consolidado ? f->ArmaConsolidadoDistrito(s) : f->ArmaReporte(s));
     const report::Definition def = report::Definition::load(appfolder::file(s.archivo));
     QCOMPARE(def.title, titulo);
-    report::Parameters par;
-    for (int i = 0; i < s.parametros.size(); ++i) par.set(i, s.parametros[i]);
+    const report::Parameters par = parametrosDe(s.parametros);
     {
         report::Run run(gConexion, def, s.formula, par);
-        QStringList textos;
-        for (int i = 0; i < run.pageCount(); ++i)
-            for (const report::Band& b : run.page(i).bands) textos << b.text << b.cells;
+        const QStringList textos = textosDe(run);
         for (const QString& t : contiene) QVERIFY2(textos.contains(t), qPrintable(t + " in " + textos.join("|")));
         for (const QString& t : falta) QVERIFY2(!textos.join("|").contains(t), qPrintable(t));
         QVERIFY(textos.contains("TOTAL GENERAL"));
