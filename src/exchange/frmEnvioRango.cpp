@@ -6,6 +6,7 @@
 #include "platform/action.h"
 #include "platform/appfolder.h"
 #include "platform/dbf.h"
+#include "platform/reloj.h"
 #include "platform/rowsmodel.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
@@ -30,25 +31,6 @@ namespace {
 
 constexpr int kAncho = 10500;      // twips
 constexpr int kAlto = 5835;
-
-// The hourglass while the send runs.
-class Reloj {
-public:
-    Reloj() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Reloj() { suelta(); }
-    Reloj(const Reloj&) = delete;
-    Reloj& operator=(const Reloj&) = delete;
-    void suelta() {
-        if (m_activo) QApplication::restoreOverrideCursor();
-        m_activo = false;
-    }
-    void toma() {
-        if (!m_activo) QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_activo = true;
-    }
-private:
-    bool m_activo = true;
-};
 
 const char* kAviso = "Aviso";
 const char* kNoConcluido = "El proceso no se ha podido concluir";
@@ -269,7 +251,7 @@ void frmEnvioRango::chameleonButton2_Click() {
     ProgressBar1->setValue(0);
     ProgressBar1->show();
     Label6->repaint();
-    Reloj reloj;
+    ui::Reloj reloj;
 
     // Staging: what an earlier send left in the staging folder is never packed.
     int staged = 0;

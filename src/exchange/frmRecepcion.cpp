@@ -6,6 +6,7 @@
 #include "exchange/recepcion.h"
 #include "exchange/selectorarchivo.h"
 #include "platform/appfolder.h"
+#include "platform/reloj.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "platform/widgets.h"
@@ -30,21 +31,6 @@ constexpr int kAlto = 4110;
 
 const char* kCarpetaRecepcion = "Recepcion";
 const char* kSinCambios = "La información no fue ingresada: la base de datos quedó como estaba.";
-
-// The hourglass for a scope.
-class Reloj {
-public:
-    Reloj() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Reloj() { suelta(); }
-    Reloj(const Reloj&) = delete;
-    Reloj& operator=(const Reloj&) = delete;
-    void suelta() {
-        if (m_activo) QApplication::restoreOverrideCursor();
-        m_activo = false;
-    }
-private:
-    bool m_activo = true;
-};
 
 }  // namespace
 
@@ -150,7 +136,7 @@ bool frmRecepcion::Desempaquetar() {
     const QString mostrado = QDir::toNativeSeparators(QDir(txtarchivo->text()).filePath(txtzip->text().trimmed()));
     const QByteArray clave = InstallationSettings::current().packagePassword;
     for (;;) {
-        Reloj reloj;
+        ui::Reloj reloj;
         try {
             CreaCarpeta(patharch);
             m_desempaquetado = true;
@@ -225,7 +211,7 @@ void frmRecepcion::chameleonButton2_Click() {
     if (importado == 1) {
         ProgressBar1->setValue(0);
         ProgressBar1->show();
-        Reloj reloj;
+        ui::Reloj reloj;
         QString texto;
         QMessageBox::Icon icono = QMessageBox::Information;
         try {

@@ -8,6 +8,7 @@
 #include "exchange/selectorarchivo.h"
 #include "platform/action.h"
 #include "platform/appfolder.h"
+#include "platform/reloj.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "platform/widgets.h"
@@ -30,21 +31,6 @@ void repinta(QWidget* w) {
     w->repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
-
-// The hourglass for a scope.
-class Reloj {
-public:
-    Reloj() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Reloj() { suelta(); }
-    Reloj(const Reloj&) = delete;
-    Reloj& operator=(const Reloj&) = delete;
-    void suelta() {
-        if (m_activo) QApplication::restoreOverrideCursor();
-        m_activo = false;
-    }
-private:
-    bool m_activo = true;
-};
 
 }  // namespace
 
@@ -138,7 +124,7 @@ bool frmactualiza::Desempaquetar() {
     const QString mostrado = QDir::toNativeSeparators(QDir(txtarchivo->text()).filePath(txtzip->text().trimmed()));
     const QByteArray clave = InstallationSettings::current().catalogPassword;
     for (;;) {
-        Reloj reloj;
+        ui::Reloj reloj;
         try {
             CreaCarpeta(patharch);
             archivozip::Desempaqueta(archivo, patharch, catalogo::Paquete(), clave);
@@ -205,7 +191,7 @@ bool frmactualiza::adicionar() {
                                  ProgressBar1->setValue(p);
                                  repinta(ProgressBar1);
                              }};
-    Reloj reloj;
+    ui::Reloj reloj;
     try {
         actualiza::Adicionar(gConexion, seams::today(), avance);
         return true;

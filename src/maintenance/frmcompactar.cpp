@@ -3,6 +3,7 @@
 #include "maintenance/copias.h"
 #include "maintenance/reparacion.h"
 #include "platform/appfolder.h"
+#include "platform/reloj.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "platform/widgets.h"
@@ -51,7 +52,7 @@ void frmCompactar::CmdSalir_Click() { close(); }
 void frmCompactar::Command1_Click() {
     Mensaje->show();
     QCoreApplication::processEvents();    // the panel shows while the work runs
-    mantenimiento::CursorEspera reloj;
+    ui::Reloj reloj;
     bool fallo = false;
     try {
         mantenimiento::CompactaArchivo(appfolder::file(kArchivoHermana),

@@ -6,6 +6,7 @@
 #include "maintenance/restauracion.h"
 #include "platform/appfolder.h"
 #include "platform/database.h"
+#include "platform/reloj.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
 
@@ -58,7 +59,7 @@ void frmRestaurar::CmdRecuperar_Click() {
                        "Sistema") != QMessageBox::Yes)
         return;
 
-    mantenimiento::CursorEspera reloj;
+    ui::Reloj reloj;
     try {
         mantenimiento::Restaura(ruta);
     } catch (const std::exception& e) {

@@ -37,15 +37,3 @@ void muestraTexto(const PanelProgreso& panel, const QString& texto) {
     panel.Label14->setText(texto);
     QCoreApplication::processEvents();
 }
-
-namespace mantenimiento {
-
-CursorEspera::CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-
-void CursorEspera::suelta() {
-    if (!m_activo) return;
-    m_activo = false;
-    QApplication::restoreOverrideCursor();
-}
-
-}  // namespace mantenimiento

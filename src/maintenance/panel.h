@@ -17,20 +17,3 @@ struct PanelProgreso {
 PanelProgreso creaPanel(QWidget* parent, const QRect& lugar, const QString& texto);
 // Shows a text in the panel and lets the screen repaint.
 void muestraTexto(const PanelProgreso& panel, const QString& texto);
-
-namespace mantenimiento {
-
-// The hourglass while a routine runs; the default pointer again when it ends
-// or is released.
-class CursorEspera {
-public:
-    CursorEspera();
-    ~CursorEspera() { suelta(); }
-    CursorEspera(const CursorEspera&) = delete;
-    CursorEspera& operator=(const CursorEspera&) = delete;
-    void suelta();
-private:
-    bool m_activo = true;
-};
-
-}  // namespace mantenimiento

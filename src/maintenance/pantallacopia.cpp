@@ -1,6 +1,7 @@
 #include "maintenance/pantallacopia.h"
 
 #include "maintenance/copias.h"
+#include "platform/reloj.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
 
@@ -65,7 +66,7 @@ void PantallaCopia::keyPressEvent(QKeyEvent* e) {
 void PantallaCopia::CmdSalir_Click() { close(); }
 
 void PantallaCopia::CompactaBaseDatos() {
-    mantenimiento::CursorEspera reloj;
+    ui::Reloj reloj;
     Mensaje->show();
     try {
         mantenimiento::CompactaHermana(DameDirectorioAplicacion(),

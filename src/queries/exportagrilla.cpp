@@ -2,6 +2,7 @@
 
 #include "platform/appfolder.h"
 #include "platform/formats.h"
+#include "platform/reloj.h"
 #include "platform/seams.h"
 #include "platform/sheetwriter.h"
 #include "platform/xlsx.h"
@@ -65,11 +66,6 @@ std::vector<ColumnaVisible> columnasVisibles(const QTableView* grilla) {
     }
     return columnas;
 }
-
-struct CursorEspera {
-    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 
@@ -141,7 +137,7 @@ bool ExportaGrillaExcel(QTableView* grilla, const QColor& colorEncabezado) {
     if (!carpeta.isValid()) return falla(QString::fromUtf8("No se puede crear la carpeta temporal del libro"));
     const QString libro = carpeta.filePath(kPlantillaGrilla);
     try {
-        CursorEspera espera;
+        ui::Reloj espera;
         EscribeGrillaExcel(grilla, colorEncabezado, appfolder::file(kPlantillaGrilla), libro);
     } catch (const std::exception& e) {
         return falla(QString::fromUtf8(e.what()));

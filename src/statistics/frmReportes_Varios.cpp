@@ -4,6 +4,7 @@
 #include "core/modulo.h"
 #include "platform/action.h"
 #include "platform/appfolder.h"
+#include "platform/reloj.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
 #include "platform/xlsx.h"
@@ -28,19 +29,6 @@ namespace {
 QRect lugar(int left, int top, int width, int height) {
     return QRect(ui::twips(left), ui::twips(top), ui::twips(width), ui::twips(height));
 }
-
-// The hourglass while a report counts and fills; released before any dialog.
-class Reloj {
-public:
-    Reloj() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Reloj() { suelta(); }
-    void suelta() {
-        if (m_puesto) QApplication::restoreOverrideCursor();
-        m_puesto = false;
-    }
-private:
-    bool m_puesto = true;
-};
 
 QString carpetaPropuesta() {
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -165,7 +153,7 @@ void frmReportes_Varios::GeneraReporte(const gestion::Reporte& reporte) {
     }
     std::optional<XlsxWorkbook> libro;
     const bool lleno = ui::runAction(this, [&] {
-        Reloj reloj;    // released before a failure is shown
+        ui::Reloj reloj;    // released before a failure is shown
         libro.emplace(XlsxWorkbook::open(ruta));
         muestraAvance(true);
         if (reporte.barraAlInicio) ProBar->setValue(1);

@@ -1,0 +1,27 @@
+// reloj.h — the hourglass for a scope: the wait pointer while work runs, the
+// pointer as it was when the scope ends or the hourglass is released (before
+// a message box, say); taken again with toma().
+#pragma once
+#include <QApplication>
+
+namespace ui {
+
+class Reloj {
+public:
+    Reloj() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Reloj() { suelta(); }
+    Reloj(const Reloj&) = delete;
+    Reloj& operator=(const Reloj&) = delete;
+    void suelta() {
+        if (m_activo) QApplication::restoreOverrideCursor();
+        m_activo = false;
+    }
+    void toma() {
+        if (!m_activo) QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_activo = true;
+    }
+private:
+    bool m_activo = true;
+};
+
+}  // namespace ui
