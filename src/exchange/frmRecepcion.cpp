@@ -2,6 +2,7 @@
 
 #include "core/globales.h"
 #include "exchange/archivozip.h"
+#include "exchange/desempaque.h"
 #include "exchange/modulo2.h"
 #include "exchange/recepcion.h"
 #include "exchange/selectorarchivo.h"
@@ -135,41 +136,14 @@ bool frmRecepcion::Desempaquetar() {
     const QString archivo = selector->archivo();
     const QString mostrado = QDir::toNativeSeparators(QDir(txtarchivo->text()).filePath(txtzip->text().trimmed()));
     const QByteArray clave = InstallationSettings::current().packagePassword;
-    for (;;) {
-        ui::Reloj reloj;
-        try {
-            CreaCarpeta(patharch);
-            m_desempaquetado = true;
-            archivozip::Desempaqueta(archivo, patharch, recepcion::Paquete(), clave);
-            lblproceso->setText("Se Desempaqueto el archivo: " + mostrado + recepcion::Paquete().finEstado);
-            return true;
-        } catch (const ZipError& e) {
-            reloj.suelta();
-            lblproceso->clear();
-            if (e.kind() == ZipError::Kind::WrongPassword) {
-                seams::message(this, "Password Invalido del archivo ha desempaquetar", QMessageBox::Ok,
-                               QMessageBox::Critical, "Aviso");
-                return false;
-            }
-            if (e.kind() == ZipError::Kind::Refused) {
-                seams::message(this, e.message(), QMessageBox::Ok, QMessageBox::Critical, "Aviso de Error");
-                return false;
-            }
-            if (seams::message(this, e.message(), QMessageBox::Yes | QMessageBox::No, QMessageBox::NoIcon) !=
-                QMessageBox::Yes) {
-                close();
-                return false;
-            }
-        } catch (const std::exception& e) {
-            reloj.suelta();
-            lblproceso->clear();
-            if (seams::message(this, QString::fromUtf8(e.what()), QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::NoIcon) != QMessageBox::Yes) {
-                close();
-                return false;
-            }
-        }
-    }
+    const Desempaque r = DesempaquetaConAvisos(this, lblproceso, [&] {
+        CreaCarpeta(patharch);
+        m_desempaquetado = true;
+        archivozip::Desempaqueta(archivo, patharch, recepcion::Paquete(), clave);
+        lblproceso->setText("Se Desempaqueto el archivo: " + mostrado + recepcion::Paquete().finEstado);
+    });
+    if (r == Desempaque::Cierra) close();
+    return r == Desempaque::Hecho;
 }
 
 void frmRecepcion::ImportaPaquete() {
