@@ -1,6 +1,8 @@
 // reloj.h — the hourglass for a scope: the wait pointer while work runs, the
 // pointer as it was when the scope ends or the hourglass is released (before
-// a message box, say); taken again with toma().
+// a message box, say); taken again with toma(). SinReloj gives the ordinary
+// pointer for a scope whatever hourglass an outer scope holds: a question
+// asked in the middle of waiting work.
 #pragma once
 #include <QApplication>
 
@@ -22,6 +24,14 @@ public:
     }
 private:
     bool m_activo = true;
+};
+
+class SinReloj {
+public:
+    SinReloj() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
+    ~SinReloj() { QApplication::restoreOverrideCursor(); }
+    SinReloj(const SinReloj&) = delete;
+    SinReloj& operator=(const SinReloj&) = delete;
 };
 
 }  // namespace ui
