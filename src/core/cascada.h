@@ -36,7 +36,6 @@ public:
     void Prefiere(jerarquia::Nivel nivel, const QVariant& codigo);
 
     QVariant Codigo(jerarquia::Nivel nivel) const;
-    QComboBox* Lista(jerarquia::Nivel nivel) const { return m_listas.value(nivel); }
 
 private:
     void Cambia(int nivel);

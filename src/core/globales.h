@@ -61,9 +61,6 @@ inline QString gRespuesta;
 inline QString gUsuarioWindows;
 inline QString gNombrePC;
 
-// The code of the data-entry point's establishment as the ten-digit text
-// that the forms show ("0000000000" when the level has none).
-QString CodEstTexto();
 // Forgets every program-wide value of the user and the point (tests, and a
 // fresh start after a restore).
 void LimpiaGlobales();

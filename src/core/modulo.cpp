@@ -13,8 +13,6 @@
 #include <QSysInfo>
 #include <QtGlobal>
 
-QString CodEstTexto() { return QString::number(gCodEst).rightJustified(10, '0'); }
-
 void LimpiaGlobales() {
     gUsuario = gDniUsuario = gNomUsuario = QVariant();
     gClave.clear();

@@ -523,6 +523,4 @@ QByteArray toWindows1252(const QString& text) {
     return out;
 }
 
-QString fromWindows1252(const QByteArray& bytes) { return decode(bytes.constData(), int(bytes.size()), kWindows1252); }
-
 }  // namespace dbf

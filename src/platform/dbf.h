@@ -119,5 +119,4 @@ namespace dbf {
 int recordCountFromHeader(const QByteArray& head);
 // Windows-1252 as the files carry it; a character it lacks becomes "?".
 QByteArray toWindows1252(const QString& text);
-QString fromWindows1252(const QByteArray& bytes);
 }  // namespace dbf

@@ -52,15 +52,6 @@ QDate dateFromDb(const QVariant& v) {
     return d;
 }
 
-QTime timeFromDb(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return QTime();
-    if (v.typeId() == QMetaType::QTime) return v.toTime();
-    const QString t = v.toString().trimmed();
-    QTime r = QTime::fromString(t.right(8), kTime);
-    if (!r.isValid()) r = QTime::fromString(t, "H:mm:ss");
-    return r;
-}
-
 QString shortDateFromDb(const QVariant& v) { return shortDate(dateFromDb(v)); }
 
 QString hashDate(const QDate& d) { return "#" + d.toString("MM/dd/yyyy") + "#"; }

@@ -20,7 +20,6 @@ QString currency(double value);                // "$1,234.50"
 // Storage forms of the database.
 QString dbDate(const QDate& d);                // "2026-12-14"
 QDate dateFromDb(const QVariant& v);           // accepts "yyyy-MM-dd", "dd/MM/yyyy" and dates
-QTime timeFromDb(const QVariant& v);
 // A stored date shown as the short date; "" for Null.
 QString shortDateFromDb(const QVariant& v);
 // Dates inside report selection formulas and Jet-style literals: #mm/dd/yyyy#.

@@ -413,6 +413,8 @@ Rechazo EnControl(const QString& mensaje, Rechazo::Foco foco, Icon icono) {
     return r;
 }
 
+}  // namespace
+
 QString NombreColumna(int c) {
     switch (c) {
     case ColDni: return QStringLiteral("DNI");
@@ -428,6 +430,9 @@ QString NombreColumna(int c) {
     default: return QString::number(c);
     }
 }
+
+namespace {
+
 QString PrefijoCelda(int fila, int columna) {
     return QStringLiteral("Fila %1, columna %2: ").arg(fila).arg(NombreColumna(columna));
 }

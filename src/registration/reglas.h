@@ -23,6 +23,8 @@ enum Col {
     ColMarca = 12, kColumnasGrilla = 13
 };
 inline constexpr int NumColumnas = 12;
+// A column's name as the messages about a cell give it ("NºDosis").
+QString NombreColumna(int columna);
 inline constexpr int kDiasEntreDosis = 28;
 
 // The texts of one grid row, by grid column.

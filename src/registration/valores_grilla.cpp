@@ -15,26 +15,11 @@ bool Coincide(const QString& texto, const char* patron) {
     return re.match(texto).hasMatch();
 }
 
-QString NombreDeColumna(int c) {
-    switch (c) {
-    case ColDni: return QStringLiteral("DNI");
-    case ColOrden: return QStringLiteral("Orden (Hijo)");
-    case ColUbigeo: return QStringLiteral("Ubigeo");
-    case ColEdadM: return QStringLiteral("Edad M");
-    case ColEdadF: return QStringLiteral("Edad F");
-    case ColMesGes: return QStringLiteral("Mes Gest.");
-    case ColDosis: return QStringLiteral("NºDosis");
-    case ColRiesgo: return QStringLiteral("Pob. Riesgo");
-    case ColCoMor: return QStringLiteral("Co-Morbilidad");
-    default: return QString::number(c);
-    }
-}
-
 Rechazo EnLaCelda(int fila, int columna, const QString& detalle) {
     Rechazo r;
     r.mensaje = QStringLiteral("Fila %1, columna %2: %3, verifique...!!!")
                     .arg(fila)
-                    .arg(NombreDeColumna(columna), detalle);
+                    .arg(NombreColumna(columna), detalle);
     r.icono = NoticeIcon::Critical;
     r.foco = Rechazo::Celda;
     r.fila = fila;
