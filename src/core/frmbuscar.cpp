@@ -124,7 +124,6 @@ void BusquedaBase::load() {
     }
     modelo->setFilter({});
     LeeFilas();
-    QApplication::restoreOverrideCursor();
 }
 
 // Runs the statement of the search block and shows its rows.

@@ -6,6 +6,7 @@
 #include "platform/appfolder.h"
 #include "platform/formats.h"
 #include "platform/listing.h"
+#include "platform/reloj.h"
 #include "platform/reportpreview.h"
 #include "platform/seams.h"
 
@@ -96,8 +97,8 @@ bool ExportaListadoExcel(QWidget* parent, const ListadoExcel& l, QLabel* LblMens
         ProBar->setVisible(true);
     }
     const QString ruta = appfolder::file(l.archivo);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        ui::Reloj reloj;
         listing::Request r;
         r.sql = l.sql;
         r.values = l.valores;
@@ -111,14 +112,13 @@ bool ExportaListadoExcel(QWidget* parent, const ListadoExcel& l, QLabel* LblMens
             ProBar->repaint();
         };
         const listing::Outcome o = listing::write(gConexion, r);
-        QApplication::restoreOverrideCursor();
+        reloj.suelta();
         if (o == listing::Outcome::TooMany) {
             seams::sistema(parent, QString::fromUtf8(
                                        "El número de registros a exportar a superado la version del EXCEL 2007"));
             return false;
         }
     } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
         seams::sistema(parent, QString::fromUtf8(e.what()), QMessageBox::Critical);
         return false;
     }

@@ -6,6 +6,7 @@
 #include "exchange/tabladbf.h"
 #include "platform/action.h"
 #include "platform/appfolder.h"
+#include "platform/reloj.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
 
@@ -85,13 +86,11 @@ void FrmExportar::enviar() {
                 continue;
             }
         }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
+            const ui::Reloj reloj;
             exportar::EscribeTabla(gConexion, f, carpeta);
-            QApplication::restoreOverrideCursor();
             escritas << f.nombre;
         } catch (const std::exception& e) {
-            QApplication::restoreOverrideCursor();
             fallidas << f.nombre;
             seams::message(this, QString::fromUtf8(e.what()), QMessageBox::Ok, QMessageBox::Critical, "Sistema");
         }

@@ -209,10 +209,12 @@ bool frmEnvioRango::Reintenta(const std::function<void()>& paso) {
             paso();
             return true;
         } catch (const std::exception& e) {
-            QApplication::setOverrideCursor(Qt::ArrowCursor);
-            const auto r = seams::message(this, QString::fromUtf8(e.what()), QMessageBox::Yes | QMessageBox::No,
-                                          QMessageBox::NoIcon);
-            QApplication::restoreOverrideCursor();
+            QMessageBox::StandardButton r;
+            {
+                const ui::SinReloj pregunta;
+                r = seams::message(this, QString::fromUtf8(e.what()), QMessageBox::Yes | QMessageBox::No,
+                                   QMessageBox::NoIcon);
+            }
             if (r != QMessageBox::Yes) return false;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "core/globales.h"
 #include "platform/appfolder.h"
+#include "platform/reloj.h"
 #include "platform/seams.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ QString CarpetaTrabajo() {
 bool ImportaTablaDbf(const TablaDbf& tabla, QLabel* etiqueta, const QString& carpeta) {
     for (;;) {
         try {
+            ui::Reloj reloj;    // gone, with the try block, before the question
             const bool existia = intercambio::ExisteTabla(gConexion, tabla.tabla);
             intercambio::ImportaTabla(gConexion, tabla, carpeta);
             if (!existia && etiqueta) {
@@ -34,7 +36,6 @@ bool ImportaTablaDbf(const TablaDbf& tabla, QLabel* etiqueta, const QString& car
             }
             return true;
         } catch (const std::exception& e) {
-            QApplication::restoreOverrideCursor();
             const auto r = seams::message(nullptr, QString::fromUtf8(e.what()), QMessageBox::Yes | QMessageBox::No,
                                           QMessageBox::NoIcon);
             if (r != QMessageBox::Yes) return false;

@@ -6,6 +6,7 @@
 #include "core/habitosreporte.h"
 #include "core/modulo.h"
 #include "platform/action.h"
+#include "platform/reloj.h"
 #include "platform/rowsmodel.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
@@ -251,15 +252,11 @@ void frmseguimiento::chameleonButton2_Click() {
     VaciaGrilla();
     ui::runAction(this, [this] {
         const seguimiento::Sentencia s = seguimiento::ConsultaSeguimiento(Eleccion());
-        QApplication::setOverrideCursor(Qt::WaitCursor);
         ResultSet filas;
-        try {
+        {
+            const ui::Reloj reloj;
             filas = gConexion.query(s.sql, s.valores);
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            throw;
         }
-        QApplication::restoreOverrideCursor();
         const qint64 n = filas.size();
         Label1->setText(seguimiento::TextoTotal(n));
         if (n == 0) {
