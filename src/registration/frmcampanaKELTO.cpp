@@ -27,7 +27,7 @@
 
 using campana::Lugar;
 
-frmcampañaKELTO::frmcampañaKELTO(QWidget* parent) : QDialog(parent) {
+frmcampanaKELTO::frmcampanaKELTO(QWidget* parent) : QDialog(parent) {
     setObjectName(QString::fromUtf8("frmcampañaKELTO"));
     ui::preparaPantalla(this, QString(), 14970, 9015);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

@@ -3,8 +3,9 @@
 // the grid of its person rows, the floating cell editor, and the buttons that
 // start, find, load, modify, clear and save a formulario.
 //
-// The class carries no Q_OBJECT: moc does not read the eñe of its name, and
-// the screen needs no signal of its own (its handlers are connected as lambdas).
+// The class is spelled in ASCII so that moc reads it; the screen's object
+// name and its name in the registry of screens stay "frmcampañaKELTO", and
+// the code may name the class that way too (the alias below).
 #pragma once
 #include "core/pantallas.h"
 #include "registration/campana_comun.h"
@@ -24,13 +25,11 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
-class frmcampañaKELTO : public QDialog, public Cargable, private campana::ControlesCabecera {
+class frmcampanaKELTO : public QDialog, public Cargable, private campana::ControlesCabecera {
+    Q_OBJECT
 public:
-    explicit frmcampañaKELTO(QWidget* parent = nullptr);
+    explicit frmcampanaKELTO(QWidget* parent = nullptr);
     void load() override;     // runs at every opening
-
-    // Rows of the grid that hold persons: 1 to NumFilas - 1.
-    int filasGrilla() const { return NumFilas - 1; }
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
@@ -153,3 +152,5 @@ private:
 
     bool m_enFocoGrilla = false;       // a message of the grid's focus check is up
 };
+
+using frmcampañaKELTO = frmcampanaKELTO;

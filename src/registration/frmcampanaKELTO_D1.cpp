@@ -41,7 +41,7 @@ QString resultado(int i) { return gResultado.value(i).toString(); }
 
 }  // namespace
 
-frmcampañaKELTO_D1::frmcampañaKELTO_D1(QWidget* parent) : QDialog(parent) {
+frmcampanaKELTO_D1::frmcampanaKELTO_D1(QWidget* parent) : QDialog(parent) {
     setObjectName(QString::fromUtf8("frmcampañaKELTO_D1"));
     ui::preparaPantalla(this, QString(), 14970, 9015);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

@@ -3,8 +3,9 @@
 // shown and deleted whole, its key logged in RegisEli for the level above.
 // Nothing typed on this screen is stored: "&Grabar" and "&Nuevo" stay hidden.
 //
-// The class carries no Q_OBJECT: moc does not read the eñe of its name, and
-// the screen needs no signal of its own (its handlers are connected as lambdas).
+// The class is spelled in ASCII so that moc reads it; the screen's object
+// name and its name in the registry of screens stay "frmcampañaKELTO_D1", and
+// the code may name the class that way too (the alias below).
 #pragma once
 #include "core/pantallas.h"
 #include "registration/campana_comun.h"
@@ -24,9 +25,10 @@ class QPushButton;
 class QTableView;
 class QTableWidget;
 
-class frmcampañaKELTO_D1 : public QDialog, public Cargable, private campana::ControlesCabecera {
+class frmcampanaKELTO_D1 : public QDialog, public Cargable, private campana::ControlesCabecera {
+    Q_OBJECT
 public:
-    explicit frmcampañaKELTO_D1(QWidget* parent = nullptr);
+    explicit frmcampanaKELTO_D1(QWidget* parent = nullptr);
     void load() override;     // runs at every opening
 
     // The formulario on the screen, remembered when its rows were loaded:
@@ -129,3 +131,5 @@ private:
 
     bool m_enFocoGrilla = false;       // a message of the grid's focus check is up
 };
+
+using frmcampañaKELTO_D1 = frmcampanaKELTO_D1;
