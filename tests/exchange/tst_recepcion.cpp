@@ -485,7 +485,7 @@ void tst_recepcion::rechazos() {
 // letter case, an extra field, dates written as text and a deleted record.
 void tst_recepcion::paqueteDeOtroEscritor() {
     const QString zipExe = QStandardPaths::findExecutable("zip");
-    if (zipExe.isEmpty()) QSKIP("zip is not installed (scripts/dependencias.sh)");
+    QVERIFY2(!zipExe.isEmpty(), "zip is missing (scripts/dependencias.sh)");
     Entorno e;
     preparaRed(e);
     QTemporaryDir fuera;

@@ -522,7 +522,8 @@ void tst_reporte::campoSinOrigen() {
 }
 
 void tst_reporte::campoSinOrigenEnPdf() {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext (poppler-utils) is not installed");
+    QVERIFY2(!QStandardPaths::findExecutable("pdftotext").isEmpty(),
+             "pdftotext is missing (poppler-utils, scripts/dependencias.sh)");
     Entorno e;
     siembraRegistros();
     report::Parameters p;
@@ -606,7 +607,8 @@ void tst_reporte::gruposSubtotalesYTotales() {
 }
 
 void tst_reporte::pdfConEncabezadoGrupoYTotales() {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext (poppler-utils) is not installed");
+    QVERIFY2(!QStandardPaths::findExecutable("pdftotext").isEmpty(),
+             "pdftotext is missing (poppler-utils, scripts/dependencias.sh)");
     Entorno e;
     siembraRegistros();
     const QString texto = QStringLiteral(R"({"title": "PRUEBA", "header": ["Desde: {desde}"],

@@ -310,7 +310,8 @@ void tst_cumplimiento::direccionSinFila() {
 }
 
 void tst_cumplimiento::reportesEntregadosSeImprimen() {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext (poppler-utils) is not installed");
+    QVERIFY2(!QStandardPaths::findExecutable("pdftotext").isEmpty(),
+             "pdftotext is missing (poppler-utils, scripts/dependencias.sh)");
     Entorno e;
     siembra();
     cumplimiento::Eleccion el;

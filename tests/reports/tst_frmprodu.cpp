@@ -524,7 +524,8 @@ void tst_frmprodu::reportesSeImprimen() {
     QVERIFY(salida.read(5) == "%PDF-");
     if (const QString carpeta = qEnvironmentVariable("KELTO_CAPTURAS"); !carpeta.isEmpty())
         QFile::copy(pdf, QDir(carpeta).filePath(archivo + ".pdf"));
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext (poppler-utils) is not installed");
+    QVERIFY2(!QStandardPaths::findExecutable("pdftotext").isEmpty(),
+             "pdftotext is missing (poppler-utils, scripts/dependencias.sh)");
     QProcess pt;
     pt.start("pdftotext", {"-layout", pdf, "-"});
     QVERIFY(pt.waitForFinished(30000));
