@@ -35,9 +35,22 @@ ResultSet ListaFormularios(Database& db, const Rango& rango) {
         fechas(rango));
 }
 
+void AseguraIndiceEnvio(Database& db) {
+    db.exec("CREATE INDEX IF NOT EXISTS IX_Registro_Envio ON Registro (CCtrlEnvio, DFechaVac)");
+}
+
 int EnvioR(Database& db, const Rango& rango) {
     Transaction t(db);
     db.exec("DELETE FROM RegisEn");
+    // The rows staged are remembered by row and key (with their modification
+    // stamp), so that the marking takes exactly these: a row saved or modified
+    // after this point is not in the package and stays pending.
+    db.exec("CREATE TEMP TABLE IF NOT EXISTS EnvioMarca (rid INTEGER PRIMARY KEY, CCod_Est, NroFormula, DFechaVac, "
+            "NCod_Reg, FecMod, HoraMod)");
+    db.exec("DELETE FROM temp.EnvioMarca");
+    db.exec("INSERT INTO temp.EnvioMarca SELECT rowid, CCod_Est, NroFormula, DFechaVac, NCod_Reg, FecMod, HoraMod "
+            "FROM Registro" + condicion(rango),
+            fechas(rango));
     // A row never modified carries no modification date or time.
     const int n = db.exec(
         "INSERT INTO RegisEn (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd, CCod_INS, CCod_Ubi, "
@@ -114,9 +127,16 @@ void CopiaVerificada(const QString& archivoZip, const QString& destino, const QB
     }
 }
 
-int MarcaEnviados(Database& db, const Rango& rango) {
+int MarcaEnviados(Database& db) {
     Transaction t(db);
-    const int n = db.exec("UPDATE Registro SET CCtrlEnvio = '1'" + condicion(rango), fechas(rango));
+    db.exec("CREATE TEMP TABLE IF NOT EXISTS EnvioMarca (rid INTEGER PRIMARY KEY, CCod_Est, NroFormula, DFechaVac, "
+            "NCod_Reg, FecMod, HoraMod)");
+    const int n = db.exec(
+        "UPDATE Registro SET CCtrlEnvio = '1' WHERE rowid IN ("
+        "SELECT m.rid FROM temp.EnvioMarca m JOIN Registro r ON r.rowid = m.rid "
+        "WHERE r.CCod_Est IS m.CCod_Est AND r.NroFormula IS m.NroFormula AND r.DFechaVac IS m.DFechaVac "
+        "AND r.NCod_Reg IS m.NCod_Reg AND r.FecMod IS m.FecMod AND r.HoraMod IS m.HoraMod)");
+    db.exec("DELETE FROM temp.EnvioMarca");
     t.commit();
     return n;
 }
