@@ -22,6 +22,28 @@ QVariantList fechas(const Rango& r) {
     return {r.desde.toString("yyyy-MM-dd"), r.hasta.toString("yyyy-MM-dd")};
 }
 
+// A larger page cache for the connection while a step of the send writes a
+// whole range: the engine then writes each page once at the commit instead of
+// spilling it in the middle of the transaction. The connection's own size
+// comes back afterwards.
+class CacheDelEnvio {
+public:
+    explicit CacheDelEnvio(Database& db) : m_db(db), m_antes(db.scalar("PRAGMA cache_size").toLongLong()) {
+        m_db.exec("PRAGMA cache_size = -65536");     // 64 MB
+    }
+    ~CacheDelEnvio() {
+        try {
+            m_db.exec("PRAGMA cache_size = " + QString::number(m_antes));
+        } catch (const DbError&) {
+            // the size stays larger until the connection closes
+        }
+    }
+
+private:
+    Database& m_db;
+    qint64 m_antes;
+};
+
 }  // namespace
 
 ResultSet ListaFormularios(Database& db, const Rango& rango) {
@@ -40,6 +62,7 @@ void AseguraIndiceEnvio(Database& db) {
 }
 
 int EnvioR(Database& db, const Rango& rango) {
+    const CacheDelEnvio cache(db);
     Transaction t(db);
     db.exec("DELETE FROM RegisEn");
     // The rows staged are remembered by row and key (with their modification
@@ -70,6 +93,7 @@ int EnvioR(Database& db, const Rango& rango) {
 }
 
 QMap<QString, int> enviar(Database& db, const QString& staging) {
+    const CacheDelEnvio cache(db);
     QMap<QString, int> filas;
     for (const QString& nombre : paquete::OrdenEscritura()) {
         const TablaDbf& t = paquete::Tabla(nombre);
@@ -128,6 +152,7 @@ void CopiaVerificada(const QString& archivoZip, const QString& destino, const QB
 }
 
 int MarcaEnviados(Database& db) {
+    const CacheDelEnvio cache(db);
     Transaction t(db);
     db.exec("CREATE TEMP TABLE IF NOT EXISTS EnvioMarca (rid INTEGER PRIMARY KEY, CCod_Est, NroFormula, DFechaVac, "
             "NCod_Reg, FecMod, HoraMod)");
