@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <filesystem>
 
 namespace envio {
@@ -64,7 +65,18 @@ void AseguraIndiceEnvio(Database& db) {
 int EnvioR(Database& db, const Rango& rango) {
     const CacheDelEnvio cache(db);
     Transaction t(db);
-    db.exec("DELETE FROM RegisEn");
+    // The staged rows live in a temporary table of the connection, with
+    // RegisEn's own definition, that stands for RegisEn until the connection
+    // closes: a send writes nothing of its copy into the database file, and
+    // a send cut short leaves nothing there. The file's RegisEn stays empty.
+    db.exec("DELETE FROM main.RegisEn");
+    if (!db.scalar("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table' AND name = 'RegisEn'").toInt()) {
+        QString ddl = db.scalar("SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = 'RegisEn'").toString();
+        ddl.replace(QRegularExpression("^\\s*CREATE\\s+TABLE\\s+", QRegularExpression::CaseInsensitiveOption),
+                    "CREATE TEMP TABLE ");
+        db.exec(ddl);
+    }
+    db.exec("DELETE FROM temp.RegisEn");
     // The rows staged are remembered by row and key (with their modification
     // stamp), so that the marking takes exactly these: a row saved or modified
     // after this point is not in the package and stays pending.
@@ -76,7 +88,7 @@ int EnvioR(Database& db, const Rango& rango) {
             fechas(rango));
     // A row never modified carries no modification date or time.
     const int n = db.exec(
-        "INSERT INTO RegisEn (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd, CCod_INS, CCod_Ubi, "
+        "INSERT INTO temp.RegisEn (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd, CCod_INS, CCod_Ubi, "
         "NroDosis, CCod_GpoE, Edad, TipoEdad, Sexo, MesGes, CCod_GRi, CCod_CoMor, CVacuDNI, CSuperDNI, FecReg, "
         "HoraReg, CUsuCreaDNI, CUsuModDNI, FecMod, HoraMod, CTipo_Punto, CCod_DisaPunto, CCod_REDPunto, "
         "CCod_MREDPunto, CCod_EstPunto) "
