@@ -51,8 +51,9 @@ void reiniciaPico() {
     if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
 
-// Formularios of 20 rows spread over 200 days from 1 January 2010; the
-// range is the last days, holding `enRango` rows.
+// Formularios of 20 rows spread over 200 days from 1 January 2010, all sent
+// but the last `enRango` rows, which fall on the last 20 days and are pending:
+// an installation that has sent everything before them.
 void llena(Database& db, int total, int enRango) {
     const int formularios = total / kFilasPorFormulario;
     const int formulariosRango = enRango / kFilasPorFormulario;
@@ -64,7 +65,7 @@ void llena(Database& db, int total, int enRango) {
                   "CSuperDNI, FecReg, HoraReg, CUsuCreaDNI, CUsuModDNI, FecMod, HoraMod, CTipo_Punto, CCod_DisaPunto, "
                   "CCod_REDPunto, CCod_MREDPunto, CCod_EstPunto, CCtrlEnvio) "
                   "VALUES (?, ?, ?, ?, ?, '00', '01', '010101', 1, '05', ?, 'A', ?, 0, 3, 1, '41234567', '42345678', "
-                  "?, '09:15:00', '40000001', ?, ?, ?, '4', 11, '01', '01', 1102, '0')");
+                  "?, '09:15:00', '40000001', ?, ?, ?, '4', 11, '01', '01', 1102, ?)");
     const QList<qint64> establecimientos{1101, 1102, 1103, 1104, 1105, 1201, 1202, 1203, 1301, 1302};
     for (int f = 0; f < formularios; ++f) {
         // the last formulariosRango formularios fall on the range's 20 days
@@ -77,7 +78,7 @@ void llena(Database& db, int total, int enRango) {
             const bool mod = i == 1;
             ins.run({est, nro, fecha, i, QString::number(40000000 + f * kFilasPorFormulario + i), 18 + (f + i) % 60,
                      (i % 2) ? "F" : "M", fecha, mod ? QVariant("40000002") : QVariant(), mod ? QVariant(fecha) : QVariant(),
-                     mod ? QVariant("11:00:00") : QVariant()});
+                     mod ? QVariant("11:00:00") : QVariant(), rango ? "0" : "1"});
         }
     }
     for (int p = 0; p < 300; ++p)
@@ -153,7 +154,7 @@ int main(int argc, char* argv[]) {
     try {
         QTemporaryDir dir;
         const QDir d(dir.path());
-        const QString base = QDir(carpetaCache()).filePath(QString("envio-%1-%2.db").arg(total).arg(enRango));
+        const QString base = QDir(carpetaCache()).filePath(QString("envio-v2-%1-%2.db").arg(total).arg(enRango));
         Database db;
         QElapsedTimer t;
         if (!QFile::exists(base)) {
@@ -178,14 +179,17 @@ int main(int argc, char* argv[]) {
         std::printf("database: %s, %lld rows; index on the pending flag: %s\n", qPrintable(base),
                     db.scalar("SELECT count(*) FROM Registro").toLongLong(), sinIndice ? "no" : "yes");
 
-        const envio::Rango rango{QDate(2010, 1, 1).addDays(180), QDate(2010, 1, 1).addDays(199), true};
+        // the screen's own range when it opens: from its first date to today
+        const envio::Rango rango{QDate(2008, 2, 7), QDate(2010, 1, 1).addDays(199), true};
         d.mkpath("VacuKELTO");
         d.mkpath("destino");
         d.mkpath("csv");
         const QString staging = d.filePath("VacuKELTO");
         const QString zip = QDir(staging).filePath("4110219072010.zip");
         const QString destino = d.filePath("destino/4110219072010.zip");
-        const QVariantList fechas{rango.desde.toString("yyyy-MM-dd"), rango.hasta.toString("yyyy-MM-dd")};
+        // the days of the pending rows (none sent before falls on them)
+        const QVariantList nuevos{QDate(2010, 1, 1).addDays(180).toString("yyyy-MM-dd"),
+                                  QDate(2010, 1, 1).addDays(199).toString("yyyy-MM-dd")};
 
         QList<double> lRef, lCsv, lZip, lLista, lStaging, lArchivos, lArchivo, lCopia, lMarca, lEnvio;
         int staged = 0, marcadas = 0, formularios = 0;
@@ -235,7 +239,7 @@ int main(int argc, char* argv[]) {
             lMarca << tMarca;
             lEnvio << tLista + tStaging + tArchivos + tArchivo + tCopia + tMarca;
             // the range is pending again for the next run (not timed)
-            db.exec("UPDATE Registro SET CCtrlEnvio = '0' WHERE DFechaVac >= ? AND DFechaVac <= ?", fechas);
+            db.exec("UPDATE Registro SET CCtrlEnvio = '0' WHERE DFechaVac >= ? AND DFechaVac <= ?", nuevos);
         };
         for (int i = 0; i < corridas; ++i) {
             if (i % 2 == 0) {

@@ -59,7 +59,7 @@ ResultSet ListaFormularios(Database& db, const Rango& rango) {
 }
 
 void AseguraIndiceEnvio(Database& db) {
-    db.exec("CREATE INDEX IF NOT EXISTS IX_Registro_Envio ON Registro (CCtrlEnvio, DFechaVac)");
+    db.exec("CREATE INDEX IF NOT EXISTS IX_Registro_Envio ON Registro (DFechaVac) WHERE CCtrlEnvio = '0'");
 }
 
 int EnvioR(Database& db, const Rango& rango) {

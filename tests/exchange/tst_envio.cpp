@@ -431,7 +431,7 @@ void tst_envio::indiceDeLosPendientes() {
                                            "DFechaVac <= ? AND CCtrlEnvio = '0'",
                                            {"2010-05-01", "2010-05-10"}))
         plan += fila.text("detail");
-    QVERIFY2(plan.contains("IX_Registro_Envio (CCtrlEnvio=? AND DFechaVac>? AND DFechaVac<?)"), qPrintable(plan));
+    QVERIFY2(plan.contains("USING INDEX IX_Registro_Envio (DFechaVac>? AND DFechaVac<?)"), qPrintable(plan));
 }
 
 QTEST_MAIN(tst_envio)
