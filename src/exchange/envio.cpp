@@ -45,6 +45,11 @@ private:
     qint64 m_antes;
 };
 
+// The rows that the last staging took, by row and key.
+const char* const kEnvioMarca =
+    "CREATE TEMP TABLE IF NOT EXISTS EnvioMarca (rid INTEGER PRIMARY KEY, CCod_Est, NroFormula, DFechaVac, "
+    "NCod_Reg, FecMod, HoraMod)";
+
 }  // namespace
 
 ResultSet ListaFormularios(Database& db, const Rango& rango) {
@@ -80,8 +85,7 @@ int EnvioR(Database& db, const Rango& rango) {
     // The rows staged are remembered by row and key (with their modification
     // stamp), so that the marking takes exactly these: a row saved or modified
     // after this point is not in the package and stays pending.
-    db.exec("CREATE TEMP TABLE IF NOT EXISTS EnvioMarca (rid INTEGER PRIMARY KEY, CCod_Est, NroFormula, DFechaVac, "
-            "NCod_Reg, FecMod, HoraMod)");
+    db.exec(kEnvioMarca);
     db.exec("DELETE FROM temp.EnvioMarca");
     db.exec("INSERT INTO temp.EnvioMarca SELECT rowid, CCod_Est, NroFormula, DFechaVac, NCod_Reg, FecMod, HoraMod "
             "FROM Registro" + condicion(rango),
@@ -166,8 +170,7 @@ void CopiaVerificada(const QString& archivoZip, const QString& destino, const QB
 int MarcaEnviados(Database& db) {
     const CacheDelEnvio cache(db);
     Transaction t(db);
-    db.exec("CREATE TEMP TABLE IF NOT EXISTS EnvioMarca (rid INTEGER PRIMARY KEY, CCod_Est, NroFormula, DFechaVac, "
-            "NCod_Reg, FecMod, HoraMod)");
+    db.exec(kEnvioMarca);
     const int n = db.exec(
         "UPDATE Registro SET CCtrlEnvio = '1' WHERE rowid IN ("
         "SELECT m.rid FROM temp.EnvioMarca m JOIN Registro r ON r.rowid = m.rid "

@@ -39,7 +39,9 @@ void AseguraIndiceEnvio(Database& db);
 
 // Empties RegisEn and copies the range's rows into it, with the package's
 // value forms; remembers which rows were staged (for MarcaEnviados);
-// returns the rows staged.
+// returns the rows staged. The copy is a temporary table of the connection
+// with RegisEn's definition, which stands for RegisEn from then on: nothing
+// of it is written into the database file, whose RegisEn is emptied.
 int EnvioR(Database& db, const Rango& rango);
 
 // Writes the six files into the staging folder from their tables and
