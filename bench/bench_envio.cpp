@@ -1,11 +1,18 @@
-// bench_envio — a whole send (staging in RegisEn, the six dBase files, the
-// AES archive, its checked copy to the destination, the marking) of a range
-// out of a large Registro, against a reference measured in the same run:
-// the same rows read and written as CSV, packed with libzip (AES-256, level 9)
-// and, when 7z is installed, with 7z (-mx9, AES-256). Also the growth of the
-// resident memory during the send.
+// bench_envio — a whole send of a range (the list, staging in RegisEn, the six
+// dBase files, the AES archive, its checked copy to the destination, the
+// marking) out of a large Registro, against a reference measured in the same
+// run: the same rows written as CSV by the engine's own shell (sqlcipher
+// -csv; without the shell, a plain loop over the rows) and packed with libzip
+// at the program's settings (AES-256, level 9). Reference and send alternate,
+// three times by default; medians are printed. The list, the staging and the
+// marking must not grow with the table: run it at 10^6 and 10^7 rows.
+//
+// The database is built once and kept outside the repository
+// ($XDG_CACHE_HOME/kelto-bench, or ~/.cache/kelto-bench); each send's marks
+// are undone before the next run.
 //
 // Usage: bench_envio [rows stored, default 1000000] [rows of the range, default 100000]
+//                    [runs, default 3] [--sin-indice: the send without its index, as before]
 #include "exchange/envio.h"
 #include "platform/database.h"
 #include "platform/zip.h"
@@ -17,6 +24,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -43,8 +51,9 @@ void reiniciaPico() {
     if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
 
-// Formularios of 20 rows spread over 200 days from 1 January 2010; the
-// range is the last days, holding `enRango` rows.
+// Formularios of 20 rows spread over 200 days from 1 January 2010, all sent
+// but the last `enRango` rows, which fall on the last 20 days and are pending:
+// an installation that has sent everything before them.
 void llena(Database& db, int total, int enRango) {
     const int formularios = total / kFilasPorFormulario;
     const int formulariosRango = enRango / kFilasPorFormulario;
@@ -56,7 +65,7 @@ void llena(Database& db, int total, int enRango) {
                   "CSuperDNI, FecReg, HoraReg, CUsuCreaDNI, CUsuModDNI, FecMod, HoraMod, CTipo_Punto, CCod_DisaPunto, "
                   "CCod_REDPunto, CCod_MREDPunto, CCod_EstPunto, CCtrlEnvio) "
                   "VALUES (?, ?, ?, ?, ?, '00', '01', '010101', 1, '05', ?, 'A', ?, 0, 3, 1, '41234567', '42345678', "
-                  "?, '09:15:00', '40000001', ?, ?, ?, '4', 11, '01', '01', 1102, '0')");
+                  "?, '09:15:00', '40000001', ?, ?, ?, '4', 11, '01', '01', 1102, ?)");
     const QList<qint64> establecimientos{1101, 1102, 1103, 1104, 1105, 1201, 1202, 1203, 1301, 1302};
     for (int f = 0; f < formularios; ++f) {
         // the last formulariosRango formularios fall on the range's 20 days
@@ -69,7 +78,7 @@ void llena(Database& db, int total, int enRango) {
             const bool mod = i == 1;
             ins.run({est, nro, fecha, i, QString::number(40000000 + f * kFilasPorFormulario + i), 18 + (f + i) % 60,
                      (i % 2) ? "F" : "M", fecha, mod ? QVariant("40000002") : QVariant(), mod ? QVariant(fecha) : QVariant(),
-                     mod ? QVariant("11:00:00") : QVariant()});
+                     mod ? QVariant("11:00:00") : QVariant(), rango ? "0" : "1"});
         }
     }
     for (int p = 0; p < 300; ++p)
@@ -86,94 +95,177 @@ double segundos(QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
 
 }  // namespace
 
+namespace {
+
+double mediana(QList<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+QString carpetaCache() {
+    QString base = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (base.isEmpty()) base = QDir::home().filePath(".cache");
+    const QString c = QDir(base).filePath("kelto-bench");
+    QDir().mkpath(c);
+    return c;
+}
+
+const char* kClaveBase = "bench-clave-14";
+
+// The rows of the range as CSV, by the engine's shell when installed (the key
+// goes in on its standard input), else by a plain loop over the rows.
+void exportaCsv(Database& db, const QString& base, const envio::Rango& r, const QString& csv) {
+    const QString desde = r.desde.toString("yyyy-MM-dd"), hasta = r.hasta.toString("yyyy-MM-dd");
+    const QString sql = "SELECT * FROM Registro WHERE CCtrlEnvio = '0' AND DFechaVac >= '" + desde +
+                        "' AND DFechaVac <= '" + hasta + "';";
+    const QString shell = QStandardPaths::findExecutable("sqlcipher");
+    if (!shell.isEmpty()) {
+        QProcess p;
+        p.start(shell, {base});
+        p.write(QString("PRAGMA key = '%1';\n.mode csv\n.output %2\n%3\n.quit\n")
+                    .arg(QString::fromLatin1(kClaveBase), csv, sql)
+                    .toUtf8());
+        p.closeWriteChannel();
+        if (!p.waitForFinished(-1) || p.exitCode() != 0)
+            throw std::runtime_error("sqlcipher: " + p.readAllStandardError().toStdString());
+        return;
+    }
+    QFile f(csv);
+    if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("csv");
+    db.forEachRow(sql.chopped(1), {}, [&](const Row& row) {
+        QByteArray linea;
+        for (const QVariant& v : row.values()) {
+            if (!linea.isEmpty()) linea += ',';
+            linea += v.toString().toUtf8();
+        }
+        f.write(linea + '\n');
+    });
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    const int total = argc > 1 ? QString(argv[1]).toInt() : 1000000;
-    const int enRango = argc > 2 ? QString(argv[2]).toInt() : 100000;
+    QStringList args = app.arguments().mid(1);
+    const bool sinIndice = args.removeAll("--sin-indice") > 0;
+    const int total = args.size() > 0 ? args[0].toInt() : 1000000;
+    const int enRango = args.size() > 1 ? args[1].toInt() : 100000;
+    const int corridas = args.size() > 2 ? args[2].toInt() : 3;
     try {
         QTemporaryDir dir;
         const QDir d(dir.path());
+        const QString base = QDir(carpetaCache()).filePath(QString("envio-v2-%1-%2.db").arg(total).arg(enRango));
         Database db;
-        db.create(d.filePath("RUZOZUV.db"), "bench-clave-14");
-        db.execScript(leeArchivo(QStringLiteral(KELTO_SOURCE_DIR "/data/schema.sql")));
-        db.execScript(leeArchivo(QStringLiteral(KELTO_SOURCE_DIR "/data/datos.sql")));
         QElapsedTimer t;
-        t.start();
-        llena(db, total, enRango);
-        std::printf("database: %d Registro rows written in %.1f s\n", total, segundos(t));
-        const envio::Rango rango{QDate(2010, 1, 1).addDays(180), QDate(2010, 1, 1).addDays(199), true};
+        if (!QFile::exists(base)) {
+            t.start();
+            const QString parcial = base + ".parcial";
+            QFile::remove(parcial);
+            {
+                Database nueva;
+                nueva.create(parcial, kClaveBase);
+                nueva.execScript(leeArchivo(QStringLiteral(KELTO_SOURCE_DIR "/data/schema.sql")));
+                nueva.execScript(leeArchivo(QStringLiteral(KELTO_SOURCE_DIR "/data/datos.sql")));
+                llena(nueva, total, enRango);
+            }
+            QFile::rename(parcial, base);
+            std::printf("database: %d Registro rows written in %.1f s (kept in %s)\n", total, segundos(t),
+                        qPrintable(base));
+        }
+        db.open(base, kClaveBase);
+        db.exec("DELETE FROM RegisEn");
+        if (sinIndice) db.exec("DROP INDEX IF EXISTS IX_Registro_Envio");
+        else envio::AseguraIndiceEnvio(db);     // as the send screen does when it opens
+        std::printf("database: %s, %lld rows; index on the pending flag: %s\n", qPrintable(base),
+                    db.scalar("SELECT count(*) FROM Registro").toLongLong(), sinIndice ? "no" : "yes");
+
+        // the screen's own range when it opens: from its first date to today
+        const envio::Rango rango{QDate(2008, 2, 7), QDate(2010, 1, 1).addDays(199), true};
         d.mkpath("VacuKELTO");
         d.mkpath("destino");
+        d.mkpath("csv");
         const QString staging = d.filePath("VacuKELTO");
         const QString zip = QDir(staging).filePath("4110219072010.zip");
         const QString destino = d.filePath("destino/4110219072010.zip");
+        // the days of the pending rows (none sent before falls on them)
+        const QVariantList nuevos{QDate(2010, 1, 1).addDays(180).toString("yyyy-MM-dd"),
+                                  QDate(2010, 1, 1).addDays(199).toString("yyyy-MM-dd")};
 
-        // ---- the reference: the same rows as CSV, packed
-        d.mkpath("csv");
-        t.restart();
-        {
-            QFile csv(d.filePath("csv/REGIS.CSV"));
-            if (!csv.open(QIODevice::WriteOnly)) throw std::runtime_error("csv");
-            // one query: the range is read through its index, as the staging reads it
-            const ResultSet filas = db.query("SELECT * FROM Registro WHERE DFechaVac >= ? AND DFechaVac <= ? AND CCtrlEnvio = '0'",
-                                             {rango.desde.toString("yyyy-MM-dd"), rango.hasta.toString("yyyy-MM-dd")});
-            for (const Row& r : filas) {
-                QStringList campos;
-                for (const QVariant& v : r.values()) campos << v.toString();
-                csv.write(campos.join(',').toUtf8() + '\n');
-            }
-        }
-        const double csvEscrito = segundos(t);
-        t.restart();
-        ZipArchive::create(d.filePath("csv/ref.zip"), {d.filePath("csv/REGIS.CSV")}, kClave);
-        const double csvLibzip = segundos(t);
-        double csv7z = -1;
-        const QString siete = QStandardPaths::findExecutable("7z");
-        if (!siete.isEmpty()) {
+        QList<double> lRef, lCsv, lZip, lLista, lStaging, lArchivos, lArchivo, lCopia, lMarca, lEnvio;
+        int staged = 0, marcadas = 0, formularios = 0;
+        long pico = 0, rssAntes = 0;
+        const auto referencia = [&] {
+            QFile::remove(d.filePath("csv/REGIS.CSV"));
+            QFile::remove(d.filePath("csv/ref.zip"));
             t.restart();
-            QProcess p;
-            p.start(siete, {"a", "-tzip", "-mx9", "-mem=AES256", "-p" + QString::fromLatin1(kClave),
-                            d.filePath("csv/ref7z.zip"), d.filePath("csv/REGIS.CSV")});
-            p.waitForFinished(-1);
-            csv7z = segundos(t);
+            exportaCsv(db, base, rango, d.filePath("csv/REGIS.CSV"));
+            const double csv = segundos(t);
+            t.restart();
+            ZipArchive::create(d.filePath("csv/ref.zip"), {d.filePath("csv/REGIS.CSV")}, kClave);
+            const double z = segundos(t);
+            lCsv << csv;
+            lZip << z;
+            lRef << csv + z;
+        };
+        const auto envia = [&] {
+            QFile::remove(destino);
+            rssAntes = memoria("VmRSS:");
+            reiniciaPico();
+            t.restart();
+            formularios = envio::ListaFormularios(db, rango).size();
+            const double tLista = segundos(t);
+            t.restart();
+            staged = envio::EnvioR(db, rango);
+            const double tStaging = segundos(t);
+            t.restart();
+            const QMap<QString, int> filas = envio::enviar(db, staging);
+            const double tArchivos = segundos(t);
+            t.restart();
+            envio::EmpaquetaEnvio(staging, zip, kClave);
+            const double tArchivo = segundos(t);
+            t.restart();
+            envio::CopiaVerificada(zip, destino, kClave, filas);
+            const double tCopia = segundos(t);
+            t.restart();
+            marcadas = envio::MarcaEnviados(db);
+            const double tMarca = segundos(t);
+            envio::LimpiaStaging(staging, zip);
+            pico = memoria("VmHWM:");
+            lLista << tLista;
+            lStaging << tStaging;
+            lArchivos << tArchivos;
+            lArchivo << tArchivo;
+            lCopia << tCopia;
+            lMarca << tMarca;
+            lEnvio << tLista + tStaging + tArchivos + tArchivo + tCopia + tMarca;
+            // the range is pending again for the next run (not timed)
+            db.exec("UPDATE Registro SET CCtrlEnvio = '0' WHERE DFechaVac >= ? AND DFechaVac <= ?", nuevos);
+        };
+        for (int i = 0; i < corridas; ++i) {
+            if (i % 2 == 0) {
+                referencia();
+                envia();
+            } else {
+                envia();
+                referencia();
+            }
+            std::printf("run %d: send %.3f s, reference %.3f s\n", i + 1, lEnvio.last(), lRef.last());
         }
 
-        // ---- the send, step by step, as the screen runs it
-        const long rssAntes = memoria("VmRSS:");
-        reiniciaPico();
-        t.restart();
-        const int staged = envio::EnvioR(db, rango);
-        const double tStaging = segundos(t);
-        t.restart();
-        const QMap<QString, int> filas = envio::enviar(db, staging);
-        const double tArchivos = segundos(t);
-        t.restart();
-        envio::EmpaquetaEnvio(staging, zip, kClave);
-        const double tArchivo = segundos(t);
-        t.restart();
-        envio::CopiaVerificada(zip, destino, kClave, filas);
-        const double tCopia = segundos(t);
-        t.restart();
-        const int marcadas = envio::MarcaEnviados(db, rango);
-        const double tMarca = segundos(t);
-        envio::LimpiaStaging(staging, zip);
-        const long pico = memoria("VmHWM:");
-        const double envioTotal = tStaging + tArchivos + tArchivo + tCopia + tMarca;
-
-        std::printf("range: %d rows staged, %d marked, REGIS.DBF %d rows\n", staged, marcadas, filas.value("REGIS.DBF"));
-        std::printf("staging        %7.3f s  %10.0f rows/s\n", tStaging, staged / tStaging);
-        std::printf("six files      %7.3f s  %10.0f rows/s\n", tArchivos, staged / tArchivos);
-        std::printf("archive        %7.3f s  %10.0f rows/s\n", tArchivo, staged / tArchivo);
-        std::printf("copy + check   %7.3f s\n", tCopia);
-        std::printf("marking        %7.3f s\n", tMarca);
-        std::printf("whole send     %7.3f s  %10.0f rows/s\n", envioTotal, staged / envioTotal);
-        std::printf("reference: CSV %.3f s + libzip AES-256 level 9 %.3f s = %.3f s\n", csvEscrito, csvLibzip,
-                    csvEscrito + csvLibzip);
-        std::printf("ratio send / (CSV + libzip) = %.2f\n", envioTotal / (csvEscrito + csvLibzip));
-        if (csv7z >= 0)
-            std::printf("reference: CSV + 7z -mx9 AES-256 %.3f s; ratio send / (CSV + 7z) = %.2f\n", csvEscrito + csv7z,
-                        envioTotal / (csvEscrito + csv7z));
-        std::printf("resident memory: %ld kB before the send, peak %ld kB during it (+%ld kB)\n", rssAntes, pico,
+        std::printf("range: %d formularios listed, %d rows staged, %d marked; medians of %d alternating runs\n",
+                    formularios, staged, marcadas, corridas);
+        std::printf("list           %7.3f s\n", mediana(lLista));
+        std::printf("staging        %7.3f s\n", mediana(lStaging));
+        std::printf("six files      %7.3f s\n", mediana(lArchivos));
+        std::printf("archive        %7.3f s\n", mediana(lArchivo));
+        std::printf("copy + check   %7.3f s\n", mediana(lCopia));
+        std::printf("marking        %7.3f s\n", mediana(lMarca));
+        std::printf("whole send     %7.3f s\n", mediana(lEnvio));
+        std::printf("reference: CSV (%s) %.3f s + libzip AES-256 level 9 %.3f s = %.3f s\n",
+                    QStandardPaths::findExecutable("sqlcipher").isEmpty() ? "row loop" : "sqlcipher -csv",
+                    mediana(lCsv), mediana(lZip), mediana(lRef));
+        std::printf("ratio send / reference = %.2f\n", mediana(lEnvio) / mediana(lRef));
+        std::printf("resident memory: %ld kB before the last send, peak %ld kB during it (+%ld kB)\n", rssAntes, pico,
                     pico - rssAntes);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_envio: %s\n", e.what());

@@ -96,6 +96,10 @@ CREATE INDEX IX_Registro_Formulario ON Registro (CCod_Est, DFechaVac, NroFormula
 CREATE INDEX IX_Registro_Usuario ON Registro (CUsuCreaDNI, FecReg);
 -- Sends, reports and listings by range of vaccination days.
 CREATE INDEX IX_Registro_DFechaVac ON Registro (DFechaVac);
+-- The send's list, staging and marking find the pending rows of a range here,
+-- whatever the size of the table; the index holds only the pending rows, so a
+-- marking takes rows out of it and puts nothing back.
+CREATE INDEX IX_Registro_Envio ON Registro (DFechaVac) WHERE CCtrlEnvio = '0';
 -- The change of a vaccinator's or supervisor's document moves the rows
 -- that name the old one.
 CREATE INDEX IX_Registro_CVacuDNI ON Registro (CVacuDNI);

@@ -6,6 +6,7 @@
 #include "platform/appfolder.h"
 #include "platform/coredumps.h"
 #include "platform/desktop.h"
+#include "platform/folderlock.h"
 #include "platform/seams.h"
 
 #include <QApplication>
@@ -35,6 +36,9 @@ int main(int argc, char* argv[]) {
         seams::sistema(nullptr, QString::fromUtf8(e.what()), QMessageBox::Critical);
         return 1;
     }
+    // One running program per data folder, held until the process ends.
+    FolderLock bloqueo;
+    if (!TomaCarpetaDatos(bloqueo)) return 1;
 
     RegistraPantallas();
     frmseguridad login;

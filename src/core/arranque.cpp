@@ -3,6 +3,9 @@
 #include "core/frmprincipal.h"
 #include "core/globales.h"
 #include "core/pantallas.h"
+#include "platform/appfolder.h"
+#include "platform/folderlock.h"
+#include "platform/seams.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -70,4 +73,11 @@ bool LoginValido(const QString& login) {
         if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9'))) return false;
     }
     return true;
+}
+
+bool TomaCarpetaDatos(FolderLock& bloqueo) {
+    if (bloqueo.isLocked() || bloqueo.tryLock(appfolder::path()) || !bloqueo.heldElsewhere()) return true;
+    seams::message(nullptr, QString::fromUtf8("El sistema ya se está ejecutando con esta base de datos."),
+                   QMessageBox::Ok, QMessageBox::Warning);
+    return false;
 }

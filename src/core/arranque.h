@@ -6,6 +6,7 @@
 #pragma once
 #include <QString>
 
+class FolderLock;
 class frmPrincipal;
 
 // The program's title: the About box names it, and a message box shown
@@ -40,3 +41,11 @@ void OlvidaPrincipal();
 bool EsAdministrador();
 // A login code is made of ASCII letters and digits only, at least one.
 bool LoginValido(const QString& login);
+
+// Takes the data folder for this run through `bloqueo`, which the caller keeps
+// for the whole run. When another running copy of the program holds it, says
+// "El sistema ya se está ejecutando con esta base de datos." and returns
+// false: the program then ends without opening the database. A lock that
+// cannot be taken for another reason (a read-only folder) lets the start go
+// on, so that the opening of the database tells what is wrong.
+bool TomaCarpetaDatos(FolderLock& bloqueo);

@@ -30,7 +30,7 @@ Desempaque DesempaquetaConAvisos(QWidget* pantalla, QLabel* estado, const std::f
                                QMessageBox::Critical, "Aviso");
                 return Desempaque::Fallido;
             }
-            if (e.kind() == ZipError::Kind::Refused) {
+            if (e.kind() == ZipError::Kind::Refused || e.kind() == ZipError::Kind::Damaged) {
                 seams::message(pantalla, e.message(), QMessageBox::Ok, QMessageBox::Critical, "Aviso de Error");
                 return Desempaque::Fallido;
             }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <filesystem>
 
 namespace envio {
@@ -22,6 +23,33 @@ QVariantList fechas(const Rango& r) {
     return {r.desde.toString("yyyy-MM-dd"), r.hasta.toString("yyyy-MM-dd")};
 }
 
+// A larger page cache for the connection while a step of the send writes a
+// whole range: the engine then writes each page once at the commit instead of
+// spilling it in the middle of the transaction. The connection's own size
+// comes back afterwards.
+class CacheDelEnvio {
+public:
+    explicit CacheDelEnvio(Database& db) : m_db(db), m_antes(db.scalar("PRAGMA cache_size").toLongLong()) {
+        m_db.exec("PRAGMA cache_size = -65536");     // 64 MB
+    }
+    ~CacheDelEnvio() {
+        try {
+            m_db.exec("PRAGMA cache_size = " + QString::number(m_antes));
+        } catch (const DbError&) {
+            // the size stays larger until the connection closes
+        }
+    }
+
+private:
+    Database& m_db;
+    qint64 m_antes;
+};
+
+// The rows that the last staging took, by row and key.
+const char* const kEnvioMarca =
+    "CREATE TEMP TABLE IF NOT EXISTS EnvioMarca (rid INTEGER PRIMARY KEY, CCod_Est, NroFormula, DFechaVac, "
+    "NCod_Reg, FecMod, HoraMod)";
+
 }  // namespace
 
 ResultSet ListaFormularios(Database& db, const Rango& rango) {
@@ -35,12 +63,36 @@ ResultSet ListaFormularios(Database& db, const Rango& rango) {
         fechas(rango));
 }
 
+void AseguraIndiceEnvio(Database& db) {
+    db.exec("CREATE INDEX IF NOT EXISTS IX_Registro_Envio ON Registro (DFechaVac) WHERE CCtrlEnvio = '0'");
+}
+
 int EnvioR(Database& db, const Rango& rango) {
+    const CacheDelEnvio cache(db);
     Transaction t(db);
-    db.exec("DELETE FROM RegisEn");
+    // The staged rows live in a temporary table of the connection, with
+    // RegisEn's own definition, that stands for RegisEn until the connection
+    // closes: a send writes nothing of its copy into the database file, and
+    // a send cut short leaves nothing there. The file's RegisEn stays empty.
+    db.exec("DELETE FROM main.RegisEn");
+    if (!db.scalar("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table' AND name = 'RegisEn'").toInt()) {
+        QString ddl = db.scalar("SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = 'RegisEn'").toString();
+        ddl.replace(QRegularExpression("^\\s*CREATE\\s+TABLE\\s+", QRegularExpression::CaseInsensitiveOption),
+                    "CREATE TEMP TABLE ");
+        db.exec(ddl);
+    }
+    db.exec("DELETE FROM temp.RegisEn");
+    // The rows staged are remembered by row and key (with their modification
+    // stamp), so that the marking takes exactly these: a row saved or modified
+    // after this point is not in the package and stays pending.
+    db.exec(kEnvioMarca);
+    db.exec("DELETE FROM temp.EnvioMarca");
+    db.exec("INSERT INTO temp.EnvioMarca SELECT rowid, CCod_Est, NroFormula, DFechaVac, NCod_Reg, FecMod, HoraMod "
+            "FROM Registro" + condicion(rango),
+            fechas(rango));
     // A row never modified carries no modification date or time.
     const int n = db.exec(
-        "INSERT INTO RegisEn (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd, CCod_INS, CCod_Ubi, "
+        "INSERT INTO temp.RegisEn (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd, CCod_INS, CCod_Ubi, "
         "NroDosis, CCod_GpoE, Edad, TipoEdad, Sexo, MesGes, CCod_GRi, CCod_CoMor, CVacuDNI, CSuperDNI, FecReg, "
         "HoraReg, CUsuCreaDNI, CUsuModDNI, FecMod, HoraMod, CTipo_Punto, CCod_DisaPunto, CCod_REDPunto, "
         "CCod_MREDPunto, CCod_EstPunto) "
@@ -57,6 +109,7 @@ int EnvioR(Database& db, const Rango& rango) {
 }
 
 QMap<QString, int> enviar(Database& db, const QString& staging) {
+    const CacheDelEnvio cache(db);
     QMap<QString, int> filas;
     for (const QString& nombre : paquete::OrdenEscritura()) {
         const TablaDbf& t = paquete::Tabla(nombre);
@@ -114,9 +167,16 @@ void CopiaVerificada(const QString& archivoZip, const QString& destino, const QB
     }
 }
 
-int MarcaEnviados(Database& db, const Rango& rango) {
+int MarcaEnviados(Database& db) {
+    const CacheDelEnvio cache(db);
     Transaction t(db);
-    const int n = db.exec("UPDATE Registro SET CCtrlEnvio = '1'" + condicion(rango), fechas(rango));
+    db.exec(kEnvioMarca);
+    const int n = db.exec(
+        "UPDATE Registro SET CCtrlEnvio = '1' WHERE rowid IN ("
+        "SELECT m.rid FROM temp.EnvioMarca m JOIN Registro r ON r.rowid = m.rid "
+        "WHERE r.CCod_Est IS m.CCod_Est AND r.NroFormula IS m.NroFormula AND r.DFechaVac IS m.DFechaVac "
+        "AND r.NCod_Reg IS m.NCod_Reg AND r.FecMod IS m.FecMod AND r.HoraMod IS m.HoraMod)");
+    db.exec("DELETE FROM temp.EnvioMarca");
     t.commit();
     return n;
 }

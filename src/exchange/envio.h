@@ -33,8 +33,15 @@ struct Rango {
 // DFechaVac, CCod_Est.
 ResultSet ListaFormularios(Database& db, const Rango& rango);
 
+// Creates the index through which the list, the staging and the marking
+// find the pending rows of a range, on a database made before it existed.
+void AseguraIndiceEnvio(Database& db);
+
 // Empties RegisEn and copies the range's rows into it, with the package's
-// value forms; returns the rows staged.
+// value forms; remembers which rows were staged (for MarcaEnviados);
+// returns the rows staged. The copy is a temporary table of the connection
+// with RegisEn's definition, which stands for RegisEn from then on: nothing
+// of it is written into the database file, whose RegisEn is emptied.
 int EnvioR(Database& db, const Rango& rango);
 
 // Writes the six files into the staging folder from their tables and
@@ -58,8 +65,10 @@ void EmpaquetaEnvio(const QString& staging, const QString& archivoZip, const QBy
 void CopiaVerificada(const QString& archivoZip, const QString& destino, const QByteArray& clave,
                      const QMap<QString, int>& filas);
 
-// Marks the rows that EnvioR staged for the same range as sent ("1"), in one
-// transaction; returns the rows changed.
-int MarcaEnviados(Database& db, const Rango& rango);
+// Marks as sent ("1"), in one transaction, exactly the rows that the last
+// EnvioR staged and that are still as they were staged (same row, key and
+// modification stamp); a row saved or modified since stays pending. Returns
+// the rows marked.
+int MarcaEnviados(Database& db);
 
 }  // namespace envio

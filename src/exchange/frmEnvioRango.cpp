@@ -150,6 +150,7 @@ void frmEnvioRango::load() {
     OptEstado_0->setChecked(true);
     Label6->hide();
     ProgressBar1->hide();
+    ui::runAction(this, [] { envio::AseguraIndiceEnvio(gConexion); });
     MuestraEnvio();
     ui::runAction(this, [this] {
         m_destino = QDir(appfolder::path()).filePath(paquete::kCarpetaEnvio);
@@ -310,7 +311,7 @@ void frmEnvioRango::chameleonButton2_Click() {
     try {
         envio::CopiaVerificada(zipStaging, destino, clave, filas);
         Avance(90);
-        envio::MarcaEnviados(gConexion, r);
+        envio::MarcaEnviados(gConexion);
     } catch (const envio::FallaEnvio& e) {
         reloj.suelta();
         TerminaEnvio();
@@ -326,7 +327,13 @@ void frmEnvioRango::chameleonButton2_Click() {
     reloj.suelta();
     TerminaEnvio(destino);
     seams::message(this, "EL ENVIO DE LA INFORMACION HA CONCLUIDO...!!!", QMessageBox::Ok, QMessageBox::Warning, kAviso);
-    ui::runAction(this, [&] { modelo->setRows(envio::ListaFormularios(gConexion, r)); });
+    // The list is not read again: under "Pendientes" every row it showed has
+    // just been marked; under "Todos " it shows the same rows.
+    if (r.soloPendientes) {
+        ResultSet vacia;
+        vacia.columns = modelo->allRows().columns;
+        modelo->setRows(vacia);
+    }
     DataGrid1->setEnabled(false);
     chameleonButton2->setEnabled(false);
 }

@@ -109,7 +109,7 @@ void frmRecepcion::load() {
     try {
         const QString recepcion = QDir(appfolder::path()).filePath(kCarpetaRecepcion);
         CreaCarpeta(recepcion);
-        selector->setCarpeta(recepcion);
+        selector->iniciaCarpeta();
         patharch = CarpetaTrabajo();
         CreaCarpeta(patharch);
     } catch (const std::exception& e) {

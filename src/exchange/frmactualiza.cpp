@@ -99,7 +99,7 @@ void frmactualiza::load() {
     ui::runAction(this, [this] {
         const QString recepcion = QDir(appfolder::path()).filePath("Recepcion");
         CreaCarpeta(recepcion);
-        selector->setCarpeta(recepcion);
+        selector->iniciaCarpeta();
         patharch = CarpetaTrabajo();
         CreaCarpeta(patharch);
     });

@@ -1,5 +1,8 @@
 #include "exchange/selectorarchivo.h"
 
+#include "exchange/archivozip.h"
+#include "platform/appfolder.h"
+#include "platform/inifile.h"
 #include "platform/seams.h"
 
 #include <QComboBox>
@@ -13,6 +16,26 @@
 namespace {
 
 const char* kSubir = "..";
+const char* kPreferencias = "preferencias.ini";
+const char* kSeccion = "Archivos";
+const char* kClave = "CarpetaArchivo";
+
+QString usuario() {
+    QString u = qEnvironmentVariable("USER");
+    if (u.isEmpty()) u = qEnvironmentVariable("LOGNAME");
+    if (u.isEmpty()) u = QDir::home().dirName();
+    return u;
+}
+
+bool esRemovible(const QString& raiz, const QString& usuario) {
+    return !usuario.isEmpty() &&
+           (raiz.startsWith("/media/" + usuario + "/") || raiz.startsWith("/run/media/" + usuario + "/"));
+}
+
+void recuerda(const QString& carpeta) {
+    inifile::write(appfolder::file(QString::fromLatin1(kPreferencias)), QString::fromLatin1(kSeccion),
+                   QString::fromLatin1(kClave), carpeta);
+}
 
 }  // namespace
 
@@ -58,8 +81,27 @@ void SelectorArchivo::llenaUnidades() {
         if (!raices.contains(raiz)) raices << raiz;
     }
     if (!raices.contains(QDir::homePath())) raices << QDir::homePath();
+    for (const QString& r : OrdenaUnidades(raices, usuario())) Drive1->addItem(QDir::toNativeSeparators(r), r);
+}
+
+QStringList SelectorArchivo::OrdenaUnidades(QStringList raices, const QString& usuario) {
     raices.sort();
-    for (const QString& r : raices) Drive1->addItem(QDir::toNativeSeparators(r), r);
+    QStringList primero, despues;
+    for (const QString& r : raices) (esRemovible(r, usuario) ? primero : despues) << r;
+    return primero + despues;
+}
+
+QString SelectorArchivo::CarpetaRecordada() {
+    return inifile::read(appfolder::file(QString::fromLatin1(kPreferencias)), QString::fromLatin1(kSeccion),
+                         QString::fromLatin1(kClave));
+}
+
+void SelectorArchivo::iniciaCarpeta() {
+    const QString recordada = CarpetaRecordada();
+    const QFileInfo info(recordada);
+    if (!recordada.isEmpty() && info.isAbsolute() && info.isDir() && info.isReadable() && setCarpeta(recordada))
+        return;
+    setCarpeta(QDir(QDir::homePath()).isReadable() ? QDir::homePath() : QDir::rootPath());
 }
 
 bool SelectorArchivo::setCarpeta(const QString& carpeta) {
@@ -71,9 +113,10 @@ bool SelectorArchivo::setCarpeta(const QString& carpeta) {
         return false;
     }
     m_carpeta = QDir::cleanPath(dir.absolutePath());
-    // A long path shows its end, the folder itself; the whole path is the tip.
+    // A long path keeps its start and its end, the folder itself; the whole
+    // path is the tip.
     const QString ruta = QDir::toNativeSeparators(m_carpeta);
-    lblCarpeta->setText(lblCarpeta->fontMetrics().elidedText(ruta, Qt::ElideLeft, lblCarpeta->width() - 4));
+    lblCarpeta->setText(lblCarpeta->fontMetrics().elidedText(ruta, Qt::ElideMiddle, lblCarpeta->width() - 4));
     lblCarpeta->setToolTip(ruta);
 
     Dir1->clear();
@@ -127,5 +170,7 @@ void SelectorArchivo::Dir1_Change(QListWidgetItem* item) {
 void SelectorArchivo::File1_Click(QListWidgetItem* item) {
     if (!item) return;
     m_archivo = QDir(m_carpeta).filePath(item->text());
+    // An archive picked here is where the next opening starts.
+    if (archivozip::NombreValido(item->text()) && m_carpeta != CarpetaRecordada()) recuerda(m_carpeta);
     emit archivoPulsado(item->text());
 }

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageAuthenticationCode>
+#include <QScopeGuard>
 #include <QSet>
 #include <zip.h>
 
@@ -50,24 +52,112 @@ bool isPasswordError(int code) {
     return code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_NOPASSWD || code == ZIP_ER_CRC;
 }
 
-[[noreturn]] void failEntry(const QString& archive, const QString& entry, zip_error_t* error, bool encrypted) {
-    const int code = zip_error_code_zip(error);
-    if (encrypted && isPasswordError(code))
-        throw ZipError(ZipError::Kind::WrongPassword,
-                       QStringLiteral("La contraseña no abre %1 del archivo %2, o el archivo está dañado.")
-                           .arg(entry, fileNameOf(archive)));
-    throw ZipError(ZipError::Kind::Failed, QStringLiteral("No se puede leer %1 del archivo %2: %3")
-                                               .arg(entry, fileNameOf(archive), QString::fromUtf8(zip_error_strerror(error))));
+// An entry as the archive's directory declares it, with what reading it needs.
+struct Stored {
+    ZipEntryInfo info;
+    zip_uint64_t index = 0;
+    int aesKeyBytes = 0;       // 16, 24 or 32 for WinZip AES; 0 for none or traditional
+    bool crcStoredAsZero = false;
+};
+
+[[noreturn]] void wrongPassword(const QString& archive, const QString& entry) {
+    throw ZipError(ZipError::Kind::WrongPassword,
+                   QStringLiteral("La contraseña no abre %1 del archivo %2, o el archivo está dañado.")
+                       .arg(entry, fileNameOf(archive)));
 }
 
-// An entry opened for reading with the password (ignored when the entry has none).
+[[noreturn]] void damaged(const QString& archive, const QString& entry) {
+    throw ZipError(ZipError::Kind::Damaged,
+                   QStringLiteral("El archivo %1 está dañado (%2). Pida una nueva copia del archivo.")
+                       .arg(fileNameOf(archive), entry));
+}
+
+[[noreturn]] void failEntry(const QString& archive, const Stored& e, zip_error_t* error) {
+    const int code = zip_error_code_zip(error);
+    // An AES entry reaches the reader only after its password verifier and
+    // authentication code passed: what fails then is the data itself.
+    if (e.aesKeyBytes > 0 && code != ZIP_ER_READ && code != ZIP_ER_MEMORY) damaged(archive, e.info.name);
+    if (e.info.encrypted && isPasswordError(code)) wrongPassword(archive, e.info.name);
+    throw ZipError(ZipError::Kind::Failed, QStringLiteral("No se puede leer %1 del archivo %2: %3")
+                                               .arg(e.info.name, fileNameOf(archive), QString::fromUtf8(zip_error_strerror(error))));
+}
+
+// PBKDF2 with HMAC-SHA1, as WinZip AES derives its keys.
+QByteArray pbkdf2Sha1(const QByteArray& password, const QByteArray& salt, int iterations, int length) {
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha1, password);
+    QByteArray out;
+    for (quint32 block = 1; out.size() < length; ++block) {
+        const char number[4] = {char(block >> 24), char(block >> 16), char(block >> 8), char(block)};
+        mac.reset();
+        mac.addData(salt);
+        mac.addData(number, 4);
+        QByteArray u = mac.result();
+        QByteArray t = u;
+        for (int i = 1; i < iterations; ++i) {
+            mac.reset();
+            mac.addData(u);
+            u = mac.result();
+            for (int j = 0; j < t.size(); ++j) t[j] = char(t[j] ^ u[j]);
+        }
+        out += t;
+    }
+    return out.left(length);
+}
+
+// Judges a WinZip AES entry over its raw data (salt, password verifier,
+// encrypted data, 10-byte authentication code) before anything is decrypted:
+// a verifier that the password does not give is a wrong password; an
+// authentication code that the encrypted data does not give is damage.
+void checkAes(zip_t* z, const QString& archive, const Stored& e, const QByteArray& password) {
+    const int saltBytes = e.aesKeyBytes / 2;
+    const qint64 total = e.info.compressedSize;
+    if (total < saltBytes + 2 + 10) damaged(archive, e.info.name);
+    zip_file_t* raw = zip_fopen_index(z, e.index, ZIP_FL_ENCRYPTED | ZIP_FL_COMPRESSED);
+    const auto unreadable = [&](zip_error_t* error) {
+        throw ZipError(ZipError::Kind::Failed, QStringLiteral("No se puede leer %1 del archivo %2: %3")
+                                                   .arg(e.info.name, fileNameOf(archive),
+                                                        QString::fromUtf8(zip_error_strerror(error))));
+    };
+    if (!raw) unreadable(zip_get_error(z));
+    const auto closer = qScopeGuard([raw] { zip_fclose(raw); });
+    // Never read past the declared length: libzip checks a stored entry's CRC
+    // at the end even of its raw data.
+    qint64 left = total;
+    const auto readExactly = [&](char* into, qint64 n) {
+        for (qint64 got = 0; got < n;) {
+            const zip_int64_t r = zip_fread(raw, into + got, zip_uint64_t(n - got));
+            if (r < 0) unreadable(zip_file_get_error(raw));
+            if (r == 0) damaged(archive, e.info.name);
+            got += r;
+        }
+        left -= n;
+    };
+    QByteArray head(saltBytes + 2, Qt::Uninitialized);
+    readExactly(head.data(), head.size());
+    const QByteArray keys = pbkdf2Sha1(password, head.left(saltBytes), 1000, 2 * e.aesKeyBytes + 2);
+    if (keys.right(2) != head.right(2)) wrongPassword(archive, e.info.name);
+
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha1, keys.mid(e.aesKeyBytes, e.aesKeyBytes));
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (qint64 data = left - 10; data > 0;) {
+        const qint64 n = qMin<qint64>(data, buffer.size());
+        readExactly(buffer.data(), n);
+        mac.addData(buffer.constData(), n);
+        data -= n;
+    }
+    QByteArray code(10, Qt::Uninitialized);
+    readExactly(code.data(), 10);
+    if (mac.result().left(10) != code) damaged(archive, e.info.name);
+}
+
+// An entry opened for reading with the password (ignored when the entry has
+// none); an AES entry is judged by checkAes first.
 class Entry {
 public:
-    Entry(zip_t* z, zip_uint64_t index, const QString& archive, const QString& name, bool encrypted,
-          const QByteArray& password)
-        : m_archive(archive), m_name(name), m_encrypted(encrypted) {
-        m_file = zip_fopen_index_encrypted(z, index, 0, encrypted ? password.constData() : nullptr);
-        if (!m_file) failEntry(archive, name, zip_get_error(z), encrypted);
+    Entry(zip_t* z, const QString& archive, const Stored& e, const QByteArray& password) : m_archive(archive), m_e(e) {
+        if (e.aesKeyBytes > 0) checkAes(z, archive, e, password);
+        m_file = zip_fopen_index_encrypted(z, e.index, 0, e.info.encrypted ? password.constData() : nullptr);
+        if (!m_file) failEntry(archive, e, zip_get_error(z));
     }
     ~Entry() {
         if (m_file) zip_fclose(m_file);
@@ -75,30 +165,53 @@ public:
     // Bytes read into buffer; 0 at the end. Checksums fail here, at the end.
     qint64 read(char* buffer, qint64 size) {
         const zip_int64_t n = zip_fread(m_file, buffer, zip_uint64_t(size));
-        if (n < 0) failEntry(m_archive, m_name, zip_file_get_error(m_file), m_encrypted);
+        if (n < 0) {
+            // The AE-2 form stores no CRC (0) and relies on the authentication
+            // code, already checked; libzip still compares the CRC at the end.
+            if (m_e.aesKeyBytes > 0 && m_e.crcStoredAsZero && zip_error_code_zip(zip_file_get_error(m_file)) == ZIP_ER_CRC)
+                return 0;
+            failEntry(m_archive, m_e, zip_file_get_error(m_file));
+        }
         return n;
     }
 
 private:
-    QString m_archive, m_name;
-    bool m_encrypted;
+    QString m_archive;
+    Stored m_e;
     zip_file_t* m_file = nullptr;
 };
 
-QList<ZipEntryInfo> listEntries(zip_t* z) {
-    QList<ZipEntryInfo> out;
+QList<Stored> listStored(zip_t* z) {
+    QList<Stored> out;
     const zip_int64_t n = zip_get_num_entries(z, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0) continue;
-        ZipEntryInfo e;
+        Stored s;
+        s.index = zip_uint64_t(i);
+        ZipEntryInfo& e = s.info;
         e.name = QString::fromUtf8(st.name);
         e.size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
         e.compressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? qint64(st.comp_size) : 0;
         e.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
-        out << e;
+        if (e.encrypted) {
+            switch (st.encryption_method) {
+            case ZIP_EM_AES_128: s.aesKeyBytes = 16; break;
+            case ZIP_EM_AES_192: s.aesKeyBytes = 24; break;
+            case ZIP_EM_AES_256: s.aesKeyBytes = 32; break;
+            default: break;
+            }
+        }
+        s.crcStoredAsZero = (st.valid & ZIP_STAT_CRC) && st.crc == 0;
+        out << s;
     }
+    return out;
+}
+
+QList<ZipEntryInfo> listEntries(zip_t* z) {
+    QList<ZipEntryInfo> out;
+    for (const Stored& s : listStored(z)) out << s.info;
     return out;
 }
 
@@ -155,13 +268,13 @@ QList<ZipEntryInfo> ZipArchive::entries(const QString& zipPath) {
 
 QList<ZipArchive::Checked> ZipArchive::verify(const QString& zipPath, const QByteArray& password, int headBytes) {
     Handle z(zipPath, ZIP_RDONLY | ZIP_CHECKCONS);
-    const QList<ZipEntryInfo> list = listEntries(z.get());
+    const QList<Stored> list = listStored(z.get());
     QList<Checked> out;
     QByteArray buffer(1 << 16, Qt::Uninitialized);
     for (int i = 0; i < list.size(); ++i) {
-        Entry e(z.get(), zip_uint64_t(i), zipPath, list[i].name, list[i].encrypted, password);
+        Entry e(z.get(), zipPath, list[i], password);
         Checked c;
-        c.name = list[i].name;
+        c.name = list[i].info.name;
         for (qint64 n; (n = e.read(buffer.data(), buffer.size())) > 0;) {
             if (c.head.size() < headBytes) c.head += buffer.left(int(qMin<qint64>(n, headBytes - c.head.size())));
             c.size += n;
@@ -182,7 +295,9 @@ ZipArchive::Extracted ZipArchive::extract(const QString& zipPath, const QString&
             throw ZipError(ZipError::Kind::Failed, QStringLiteral("No se puede borrar %1 de la carpeta %2.").arg(f, folder));
 
     Handle z(zipPath, ZIP_RDONLY);
-    const QList<ZipEntryInfo> list = listEntries(z.get());
+    const QList<Stored> stored = listStored(z.get());
+    QList<ZipEntryInfo> list;
+    for (const Stored& s : stored) list << s.info;
     const QString archive = fileNameOf(zipPath);
     const auto refuse = [&](const QString& why) { throw ZipError(ZipError::Kind::Refused, why); };
 
@@ -219,7 +334,7 @@ ZipArchive::Extracted ZipArchive::extract(const QString& zipPath, const QString&
             if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 throw ZipError(ZipError::Kind::Failed,
                                QStringLiteral("No se puede escribir %1 en la carpeta %2: %3").arg(target, folder, file.errorString()));
-            Entry entry(z.get(), zip_uint64_t(index), zipPath, e.name, e.encrypted, password);
+            Entry entry(z.get(), zipPath, stored[index], password);
             qint64 written = 0;
             for (qint64 n; (n = entry.read(buffer.data(), buffer.size())) > 0;) {
                 written += n;

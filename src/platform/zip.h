@@ -1,7 +1,11 @@
 // zip.h — password-protected zip archives over libzip.
 //
 // We write AES-256 at deflate level 9, entries under bare file names (no
-// folder). We read AES and traditional (ZipCrypto) encryption.
+// folder), with the CRC of each entry. We read AES and traditional (ZipCrypto)
+// encryption. An AES entry is judged before it is read by its password
+// verifier (a wrong password) and its authentication code, an HMAC-SHA1 over
+// the encrypted data (damaged data); an entry whose CRC is stored as 0 (the
+// "AE-2" form that other zip tools write) is then taken on that code alone.
 //
 //     ZipArchive::create(zip, {dir + "/INTEGRAN.DBF", dir + "/REGIS.DBF"}, clave);
 //     for (const auto& e : ZipArchive::verify(zip, clave)) ...     // every entry read whole
@@ -24,8 +28,11 @@ class ZipError : public std::runtime_error {
 public:
     enum class Kind {
         Failed,          // the file cannot be read or written, or is not a zip archive
-        WrongPassword,   // the password does not open an entry (or the entry is damaged)
-        Refused          // the archive breaks the extraction's rules (see extract)
+        WrongPassword,   // the password does not open an entry (for traditional
+                         // encryption, also an entry damaged: it cannot tell them apart)
+        Refused,         // the archive breaks the extraction's rules (see extract)
+        Damaged          // an AES entry whose data fails its authentication code
+                         // (or does not unpack) although the password is right
     };
     ZipError(Kind kind, const QString& message);
     Kind kind() const { return m_kind; }

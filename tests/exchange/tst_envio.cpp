@@ -74,6 +74,8 @@ private Q_SLOTS:
     void destinoExistente();
     void copiaFallidaNoMarcaNada_data();
     void copiaFallidaNoMarcaNada();
+    void marcaSoloLoPreparado();
+    void indiceDeLosPendientes();
 
 private:
     // A level-4 installation with three formularios: two in May (one of them
@@ -207,6 +209,8 @@ void tst_envio::envioCompleto() {
     QVERIFY(QDir(QDir(e.carpeta()).filePath("VacuKELTO")).isEmpty());
     QVERIFY(!f->chameleonButton2->isEnabled());
     QVERIFY(!f->DataGrid1->isEnabled());
+    QCOMPARE(f->DataGrid1->model()->rowCount(), 0);     // nothing of the list is pending any more
+    QCOMPARE(f->DataGrid1->model()->columnCount(), 5);
     QCOMPARE(QDir(destino).entryList(QDir::Files | QDir::Hidden), QStringList{"4110210052010.zip"});
 
     // read back with our own reader
@@ -390,6 +394,44 @@ void tst_envio::copiaFallidaNoMarcaNada() {
         QCOMPARE(QDir(destino).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"4110210052010.zip"});
     QVERIFY(f->chameleonButton2->isEnabled());
+}
+
+// Rows saved while a send waits (a second copy of the program on the same
+// data folder, the replace question open) are not in the package: they stay
+// pending, and so does a formulario saved again since it was staged.
+void tst_envio::marcaSoloLoPreparado() {
+    Entorno e;
+    prepara(e);
+    const envio::Rango r{QDate(2008, 2, 7), QDate(2010, 5, 10), true};
+    QCOMPARE(envio::EnvioR(gConexion, r), 8);
+    formulario(1102, "000005", QDate(2010, 5, 7), 2);                           // new, in the range
+    gConexion.exec("DELETE FROM Registro WHERE CCod_Est = 9999 AND NroFormula = '000007'");
+    formulario(9999, "000007", QDate(2010, 5, 6), 2, "0", true);                // saved again, same key
+    QCOMPARE(envio::MarcaEnviados(gConexion), 6);
+    QCOMPARE(estado(1102, "000001", QDate(2010, 5, 3)), QString("1111"));
+    QCOMPARE(estado(1102, "000001", QDate(2010, 5, 4)), QString("11"));
+    QCOMPARE(estado(1102, "000005", QDate(2010, 5, 7)), QString("00"));
+    QCOMPARE(estado(9999, "000007", QDate(2010, 5, 6)), QString("00"));
+    QCOMPARE(estado(1102, "000002", QDate(2010, 5, 5)), QString("111"));
+    // a marking without a new staging marks nothing again
+    QCOMPARE(envio::MarcaEnviados(gConexion), 0);
+    QCOMPARE(estado(1102, "000005", QDate(2010, 5, 7)), QString("00"));
+}
+
+// The pending rows of a range are found through their index, which a
+// database made before it gets when the send screen opens.
+void tst_envio::indiceDeLosPendientes() {
+    Entorno e;
+    prepara(e);
+    gConexion.exec("DROP INDEX IX_Registro_Envio");
+    auto f = abre();
+    QVERIFY(gConexion.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'IX_Registro_Envio'").toInt() == 1);
+    QString plan;
+    for (const Row& fila : gConexion.query("EXPLAIN QUERY PLAN SELECT rowid FROM Registro WHERE DFechaVac >= ? AND "
+                                           "DFechaVac <= ? AND CCtrlEnvio = '0'",
+                                           {"2010-05-01", "2010-05-10"}))
+        plan += fila.text("detail");
+    QVERIFY2(plan.contains("USING INDEX IX_Registro_Envio (DFechaVac>? AND DFechaVac<?)"), qPrintable(plan));
 }
 
 QTEST_MAIN(tst_envio)

@@ -7,6 +7,7 @@
 #include "exchange/catalogo.h"
 #include "exchange/frmactualiza.h"
 #include "exchange/selectorarchivo.h"
+#include "platform/appfolder.h"
 #include "exchange/tabladbf.h"
 #include "platform/settings.h"
 #include "support/entorno.h"
@@ -32,8 +33,9 @@ QMap<QString, generador::Filas> catalogoPequeno(const QString& nombre) {
 
 QString nombre1101() { return gConexion.scalar("SELECT CNom_EST FROM T_Establec WHERE CCod_Est = 1101").toString(); }
 
+// The archives of these tests lie in the data folder's Recepcion.
 void pulsa(frmactualiza* f, const QString& archivo) {
-    f->selector->refresca();
+    QVERIFY(f->selector->setCarpeta(QDir(appfolder::path()).filePath("Recepcion")));
     const auto items = f->selector->File1->findItems(archivo, Qt::MatchExactly);
     QVERIFY2(items.size() == 1, qPrintable(archivo));
     emit f->selector->File1->itemClicked(items[0]);
@@ -79,7 +81,8 @@ void tst_frmactualiza::nombreDelArchivo() {
     pantallas::muestra("frmactualiza");
     auto* f = static_cast<frmactualiza*>(pantallas::instancia("frmactualiza"));
     QVERIFY(QDir(QDir(e.carpeta()).filePath("Trabajo")).exists());
-    QCOMPARE(QDir::fromNativeSeparators(f->txtarchivo->text()), recepcion);
+    // with no archive taken yet, the picker starts in the home folder
+    QCOMPARE(QDir::fromNativeSeparators(f->txtarchivo->text()), QDir::cleanPath(QDir::homePath()));
     QVERIFY(!f->chameleonButton1->isEnabled());
     QVERIFY(f->label6->isHidden() && f->ProgressBar1->isHidden());
     QFile(QDir(recepcion).filePath("bueno.zip")).open(QIODevice::WriteOnly);

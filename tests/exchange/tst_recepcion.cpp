@@ -260,7 +260,8 @@ void tst_recepcion::pantallaYEleccion() {
     const QString recepcion = QDir(e.carpeta()).filePath("Recepcion");
     QVERIFY(QDir(recepcion).exists());
     QVERIFY(QDir(QDir(e.carpeta()).filePath("Trabajo")).exists());
-    QCOMPARE(f->selector->carpeta(), recepcion);
+    // with no archive taken yet, the picker starts in the home folder
+    QCOMPARE(f->selector->carpeta(), QDir::cleanPath(QDir::homePath()));
     QVERIFY(f->chameleonButton2->isEnabled());
     QVERIFY(!f->txtarchivo->isVisible() && !f->txtzip->isVisible());
 

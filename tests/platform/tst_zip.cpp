@@ -4,6 +4,8 @@
 #include "platform/zip.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QMap>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -58,6 +60,41 @@ namespace {
 
 QString sieteZip() { return QStandardPaths::findExecutable("7z"); }
 
+// Packs the files of the folder with 7-Zip (AES-256, the "AE-2" form with a
+// CRC of 0); level is 7-Zip's -mx (0: stored).
+void sieteZipAes(const QString& carpeta, const QString& zip, const QStringList& archivos, int nivel) {
+    QProcess p;
+    p.setWorkingDirectory(carpeta);
+    p.start(sieteZip(), QStringList{"a", "-tzip", "-mem=AES256", "-mx" + QString::number(nivel),
+                                    "-p" + QString::fromLatin1(kClave), zip} + archivos);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+}
+
+// Flips one byte in the middle of the encrypted data of the named entry
+// (past the salt and the password verifier, before the authentication code).
+void volteaByte(const QString& zip, const QString& entrada, int saltBytes) {
+    QFile f(zip);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray b = f.readAll();
+    const QByteArray firma("PK\x03\x04", 4);
+    for (qsizetype at = b.indexOf(firma); at >= 0; at = b.indexOf(firma, at + 4)) {
+        const auto u16 = [&](qsizetype o) { return int(quint8(b[o])) | int(quint8(b[o + 1])) << 8; };
+        const qint64 comprimido = qint64(quint8(b[at + 18])) | qint64(quint8(b[at + 19])) << 8 |
+                                  qint64(quint8(b[at + 20])) << 16 | qint64(quint8(b[at + 21])) << 24;
+        const int largoNombre = u16(at + 26), largoExtra = u16(at + 28);
+        if (b.mid(at + 30, largoNombre) != entrada.toUtf8()) continue;
+        const qsizetype datos = at + 30 + largoNombre + largoExtra;
+        const qint64 cifrado = comprimido - saltBytes - 2 - 10;
+        QVERIFY(cifrado > 0);
+        b[datos + saltBytes + 2 + cifrado / 2] = char(b[datos + saltBytes + 2 + cifrado / 2] ^ 0x10);
+        f.seek(0);
+        f.write(b);
+        return;
+    }
+    QFAIL("entry not found");
+}
+
 }  // namespace
 
 class tst_zip : public QObject {
@@ -67,6 +104,8 @@ private Q_SLOTS:
     void sieteZipLoAbre();
     void claveErrada();
     void leeCifradoTradicional();
+    void leeAesDeOtrasHerramientas_data();
+    void leeAesDeOtrasHerramientas();
     void extraeSoloLoEsperado();
     void extraccionRechazada_data();
     void extraccionRechazada();
@@ -167,6 +206,86 @@ void tst_zip::leeCifradoTradicional() {
     QCOMPARE(r.missing, QStringList{"vreldist.dbf"});
     QCOMPARE(lee(d.filePath("trabajo/VRELESTA.DBF")), contenido("vrelesta"));
     QVERIFY_THROWS_EXCEPTION(ZipError, ZipArchive::extract(zip, d.filePath("trabajo"), {"VRELESTA.DBF"}, "clave-errada"));
+}
+
+// AES archives of other zip tools (7-Zip writes "AE-2": CRC stored as 0) and
+// our own: the right password reads them whole, a wrong one is told as a wrong
+// password, and one byte changed inside an entry's data as damage, never as a
+// wrong password; nothing stays in the folder after a failure.
+void tst_zip::leeAesDeOtrasHerramientas_data() {
+    QTest::addColumn<QString>("origen");
+    QTest::addColumn<int>("nivel");
+    QTest::newRow("7-Zip, deflate") << "7z" << 5;
+    QTest::newRow("7-Zip, sin compresión") << "7z" << 0;
+    QTest::newRow("el nuestro") << "propio" << 9;
+}
+
+void tst_zip::leeAesDeOtrasHerramientas() {
+    QFETCH(QString, origen);
+    QFETCH(int, nivel);
+    QVERIFY2(!sieteZip().isEmpty(), "7z is missing (p7zip-full, scripts/dependencias.sh)");
+    QTemporaryDir dir;
+    const QDir d(dir.path());
+    d.mkpath("origen");
+    const QDir o(d.filePath("origen"));
+    // a short entry too: below 20 bytes the AE-2 form is the rule
+    const QMap<QString, QByteArray> archivos{{"REGIS.DBF", contenido("REGIS")}, {"SISTEMA.DBF", "corto"},
+                                             {"ELIMINA.DBF", QByteArray()}};
+    for (auto it = archivos.begin(); it != archivos.end(); ++it) escribe(o.filePath(it.key()), it.value());
+    const QString zip = d.filePath("4110210052010.zip");
+    if (origen == "7z") {
+        sieteZipAes(o.path(), zip, archivos.keys(), nivel);
+    } else {
+        QStringList rutas;
+        for (const QString& n : archivos.keys()) rutas << o.filePath(n);
+        ZipArchive::create(zip, rutas, kClave);
+    }
+    const QString copia = d.filePath("copia.zip");
+    QVERIFY(QFile::copy(zip, copia));
+
+    // read whole with the password
+    const auto vistos = ZipArchive::verify(zip, kClave);
+    QCOMPARE(vistos.size(), 3);
+    for (const auto& v : vistos) QCOMPARE(v.size, qint64(archivos.value(v.name).size()));
+    d.mkpath("trabajo");
+    const QDir t(d.filePath("trabajo"));
+    const auto r = ZipArchive::extract(zip, t.path(), archivos.keys(), kClave);
+    QCOMPARE(r.missing, QStringList());
+    for (auto it = archivos.begin(); it != archivos.end(); ++it) QCOMPARE(lee(t.filePath(it.key())), it.value());
+
+    const auto falla = [&](const QString& archivo, const QByteArray& clave) -> ZipError::Kind {
+        try {
+            ZipArchive::verify(archivo, clave);
+            return ZipError::Kind::Failed;
+        } catch (const ZipError& e) {
+            [&] {
+                QVERIFY(!e.message().contains(QString::fromLatin1(clave)));
+                QVERIFY2(e.message().contains(QFileInfo(archivo).fileName()), qPrintable(e.message()));
+            }();
+            return e.kind();
+        }
+    };
+    const auto fallaExtraccion = [&](const QString& archivo, const QByteArray& clave) -> ZipError::Kind {
+        try {
+            ZipArchive::extract(archivo, t.path(), archivos.keys(), clave);
+            return ZipError::Kind::Failed;
+        } catch (const ZipError& e) {
+            return e.kind();
+        }
+    };
+    QCOMPARE(falla(zip, "otra-clave12"), ZipError::Kind::WrongPassword);
+    QCOMPARE(fallaExtraccion(zip, "otra-clave12"), ZipError::Kind::WrongPassword);
+    QVERIFY(t.isEmpty());
+
+    volteaByte(copia, "REGIS.DBF", 16);
+    QCOMPARE(falla(copia, kClave), ZipError::Kind::Damaged);
+    QCOMPARE(fallaExtraccion(copia, kClave), ZipError::Kind::Damaged);
+    QVERIFY(t.isEmpty());
+    try {
+        ZipArchive::verify(copia, kClave);
+    } catch (const ZipError& e) {
+        QCOMPARE(e.message(), QString::fromUtf8("El archivo copia.zip está dañado (REGIS.DBF). Pida una nueva copia del archivo."));
+    }
 }
 
 void tst_zip::extraeSoloLoEsperado() {
