@@ -23,6 +23,21 @@ QString CarpetaTrabajo() {
     return app.filePath("Trabajo");
 }
 
+QString TextoArchivosFaltantes(const QString& carpeta, const QStringList& archivos) {
+    QStringList faltan;
+    for (const QString& a : archivos)
+        if (intercambio::BuscaArchivo(carpeta, a).isEmpty()) faltan << a;
+    QString texto = QStringLiteral("El archivo zipeado no contiene los archivos esperados");
+    if (!faltan.isEmpty()) texto += QStringLiteral("\n(falta %1)").arg(faltan.join(", "));
+    return texto;
+}
+
+void MuestraResultado(QLabel* estado, const QString& texto) {
+    estado->setText(texto.section('\n', 0, 0).trimmed());
+    estado->setToolTip(texto);
+    estado->repaint();
+}
+
 bool ImportaTablaDbf(const TablaDbf& tabla, QLabel* etiqueta, const QString& carpeta) {
     for (;;) {
         try {

@@ -1,6 +1,7 @@
 // The package's ground: its name by level, its six files and their fields,
 // the working folders and the import of a dBase file as a table.
 #include "core/globales.h"
+#include "exchange/anchos.h"
 #include "exchange/modulo2.h"
 #include "exchange/paquete.h"
 #include "exchange/tabladbf.h"
@@ -27,6 +28,9 @@ private Q_SLOTS:
     void importaSoloLosCamposDeLaLista();
     void importaCadaFilaEnSuOrden_data();
     void importaCadaFilaEnSuOrden();
+    void anchosNombranColumnasDelEsquema();
+    void anchosDeCadaClase_data();
+    void anchosDeCadaClase();
 };
 
 void tst_paquete::nombre_data() {
@@ -234,6 +238,52 @@ void tst_paquete::importaCadaFilaEnSuOrden() {
     QCOMPARE(r[2].toInt(), filas);
     QCOMPARE(gConexion.tableExists("ELIMINA"), !temporal);
     QVERIFY(intercambio::ExisteTabla(gConexion, "eliminA"));
+}
+
+// The list of widths beside the schema names only columns the delivered
+// database has, and every column a received package writes.
+void tst_paquete::anchosNombranColumnasDelEsquema() {
+    Entorno e;
+    QStringList faltan;
+    for (const QString& c : anchos::Columnas()) {
+        const QStringList columnas = gConexion.columnsOf(c.section('.', 0, 0));
+        if (!columnas.contains(c.section('.', 1), Qt::CaseInsensitive)) faltan << c;
+    }
+    QVERIFY2(faltan.isEmpty(), qPrintable(faltan.join(", ")));
+    for (const TablaDbf& t : paquete::Tablas()) {
+        if (t.tabla == "SISTEMA") continue;     // read, never written
+        const QString destino = t.tabla == "REGIS" ? QString("Registro") : t.origen;
+        for (const CampoDbf& c : t.campos)
+            if (c.columna != "CNombre") QVERIFY2(anchos::De(destino, c.columna), qPrintable(destino + "." + c.columna));
+    }
+}
+
+void tst_paquete::anchosDeCadaClase_data() {
+    QTest::addColumn<QString>("columna");
+    QTest::addColumn<QVariant>("valor");
+    QTest::addColumn<QString>("exceso");
+    QTest::newRow("texto justo") << "Integrante.CApP_Int" << QVariant(QString(25, 'A')) << "";
+    QTest::newRow("texto largo") << "Integrante.CApP_Int" << QVariant(QString(26, 'A')) << "admite hasta 25 caracteres, tiene 26";
+    QTest::newRow("eñes cuentan una") << "T_Usuario.CUsuario" << QVariant(QString::fromUtf8("ÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑ")) << "";
+    QTest::newRow("nulo") << "Registro.CNroDNI" << QVariant() << "";
+    QTest::newRow("entero mayor") << "Registro.Edad" << QVariant(32767) << "";
+    QTest::newRow("entero uno más") << "Registro.Edad" << QVariant(32768) << "admite números enteros de -32768 a 32767";
+    QTest::newRow("largo mayor") << "Registro.CCod_Est" << QVariant(2147483647LL) << "";
+    QTest::newRow("largo de 33 bits") << "Registro.CCod_Est" << QVariant(4294968400LL)
+                                      << "admite números enteros de -2147483648 a 2147483647";
+    QTest::newRow("largo como texto") << "RegisEli.CCod_Est" << QVariant(" 1102 ") << "";
+    QTest::newRow("largo con decimales") << "RegisEli.CCod_Est" << QVariant(1102.5)
+                                         << "admite números enteros de -2147483648 a 2147483647";
+    QTest::newRow("texto sin ancho") << "T_Red.CDes_RED" << QVariant(QString(400, 'R')) << "";
+}
+
+void tst_paquete::anchosDeCadaClase() {
+    QFETCH(QString, columna);
+    QFETCH(QVariant, valor);
+    QFETCH(QString, exceso);
+    const anchos::Ancho* a = anchos::De(columna.section('.', 0, 0).toUpper(), columna.section('.', 1).toLower());
+    QVERIFY(a);
+    QCOMPARE(anchos::Excede(*a, valor), exceso);
 }
 
 QTEST_MAIN(tst_paquete)
