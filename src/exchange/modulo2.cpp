@@ -33,7 +33,10 @@ QString TextoArchivosFaltantes(const QString& carpeta, const QStringList& archiv
 }
 
 void MuestraResultado(QLabel* estado, const QString& texto) {
-    estado->setText(texto.section('\n', 0, 0).trimmed());
+    // A line longer than the label ends in "…": the whole text is the tooltip
+    // and the message box.
+    const QString linea = texto.section('\n', 0, 0).trimmed();
+    estado->setText(estado->fontMetrics().elidedText(linea, Qt::ElideRight, estado->width()));
     estado->setToolTip(texto);
     estado->repaint();
 }

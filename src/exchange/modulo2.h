@@ -30,5 +30,6 @@ bool ImportaTablaDbf(const TablaDbf& tabla, QLabel* etiqueta, const QString& car
 QString TextoArchivosFaltantes(const QString& carpeta, const QStringList& archivos);
 
 // Writes the outcome of a receive or a catalog update into its status line:
-// the first line of the text, the whole of it as the line's tooltip.
+// the first line of the text (ending in "…" when wider than the line), the
+// whole of it as the line's tooltip.
 void MuestraResultado(QLabel* estado, const QString& texto);

@@ -335,6 +335,16 @@ QStringList ActualizaUsuarios(Database& db) {
     return omitidas;
 }
 
+qint64 MayorNroFormula(Database& db) {
+    // From the top of the index on NroFormula: the six-digit numbers lie
+    // between '000000' and '999999' in text order, so the walk down from the
+    // top stops at the first one, whatever the number of rows.
+    return db.scalar("SELECT NroFormula FROM Registro WHERE NroFormula BETWEEN '000000' AND '999999' "
+                     "AND NroFormula GLOB '[0-9][0-9][0-9][0-9][0-9][0-9]' ORDER BY NroFormula DESC LIMIT 1")
+        .toString()
+        .toLongLong();
+}
+
 Resultado adicionar(Database& db, const Punto& receptor, const std::function<void(int)>& avance) {
     const auto paso = [&](int p) {
         if (avance) avance(p);
@@ -400,12 +410,8 @@ Resultado adicionar(Database& db, const Punto& receptor, const std::function<voi
             "ON e.CCod_Est = k.CCod_Est AND e.NroFormula = k.NroFormula AND e.DFechaVac = k.DFechaVac)");
     db.exec("DROP TABLE temp.RecepcionClaves");
 
-    // The counter never goes down. The greatest six-digit number is read
-    // from the top of the formulario-number index, not from the whole table.
-    const qint64 n = db.scalar("SELECT NroFormula FROM Registro WHERE NroFormula BETWEEN '000000' AND '999999' "
-                               "AND NroFormula GLOB '[0-9][0-9][0-9][0-9][0-9][0-9]' ORDER BY NroFormula DESC LIMIT 1")
-                         .toString()
-                         .toLongLong();
+    // The counter never goes down.
+    const qint64 n = MayorNroFormula(db);
     db.exec("UPDATE T_Sistema SET NNro_Formulario = ? WHERE NNro_Formulario < ?", {n, n});
     t.commit();
     paso(100);

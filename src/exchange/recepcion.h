@@ -77,6 +77,10 @@ struct Resultado {
 // 0 to 100.
 Resultado adicionar(Database& db, const Punto& receptor, const std::function<void(int)>& avance = {});
 
+// The greatest formulario number of six digits that Registro holds, as a
+// whole number (0 when none); other texts in NroFormula do not count.
+qint64 MayorNroFormula(Database& db);
+
 // The upserts by document (called by adicionar, inside its transaction).
 void ActualizaVacunadores(Database& db);
 void ActualizaIntegrantes(Database& db);

@@ -32,6 +32,16 @@ QMap<QString, generador::Filas> catalogoPequeno(const QString& nombre) {
 
 QString nombre1101() { return gConexion.scalar("SELECT CNom_EST FROM T_Establec WHERE CCod_Est = 1101").toString(); }
 
+// The status line shows the outcome: its start, the rest after "…" when it
+// is wider than the line, the whole text as its tooltip.
+bool muestraEstado(QLabel* l, const QString& estado) {
+    const QString visto = l->text();
+    if (estado.isEmpty()) return visto.isEmpty();
+    const QString inicio = QString(visto).remove(QChar(0x2026)).trimmed();
+    return (visto == estado || (visto.endsWith(QChar(0x2026)) && inicio.size() > 10 && estado.startsWith(inicio))) &&
+           l->toolTip().contains(estado);
+}
+
 void pulsa(frmactualiza* f, const QString& archivo) {
     f->selector->refresca();
     const auto items = f->selector->File1->findItems(archivo, Qt::MatchExactly);
@@ -170,7 +180,7 @@ void tst_frmactualiza::fallosNoCambianNada() {
     QVERIFY2(e.mensajes[0].text.startsWith(texto), qPrintable(e.mensajes[0].text));
     QCOMPARE(e.mensajes[0].title, titulo);
     QCOMPARE(e.mensajes[0].icon, QMessageBox::Critical);
-    QCOMPARE(f->lblproceso->text(), estado);
+    QVERIFY2(muestraEstado(f->lblproceso, estado), qPrintable(f->lblproceso->text()));
     QCOMPARE(nombre1101(), antes);
     QVERIFY(f->chameleonButton1->isEnabled());
     QVERIFY(f->label6->isHidden() && f->ProgressBar1->isHidden());
@@ -210,7 +220,7 @@ void tst_frmactualiza::tablaAbandonadaNoSeTomaDeOtroArchivo() {
     QCOMPARE(e.mensajes[1].text, QString::fromUtf8("No se actualizó ninguna tabla; los catálogos quedaron como estaban.\n\n"
                                                    "El archivo vrelprov.dbf no se pudo importar."));
     QCOMPARE(e.mensajes[1].title, QString("Sistema"));
-    QCOMPARE(f->lblproceso->text(), QString("El archivo vrelprov.dbf no se pudo importar."));
+    QVERIFY(muestraEstado(f->lblproceso, "El archivo vrelprov.dbf no se pudo importar."));
     QCOMPARE(nombre1101(), antes);
     QCOMPARE(gConexion.scalar("SELECT CDes_Prov FROM T_Provincia WHERE CCod_Dpto = '01' AND CCod_Prov = '01'").toString(),
              QString("VALLEVERDE"));

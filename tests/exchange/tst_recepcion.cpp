@@ -547,8 +547,12 @@ void tst_recepcion::rechazos() {
     QVERIFY(!tablasTemporales());
     QVERIFY(!archivosDeTrabajo());
     // the status line ends on the refusal, not on the last step
-    if (caso != "clave" && caso != "slip" && caso != "claro")
-        QCOMPARE(f->lblproceso->text(), e.ultimoTexto().section('\n', 0, 0).trimmed());
+    if (caso != "clave" && caso != "slip" && caso != "claro") {
+        QCOMPARE(f->lblproceso->toolTip(), e.ultimoTexto());
+        const QString visto = f->lblproceso->text();
+        QVERIFY2(visto.size() > 20 && e.ultimoTexto().trimmed().startsWith(QString(visto).remove(QChar(0x2026)).trimmed()),
+                 qPrintable(visto));
+    }
 }
 
 // An archive written with traditional encryption by zip, the files under a
