@@ -112,7 +112,7 @@ Paquete arma(int formularios, int existentes) {
         p.claves << k;
         for (int i = 1; i <= kFilasPorFormulario; ++i) p.regis << filaRegis(k, i, 9000000 + f * kFilasPorFormulario + i);
     }
-    for (int e = 0; e < 500; ++e) {
+    for (int e = 0; e < std::min(500, existentes / 3); ++e) {
         const Clave k = clave(existentes - 1 - e * 3);
         p.elimina << QVariantList{k.est, k.nro, k.dia};
     }
@@ -215,15 +215,10 @@ int main(int argc, char* argv[]) {
         llena(db, guardadas);
         std::printf("filled %d rows in %.1f s\n", guardadas, reloj.elapsed() / 1000.0);
 
-        // The counter's source, against the whole-table statement it replaced.
+        // The counter's source; the run without its index at the end shows what it replaced.
         reloj.restart();
         const qint64 mayor = recepcion::MayorNroFormula(db);
-        const double tIndice = reloj.elapsed() / 1000.0;
-        reloj.restart();
-        const qint64 antes = db.scalar("SELECT max(NroFormula) FROM Registro WHERE NroFormula GLOB "
-                                       "'[0-9][0-9][0-9][0-9][0-9][0-9]'").toLongLong();
-        std::printf("counter %lld from the index in %.4f s; the whole-table max (%lld) in %.3f s\n", mayor, tIndice,
-                    antes, reloj.elapsed() / 1000.0);
+        std::printf("counter %lld from the index on NroFormula in %.4f s\n", mayor, reloj.elapsed() / 1000.0);
 
         const QString trabajo = d.filePath("Trabajo");
         QDir().mkpath(trabajo);

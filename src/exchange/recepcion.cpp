@@ -312,9 +312,12 @@ QStringList ActualizaUsuarios(Database& db) {
         const QString dni = f.text("DNI").trimmed();
         const QString login = f.text("CUsuario");
         // The local administrator is never created, renamed or changed by a package.
-        if (login.trimmed().compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) == 0 ||
-            (!dniAdmin.isEmpty() && dni == dniAdmin)) {
-            omite(login, dni, QStringLiteral("la cuenta del administrador de esta instalación no se toma de un paquete"));
+        if (login.trimmed().compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) == 0) {
+            omite(login, dni, QStringLiteral("es la cuenta del administrador, que nunca se toma de un paquete"));
+            continue;
+        }
+        if (!dniAdmin.isEmpty() && dni == dniAdmin) {
+            omite(login, dni, QStringLiteral("su documento es el del administrador de esta instalación"));
             continue;
         }
         // A login that another person holds here stays theirs.

@@ -682,8 +682,8 @@ void tst_recepcion::cuentasProtegidas() {
     recibe(*f, zip);
     QVERIFY2(e.ultimoTexto().endsWith(QString::fromUtf8(
                  "Cuentas de usuario no recibidas: 3\n"
-                 "- admin (DNI 30000000): la cuenta del administrador de esta instalación no se toma de un paquete\n"
-                 "- otro (DNI %1): la cuenta del administrador de esta instalación no se toma de un paquete\n"
+                 "- admin (DNI 30000000): es la cuenta del administrador, que nunca se toma de un paquete\n"
+                 "- otro (DNI %1): su documento es el del administrador de esta instalación\n"
                  "- JPEREZ (DNI 30000001): ese usuario ya pertenece a otra persona en esta instalación")
                                              .arg(dniAdmin)),
              qPrintable(e.ultimoTexto()));
