@@ -25,11 +25,13 @@ QVariant FechaDeTexto(const QString& texto) {
     return texto;
 }
 // A field that value() found blank stays Null; one it could not read gives
-// its text, a day of eight digits written as "dd/MM/yyyy".
+// its text, a day of eight characters written as "dd/MM/yyyy".
 QVariant comoSeLee(const DbfTable& dbf, int campo) {
     const QString t = dbf.text(campo);
     if (t.isEmpty()) return {};
     const char tipo = dbf.fields()[campo].type;
+    // Some writers leave an empty day as zeros.
+    if (tipo == 'D' && t == QLatin1String("00000000")) return {};
     if (tipo == 'D' && t.size() == 8)
         return t.mid(6, 2) + '/' + t.mid(4, 2) + '/' + t.left(4);
     return t;

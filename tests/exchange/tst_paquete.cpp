@@ -28,6 +28,8 @@ private Q_SLOTS:
     void importaSoloLosCamposDeLaLista();
     void importaCadaFilaEnSuOrden_data();
     void importaCadaFilaEnSuOrden();
+    void importaComoSeLee_data();
+    void importaComoSeLee();
     void anchosNombranColumnasDelEsquema();
     void anchosDeCadaClase_data();
     void anchosDeCadaClase();
@@ -238,6 +240,52 @@ void tst_paquete::importaCadaFilaEnSuOrden() {
     QCOMPARE(r[2].toInt(), filas);
     QCOMPARE(gConexion.tableExists("ELIMINA"), !temporal);
     QVERIFY(intercambio::ExisteTabla(gConexion, "eliminA"));
+}
+
+// A number or a day that the file holds but that cannot be read as one is
+// imported as the text read, so that a refusal can show it; a blank field,
+// or a day of zeros, is Null.
+void tst_paquete::importaComoSeLee_data() {
+    QTest::addColumn<QByteArray>("codigo");    // the 5 bytes of CCOD_EST
+    QTest::addColumn<QByteArray>("dia");       // the 8 bytes of DFECHAVAC
+    QTest::addColumn<QVariant>("codigoLeido");
+    QTest::addColumn<QVariant>("diaLeido");
+    QTest::newRow("buenos") << QByteArray(" 1102") << QByteArray("20100609") << QVariant(1102LL) << QVariant("2010-06-09");
+    QTest::newRow("letras y dia que no existe") << QByteArray("   X9") << QByteArray("20100231") << QVariant("X9")
+                                                << QVariant("31/02/2010");
+    QTest::newRow("desbordado y dia con letras") << QByteArray("*****") << QByteArray("2010AB09") << QVariant("*****")
+                                                 << QVariant("09/AB/2010");
+    QTest::newRow("en blanco y ceros") << QByteArray("     ") << QByteArray("00000000") << QVariant() << QVariant();
+    QTest::newRow("en blanco los dos") << QByteArray("     ") << QByteArray("        ") << QVariant() << QVariant();
+}
+
+void tst_paquete::importaComoSeLee() {
+    QFETCH(QByteArray, codigo);
+    QFETCH(QByteArray, dia);
+    QFETCH(QVariant, codigoLeido);
+    QFETCH(QVariant, diaLeido);
+    Entorno e;
+    const QString ruta = QDir(e.temporal()).filePath("ELIMINA.DBF");
+    {
+        DbfTableWriter w(ruta, {{"CCOD_EST", 'N', 5}, {"NROFORMULA", 'C', 6}, {"DFECHAVAC", 'D', 8}});
+        w.append({1, "000001", QDate(2010, 6, 9)});
+        w.close();
+    }
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray b = f.readAll();
+    const int cabecera = quint8(b[8]) | (quint8(b[9]) << 8);
+    b.replace(cabecera + 1, 5, codigo);
+    b.replace(cabecera + 12, 8, dia);
+    f.seek(0);
+    f.write(b);
+    f.close();
+    TablaDbf t = paquete::Tabla("ELIMINA");
+    t.temporal = true;
+    QCOMPARE(intercambio::ImportaTabla(gConexion, t, e.temporal()), 1);
+    const auto fila = gConexion.queryOne("SELECT CCod_Est, DFechaVac FROM ELIMINA");
+    QCOMPARE(fila->value("CCod_Est"), codigoLeido);
+    QCOMPARE(fila->value("DFechaVac"), diaLeido);
 }
 
 // The list of widths beside the schema names only columns the delivered
