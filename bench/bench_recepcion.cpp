@@ -1,10 +1,15 @@
 // bench_recepcion — a whole receive (extraction of the AES package, import of
 // its six dBase files, the check of every row, the merge in one transaction,
 // the clean-up) into a large Registro, against a reference measured in the
-// same run on the same database: a plain insert of the same rows into
-// Registro in one transaction (rolled back afterwards).
+// same run on the same database: the same writes done plainly (the deleted
+// and replaced formularios' rows deleted by key, the received rows inserted
+// with one prepared statement, the deletions logged), in one transaction.
+// Both are rolled back after each run, so every run starts from the same
+// database; they run alternately, and the medians are compared. Packages of
+// 10,000 and 100,000 rows; the time should grow with the package, not with
+// the rows stored.
 //
-// Usage: bench_recepcion [rows stored, default 1000000] [formularios received, default 5000]
+// Usage: bench_recepcion [rows stored, default 1000000] [runs, default 3] [package rows, default both]
 #include "exchange/archivozip.h"
 #include "exchange/paquete.h"
 #include "exchange/recepcion.h"
@@ -17,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -89,12 +95,114 @@ void escribe(const QString& carpeta, const TablaDbf& t, const QList<QVariantList
     w.close();
 }
 
+
+// A package: `formularios` of 20 rows, the first fifth replacing stored
+// ones, the rest new; 500 deletions of stored ones.
+struct Paquete {
+    QList<Clave> claves;
+    QList<QVariantList> regis, elimina;
+    int reemplazos = 0;
+};
+
+Paquete arma(int formularios, int existentes) {
+    Paquete p;
+    p.reemplazos = formularios / 5;
+    for (int f = 0; f < formularios; ++f) {
+        const Clave k = f < p.reemplazos ? clave(f * 7) : clave(existentes + f);
+        p.claves << k;
+        for (int i = 1; i <= kFilasPorFormulario; ++i) p.regis << filaRegis(k, i, 9000000 + f * kFilasPorFormulario + i);
+    }
+    for (int e = 0; e < std::min(500, existentes / 3); ++e) {
+        const Clave k = clave(existentes - 1 - e * 3);
+        p.elimina << QVariantList{k.est, k.nro, k.dia};
+    }
+    return p;
+}
+
+void escribePaquete(const Paquete& p, const QString& staging, const QString& zip) {
+    QDir().mkpath(staging);
+    escribe(staging, paquete::Tabla("REGIS"), p.regis);
+    escribe(staging, paquete::Tabla("ELIMINA"), p.elimina);
+    escribe(staging, paquete::Tabla("SISTEMA"), {{11, "DVV", "01", "01", "4", 1102, "", "10/05/2010", "1", 5000}});
+    QList<QVariantList> personas;
+    for (int i = 0; i < 300; ++i)
+        personas << QVariantList{QString::number(42000000 + i), "PEÑA ÁVILA JOSÉ", "PEÑA", "ÁVILA", "JOSÉ", "1102", 0, 0};
+    escribe(staging, paquete::Tabla("INTEGRAN"), personas);
+    escribe(staging, paquete::Tabla("VACUNA"), personas);
+    escribe(staging, paquete::Tabla("USUARIO"),
+            {{"mnunez", "hash", "NUÑEZ", "ROJAS", "MARIA", "NUÑEZ ROJAS MARIA", "40000001", QDate(2010, 5, 1), 1}});
+    QStringList archivos;
+    for (const QString& a : paquete::Archivos()) archivos << QDir(staging).filePath(a);
+    ZipArchive::create(zip, archivos, kClave);
+}
+
+// The same writes done plainly, as the reference: the deleted and the
+// replaced formularios' rows deleted by their keys, the received rows
+// inserted with one prepared statement, the deletions logged.
+double referencia(Database& db, const Paquete& p) {
+    QElapsedTimer reloj;
+    reloj.start();
+    Transaction t(db);
+    Statement borra(db, "DELETE FROM Registro WHERE CCod_Est = ? AND DFechaVac = ? AND NroFormula = ?");
+    Statement anota(db, "INSERT INTO RegisEli (CCod_Est, NroFormula, DFechaVac) VALUES (?, ?, ?)");
+    for (const QVariantList& e : p.elimina) {
+        const QString dia = e[2].toDate().toString("yyyy-MM-dd");
+        borra.run({e[0], dia, e[1]});
+        anota.run({e[0], e[1], dia});
+    }
+    for (const Clave& k : p.claves) borra.run({k.est, k.dia.toString("yyyy-MM-dd"), k.nro});
+    Statement ins(db, "INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd, "
+                      "CCod_INS, CCod_Ubi, NroDosis, CCod_GpoE, Edad, TipoEdad, Sexo, MesGes, CCod_GRi, "
+                      "CCod_CoMor, CVacuDNI, CSuperDNI, FecReg, HoraReg, CUsuCreaDNI, CUsuModDNI, FecMod, "
+                      "HoraMod, CTipo_Punto, CCod_DisaPunto, CCod_REDPunto, CCod_MREDPunto, CCod_EstPunto) "
+                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    for (QVariantList v : p.regis) {
+        for (int c : {2, 18, 22})
+            if (v[c].typeId() == QMetaType::QDate) v[c] = v[c].toDate().toString("yyyy-MM-dd");
+        ins.run(v);
+    }
+    t.rollback();
+    return reloj.elapsed() / 1000.0;
+}
+
+struct Tiempos {
+    double total = 0, desempaque = 0, importacion = 0, mezcla = 0;
+    recepcion::Resultado r;
+};
+
+// The whole receive, rolled back afterwards so that every run starts from
+// the same database.
+Tiempos recibe(Database& db, const QString& zip, const QString& trabajo) {
+    Tiempos t;
+    QElapsedTimer reloj;
+    reloj.start();
+    Transaction exterior(db);
+    archivozip::Desempaqueta(zip, trabajo, recepcion::Paquete(), kClave);
+    t.desempaque = reloj.elapsed() / 1000.0;
+    archivozip::ImportaTablas(db, trabajo, recepcion::Paquete());
+    t.importacion = reloj.elapsed() / 1000.0 - t.desempaque;
+    t.r = recepcion::adicionar(db, recepcion::Punto{"2", 11, "01", "00", 0});
+    t.mezcla = reloj.elapsed() / 1000.0 - t.desempaque - t.importacion;
+    archivozip::BorraArchivosTemporales(trabajo, recepcion::Paquete());
+    archivozip::EliminaTablasTemporales(db, recepcion::Paquete());
+    exterior.rollback();
+    t.total = reloj.elapsed() / 1000.0;
+    return t;
+}
+
+double mediana(QList<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const int guardadas = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    const int recibidos = argc > 2 ? std::atoi(argv[2]) : 5000;
+    const int vueltas = argc > 2 ? std::atoi(argv[2]) : 3;
+    QList<int> tamanos{10000, 100000};
+    if (argc > 3) tamanos = {std::atoi(argv[3])};
     const int existentes = guardadas / kFilasPorFormulario;
     try {
         QTemporaryDir tmp;
@@ -107,80 +215,50 @@ int main(int argc, char* argv[]) {
         llena(db, guardadas);
         std::printf("filled %d rows in %.1f s\n", guardadas, reloj.elapsed() / 1000.0);
 
-        // The package: `recibidos` formularios of 20 rows, the first fifth
-        // replacing stored ones, the rest new; 500 deletions of stored ones.
-        QList<QVariantList> regis;
-        const int reemplazos = recibidos / 5;
-        for (int f = 0; f < recibidos; ++f) {
-            const Clave k = f < reemplazos ? clave(f * 7) : clave(existentes + f);
-            for (int i = 1; i <= kFilasPorFormulario; ++i) regis << filaRegis(k, i, 9000000 + f * kFilasPorFormulario + i);
-        }
-        QList<QVariantList> elimina;
-        for (int e = 0; e < 500; ++e) {
-            const Clave k = clave(existentes - 1 - e * 3);
-            elimina << QVariantList{k.est, k.nro, k.dia};
-        }
-        const QString staging = d.filePath("staging");
-        QDir().mkpath(staging);
-        escribe(staging, paquete::Tabla("REGIS"), regis);
-        escribe(staging, paquete::Tabla("ELIMINA"), elimina);
-        escribe(staging, paquete::Tabla("SISTEMA"), {{11, "DVV", "01", "01", "4", 1102, "", "10/05/2010", "1", 5000}});
-        QList<QVariantList> personas;
-        for (int p = 0; p < 300; ++p)
-            personas << QVariantList{QString::number(42000000 + p), "PEÑA ÁVILA JOSÉ", "PEÑA", "ÁVILA", "JOSÉ", "1102", 0, 0};
-        escribe(staging, paquete::Tabla("INTEGRAN"), personas);
-        escribe(staging, paquete::Tabla("VACUNA"), personas);
-        escribe(staging, paquete::Tabla("USUARIO"),
-                {{"mnunez", "hash", "NUÑEZ", "ROJAS", "MARIA", "NUÑEZ ROJAS MARIA", "40000001", QDate(2010, 5, 1), 1}});
-        QStringList archivos;
-        for (const QString& a : paquete::Archivos()) archivos << QDir(staging).filePath(a);
-        const QString zip = d.filePath("4110210052010.zip");
-        ZipArchive::create(zip, archivos, kClave);
-        const int filas = int(regis.size());
-
-        // Reference: the same rows inserted in one transaction, then rolled back.
+        // The counter's source; the run without its index at the end shows what it replaced.
         reloj.restart();
-        {
-            Transaction t(db);
-            Statement ins(db, "INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd, "
-                              "CCod_INS, CCod_Ubi, NroDosis, CCod_GpoE, Edad, TipoEdad, Sexo, MesGes, CCod_GRi, "
-                              "CCod_CoMor, CVacuDNI, CSuperDNI, FecReg, HoraReg, CUsuCreaDNI, CUsuModDNI, FecMod, "
-                              "HoraMod, CTipo_Punto, CCod_DisaPunto, CCod_REDPunto, CCod_MREDPunto, CCod_EstPunto) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-            for (QVariantList v : regis) {
-                for (int c : {2, 18, 22})
-                    if (v[c].typeId() == QMetaType::QDate) v[c] = v[c].toDate().toString("yyyy-MM-dd");
-                ins.run(v);
-            }
-            t.rollback();
-        }
-        const double referencia = reloj.elapsed() / 1000.0;
+        const qint64 mayor = recepcion::MayorNroFormula(db);
+        std::printf("counter %lld from the index on NroFormula in %.4f s\n", mayor, reloj.elapsed() / 1000.0);
 
-        // The receive.
         const QString trabajo = d.filePath("Trabajo");
         QDir().mkpath(trabajo);
-        reloj.restart();
-        archivozip::Desempaqueta(zip, trabajo, recepcion::Paquete(), kClave);
-        const double tUnpack = reloj.elapsed() / 1000.0;
-        archivozip::ImportaTablas(db, trabajo, recepcion::Paquete());
-        const double tImport = reloj.elapsed() / 1000.0;
-        const recepcion::Punto punto{"2", 11, "01", "00", 0};
-        const recepcion::Resultado r = recepcion::adicionar(db, punto);
-        const double tMerge = reloj.elapsed() / 1000.0;
-        archivozip::BorraArchivosTemporales(trabajo, recepcion::Paquete());
-        archivozip::EliminaTablasTemporales(db, recepcion::Paquete());
-        const double total = reloj.elapsed() / 1000.0;
+        for (const int filas : tamanos) {
+            const Paquete p = arma(filas / kFilasPorFormulario, existentes);
+            const QString zip = d.filePath(QString("paquete-%1.zip").arg(filas));
+            escribePaquete(p, d.filePath(QString("staging-%1").arg(filas)), zip);
+            QList<double> refs, progs;
+            Tiempos ultimo;
+            for (int v = 0; v < vueltas; ++v) {
+                // alternate which goes first, so neither always finds the cache warm
+                if (v % 2 == 0) {
+                    refs << referencia(db, p);
+                    ultimo = recibe(db, zip, trabajo);
+                } else {
+                    ultimo = recibe(db, zip, trabajo);
+                    refs << referencia(db, p);
+                }
+                progs << ultimo.total;
+                std::printf("  run %d: reference %.2f s, receive %.2f s (unpack %.2f, import %.2f, check+merge %.2f)\n",
+                            v + 1, refs.last(), progs.last(), ultimo.desempaque, ultimo.importacion, ultimo.mezcla);
+            }
+            const double mr = mediana(refs), mp = mediana(progs);
+            std::printf("package %d rows (%lld formularios, %lld replacing, %lld deletions) into %d rows: "
+                        "merged %d formularios, %d rows\n",
+                        filas, qlonglong(p.claves.size()), qlonglong(p.reemplazos), qlonglong(p.elimina.size()),
+                        guardadas, ultimo.r.formularios, ultimo.r.filas);
+            std::printf("  median of %d: reference %.2f s, receive %.2f s, ratio %.2f\n", vueltas, mr, mp, mp / mr);
+        }
 
-        const qint64 ahora = db.scalar("SELECT count(*) FROM Registro").toLongLong();
-        std::printf("package: %d rows (%d formularios, %d replacing), 500 deletions; zip %lld bytes\n", filas,
-                    recibidos, reemplazos, QFile(zip).size());
-        std::printf("merged: %d formularios, %d rows, %d deletions; Registro now %lld rows\n", r.formularios, r.filas,
-                    r.eliminaciones, ahora);
-        std::printf("reference (plain insert, one transaction): %.2f s, %.0f rows/s\n", referencia, filas / referencia);
-        std::printf("receive: unpack %.2f s, import %.2f s, check+merge %.2f s, clean-up %.2f s\n", tUnpack,
-                    tImport - tUnpack, tMerge - tImport, total - tMerge);
-        std::printf("receive total: %.2f s, %.0f rows/s, ratio to reference %.2f\n", total, filas / total,
-                    total / referencia);
+        // Once more without the index on NroFormula, as the receive ran
+        // before it: the counter then walks the whole table.
+        db.exec("DROP INDEX IX_Registro_NroFormula");
+        const Paquete p = arma(tamanos.first() / kFilasPorFormulario, existentes);
+        const QString zip = d.filePath(QString("paquete-%1.zip").arg(tamanos.first()));
+        const double ref = referencia(db, p);
+        const Tiempos sin = recibe(db, zip, trabajo);
+        std::printf("without the index on NroFormula, package %d rows: reference %.2f s, receive %.2f s "
+                    "(check+merge %.2f), ratio %.2f\n",
+                    tamanos.first(), ref, sin.total, sin.mezcla, sin.total / ref);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
         return 1;

@@ -104,6 +104,9 @@ CREATE INDEX IX_Registro_Envio ON Registro (DFechaVac) WHERE CCtrlEnvio = '0';
 -- that name the old one.
 CREATE INDEX IX_Registro_CVacuDNI ON Registro (CVacuDNI);
 CREATE INDEX IX_Registro_CSuperDNI ON Registro (CSuperDNI);
+-- A receive raises the formulario counter to the greatest number held,
+-- read from the top of this index.
+CREATE INDEX IX_Registro_NroFormula ON Registro (NroFormula);
 
 
 -- Staging copy of the rows of one send; it is exported whole as the package

@@ -74,6 +74,17 @@ bool SinCifrar(const QString& ruta) {
 
 }  // namespace
 
+void QuitaTablasDeRecepcion(Database& db) {
+    // None of these names is a table of the system: the receive imports the
+    // package's files under them, as temporary tables of its connection.
+    Statement tabla(db, QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table' AND name = ? "
+                                       "COLLATE NOCASE"));
+    for (const char* t : {"INTEGRAN", "VACUNA", "REGIS", "ELIMINA", "USUARIO", "SISTEMA"}) {
+        const ResultSet r = tabla.query({QString::fromLatin1(t)});
+        if (!r.isEmpty()) db.exec("DROP TABLE main.\"" + r.rows.first().text("name") + '"');
+    }
+}
+
 void AbreBaseInstalacion(Database& db, const QString& ruta, const QByteArray& clave) {
     const QFileInfo info(ruta);
     const Lugar l{info.fileName(), QDir::toNativeSeparators(info.absolutePath())};
@@ -119,6 +130,7 @@ void AbreBaseInstalacion(Database& db, const QString& ruta, const QByteArray& cl
         // The first page of every table is read: a damaged file is told
         // here rather than at the first screen that reads it.
         for (const char* t : kTablas) db.query(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(QString::fromLatin1(t)));
+        QuitaTablasDeRecepcion(db);
     } catch (const DbError& e) {
         db.close();
         FallaDelMotor(e, ruta, l);

@@ -1,7 +1,8 @@
 // apertura.h — opening the installation's database at start-up: every way in
 // which the file can be unusable (missing, empty, another key, damaged, not
 // writable, locked) is found before the login and said in Spanish with what
-// to do, and nothing in the data folder is created or changed on the way.
+// to do, and nothing in the data folder is created or changed on the way but
+// the removal of a receive's leftover tables from a file that passed.
 #pragma once
 #include <QByteArray>
 #include <QString>
@@ -12,3 +13,9 @@ class Database;
 // is the message for the user. A database that another program keeps locked
 // is waited for as the connection's busy timeout says.
 void AbreBaseInstalacion(Database& db, const QString& ruta, const QByteArray& clave);
+
+// Drops the package tables (INTEGRAN, VACUNA, REGIS, ELIMINA, USUARIO,
+// SISTEMA) that a receive of an earlier version, interrupted after its
+// import, left in the database file; none of them is a table of the system.
+// AbreBaseInstalacion runs it once the file has passed its checks.
+void QuitaTablasDeRecepcion(Database& db);

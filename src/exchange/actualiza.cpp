@@ -1,5 +1,6 @@
 #include "exchange/actualiza.h"
 
+#include "exchange/anchos.h"
 #include "exchange/archivozip.h"
 #include "exchange/catalogo.h"
 #include "exchange/tabladbf.h"
@@ -183,7 +184,12 @@ void VerificaTablas(Database& db) {
         QStringList lista{"rowid"}, seguros;
         for (const catalogo::Campo& c : a.campos) {
             lista << comillas(c.campo);
-            const QString s = seguro(c);
+            QString s = seguro(c);
+            // A value its catalog column cannot hold is checked one by one too.
+            const anchos::Ancho* ancho =
+                c.destino.isEmpty() ? nullptr : anchos::De(c.destino.section('.', 0, 0), c.destino.section('.', 1));
+            const QString cabe = ancho ? anchos::CabeSql(*ancho, comillas(c.campo)) : QString();
+            if (!cabe.isEmpty()) s = s.isEmpty() ? cabe : "(" + s + " AND " + cabe + ")";
             if (!s.isEmpty()) seguros << "coalesce(" + s + ", 0)";
         }
         // Only the rows with a value the SQL does not vouch for are read and

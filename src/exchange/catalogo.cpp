@@ -1,5 +1,7 @@
 #include "exchange/catalogo.h"
 
+#include "exchange/anchos.h"
+
 #include <cmath>
 #include <limits>
 
@@ -21,26 +23,39 @@ TablaDbf Archivo::dbf() const {
 const QList<Archivo>& Archivos() {
     static const QList<Archivo> archivos = {
         {"vrelesta.dbf", "vrelestab",
-         {{"estcests", T::Entero32}, {"estcesthis", T::Leido}, {"estcestsis", T::Leido}, {"esttdscl", T::Texto},
-          {"estctests", T::Texto}, {"estcdpto", T::CodigoOpcional}, {"estcprov", T::CodigoOpcional},
-          {"estcdist", T::CodigoOpcional}, {"estcdisa", T::Entero16}, {"estcred", T::CodigoOpcional},
-          {"estcmicred", T::CodigoOpcional}, {"esttdirec", T::Texto}, {"ESTCEST", T::Texto}}},
+         {{"estcests", T::Entero32, "T_Establec.CCod_Est"}, {"estcesthis", T::Leido}, {"estcestsis", T::Leido},
+          {"esttdscl", T::Texto, "T_Establec.CNom_EST"}, {"estctests", T::Texto, "T_Establec.CCodTEst"},
+          {"estcdpto", T::CodigoOpcional, "T_Establec.CCOD_DPTO"}, {"estcprov", T::CodigoOpcional, "T_Establec.CCOD_PROV"},
+          {"estcdist", T::CodigoOpcional, "T_Establec.CCOD_DIST"}, {"estcdisa", T::Entero16, "T_Establec.CCOD_DISA"},
+          {"estcred", T::CodigoOpcional, "T_Establec.CCOD_RED"}, {"estcmicred", T::CodigoOpcional, "T_Establec.CCOD_MRED"},
+          {"esttdirec", T::Texto, "T_Establec.CDir_est"}, {"ESTCEST", T::Texto, "T_Establec.ESTCEST"}}},
         {"vrelmicr.dbf", "vrelmicred",
-         {{"mrecdisa", T::Entero16}, {"mrecred", T::Codigo}, {"mrecmicro", T::Codigo}, {"mretdscl", T::Texto},
-          {"MRETDSCA", T::Texto}, {"MRETDIREC", T::Texto}, {"mrecdpto", T::CodigoOpcional},
-          {"mrecprov", T::CodigoOpcional}, {"mrecdist", T::CodigoOpcional}, {"MRECEST", T::Texto},
-          {"MRETRESPON", T::Texto}, {"MRENTELEF", T::Texto}, {"MRETMAIL", T::Texto}}},
+         {{"mrecdisa", T::Entero16, "T_MicroRed.CCod_DISA"}, {"mrecred", T::Codigo, "T_MicroRed.CCod_RED"},
+          {"mrecmicro", T::Codigo, "T_MicroRed.CCod_MREC"}, {"mretdscl", T::Texto, "T_MicroRed.CDes_MRed"},
+          {"MRETDSCA", T::Texto, "T_MicroRed.MRETDSCA"}, {"MRETDIREC", T::Texto, "T_MicroRed.MRETDIREC"},
+          {"mrecdpto", T::CodigoOpcional, "T_MicroRed.CCod_Dpto"}, {"mrecprov", T::CodigoOpcional, "T_MicroRed.CCod_Prov"},
+          {"mrecdist", T::CodigoOpcional, "T_MicroRed.CCod_Dist"}, {"MRECEST", T::Texto, "T_MicroRed.MRECEST"},
+          {"MRETRESPON", T::Texto, "T_MicroRed.MRETRESPON"}, {"MRENTELEF", T::Texto, "T_MicroRed.MRENTELEF"},
+          {"MRETMAIL", T::Texto, "T_MicroRed.MRETMAIL"}}},
         {"vrelRede.dbf", "vrelRedes",
-         {{"redcdisa", T::Entero16}, {"redccodred", T::Codigo}, {"redtdscl", T::Texto}, {"REDTDSCA", T::Texto},
-          {"REDTDIREC", T::Texto}, {"REDCDPTO", T::Texto}, {"REDCPROV", T::Texto}, {"REDCDIST", T::Texto},
-          {"REDTRESPON", T::Texto}, {"REDNTELF", T::Texto}, {"REDTMAIL", T::Texto}, {"REDCEST", T::Texto}}},
-        {"vreldpto.dbf", "vreldpto", {{"dptcdpto", T::Codigo}, {"dpttdscl", T::Texto}, {"DPTTDSCA", T::Texto}}},
+         {{"redcdisa", T::Entero16, "T_Red.CCod_DISA"}, {"redccodred", T::Codigo, "T_Red.CCod_RED"},
+          {"redtdscl", T::Texto, "T_Red.CDes_RED"}, {"REDTDSCA", T::Texto, "T_Red.REDTDSCA"},
+          {"REDTDIREC", T::Texto, "T_Red.REDTDIREC"}, {"REDCDPTO", T::Texto, "T_Red.REDCDPTO"},
+          {"REDCPROV", T::Texto, "T_Red.REDCPROV"}, {"REDCDIST", T::Texto, "T_Red.REDCDIST"},
+          {"REDTRESPON", T::Texto, "T_Red.REDTRESPON"}, {"REDNTELF", T::Texto, "T_Red.REDNTELF"},
+          {"REDTMAIL", T::Texto, "T_Red.REDTMAIL"}, {"REDCEST", T::Texto, "T_Red.REDCEST"}}},
+        {"vreldpto.dbf", "vreldpto",
+         {{"dptcdpto", T::Codigo, "T_Departamento.CCod_Dpto"}, {"dpttdscl", T::Texto, "T_Departamento.CDes_Dpto"},
+          {"DPTTDSCA", T::Texto, "T_Departamento.DPTTDSCA"}}},
         {"vrelprov.dbf", "vrelprov",
-         {{"prvcdpto", T::Codigo}, {"prvcprov", T::Codigo}, {"prvtdscl", T::Texto}, {"PRVTDSCA", T::Texto},
-          {"PRVQPOB02", T::Numero}, {"PRVTCOORD", T::Texto}, {"PRVCUMOD", T::Texto}, {"PRVFULTM", T::FechaTexto},
-          {"PRVCUCREA", T::Texto}}},
+         {{"prvcdpto", T::Codigo, "T_Provincia.CCod_Dpto"}, {"prvcprov", T::Codigo, "T_Provincia.CCod_Prov"},
+          {"prvtdscl", T::Texto, "T_Provincia.CDes_Prov"}, {"PRVTDSCA", T::Texto, "T_Provincia.PRVTDSCA"},
+          {"PRVQPOB02", T::Numero, "T_Provincia.PRVQPOB02"}, {"PRVTCOORD", T::Texto, "T_Provincia.PRVTCOORD"},
+          {"PRVCUMOD", T::Texto, "T_Provincia.PRVCUMOD"}, {"PRVFULTM", T::FechaTexto, "T_Provincia.PRVFULTM"},
+          {"PRVCUCREA", T::Texto, "T_Provincia.PRVCUCREA"}}},
         {"vreldist.dbf", "vreldist",
-         {{"dstcdpto", T::Codigo}, {"dstcprov", T::Codigo}, {"dstcdist", T::Codigo}, {"dsttdscl", T::Texto}}},
+         {{"dstcdpto", T::Codigo, "T_Ubigeo.CCod_Dpto"}, {"dstcprov", T::Codigo, "T_Ubigeo.CCod_Prov"},
+          {"dstcdist", T::Codigo, "T_Ubigeo.CCod_Dist"}, {"dsttdscl", T::Texto, "T_Ubigeo.CDesUbi"}}},
     };
     return archivos;
 }
@@ -96,29 +111,33 @@ void VerificaValor(const Archivo& a, qint64 fila, const Campo& c, const QVariant
     case Toma::Texto:
     case Toma::FechaTexto:
     case Toma::Leido:
-        return;
+        break;
     case Toma::Codigo:
         if (texto.size() != 2 || limpio.size() != 2)
             falla(QStringLiteral("el código \"%1\" debe tener dos caracteres.").arg(texto));
-        return;
+        break;
     case Toma::CodigoOpcional:
         if (!texto.isEmpty() && (texto.size() != 2 || limpio.size() != 2))
             falla(QStringLiteral("el código \"%1\" debe tener dos caracteres.").arg(texto));
-        return;
+        break;
     case Toma::Entero16:
         entero(-32768, 32767, "un código válido");
-        return;
+        break;
     case Toma::Entero32:
         entero(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), "un código válido");
-        return;
+        break;
     case Toma::Numero: {
         if (limpio.isEmpty()) return;
         bool ok = false;
         const double n = limpio.toDouble(&ok);
         if (!ok || !std::isfinite(n) || std::abs(n) > 9.0e15)
             falla(QStringLiteral("\"%1\" no es un número.").arg(texto));
-        return;
+        break;
     }
+    }
+    if (const anchos::Ancho* ancho = c.destino.isEmpty() ? nullptr : anchos::De(c.destino.section('.', 0, 0), c.destino.section('.', 1))) {
+        const QString por = anchos::Excede(*ancho, valor);
+        if (!por.isEmpty()) falla(QStringLiteral("\"%1\" no cabe en %2 (%3).").arg(texto, c.destino, por));
     }
 }
 

@@ -30,6 +30,7 @@ enum class Toma {
 struct Campo {
     QString campo;      // the field, as the update names it (letter case of the file does not matter)
     Toma toma;
+    QString destino;    // the catalog column it is written into ("T_Establec.CCodTEst"); "" when none
 };
 
 struct Archivo {
@@ -59,7 +60,8 @@ public:
     qint64 fila;
 };
 
-// Checks one value as the field takes it; throws ValorInvalido.
+// Checks one value as the field takes it, and against the width or range of
+// the column it is written into (anchos.h); throws ValorInvalido.
 void VerificaValor(const Archivo& a, qint64 fila, const Campo& c, const QVariant& valor);
 
 }  // namespace catalogo

@@ -155,14 +155,18 @@ void frmRecepcion::ImportaPaquete() {
     }
     if (!Desempaquetar()) return;
     if (!archivozip::VerificaArchivos(patharch, recepcion::Paquete())) {
-        seams::message(this, "El archivo zipeado no contiene los archivos esperados", QMessageBox::Ok,
-                       QMessageBox::Critical, "Aviso de Error");
+        const QString texto = TextoArchivosFaltantes(patharch, recepcion::Paquete().verificacion);
+        MuestraResultado(lblproceso, texto);
+        seams::message(this, texto, QMessageBox::Ok, QMessageBox::Critical, "Aviso de Error");
         return;
     }
     // A file that cannot be imported stops the receive before the merge.
     for (const TablaDbf& t : recepcion::Paquete().importacion)
         if (!ImportaTablaDbf(t, lblproceso, patharch)) {
-            seams::sistema(this, QString::fromUtf8(kSinCambios), QMessageBox::Critical);
+            const QString texto = QStringLiteral("No se puede recibir el archivo: %1 no se pudo importar.\n").arg(t.archivo) +
+                                  QString::fromUtf8(kSinCambios);
+            MuestraResultado(lblproceso, texto);
+            seams::sistema(this, texto, QMessageBox::Critical);
             return;
         }
     importado = 1;
@@ -194,6 +198,8 @@ void frmRecepcion::chameleonButton2_Click() {
                 ProgressBar1->repaint();
             });
             texto = r.mensaje;
+            MuestraResultado(lblproceso, QString::fromUtf8("Recepción terminada"));
+            lblproceso->setToolTip(texto);
         } catch (const recepcion::PaqueteRechazado& e) {
             texto = e.texto() + "\n" + QString::fromUtf8(kSinCambios);
             icono = QMessageBox::Critical;
@@ -203,6 +209,7 @@ void frmRecepcion::chameleonButton2_Click() {
         }
         reloj.suelta();
         ProgressBar1->hide();
+        if (icono == QMessageBox::Critical) MuestraResultado(lblproceso, texto);
         // The scratch files and tables go whatever the outcome.
         BorraArchivosTemporales();
         EliminaTablasTemporales();

@@ -28,6 +28,8 @@ namespace {
 constexpr int kAncho = 8400;       // twips
 constexpr int kAlto = 6300;
 
+const char* kSinCambios = "No se actualizó ninguna tabla; los catálogos quedaron como estaban.";
+
 void repinta(QWidget* w) {
     w->repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -145,14 +147,23 @@ void frmactualiza::ImportaPaquete() {
     }
     if (!Desempaquetar()) return;
     if (!archivozip::VerificaArchivos(patharch, catalogo::Paquete())) {
-        seams::message(this, "El archivo zipeado no contiene los archivos esperados", QMessageBox::Ok,
-                       QMessageBox::Critical, "Aviso de Error");
+        const QString texto = TextoArchivosFaltantes(patharch, catalogo::Paquete().verificacion);
+        MuestraResultado(lblproceso, texto);
+        seams::message(this, texto, QMessageBox::Ok, QMessageBox::Critical, "Aviso de Error");
         return;
     }
-    // Tables an earlier archive left go first: a table given up at its retry
-    // question is then missing, and the merge refuses the archive.
+    // Tables an earlier archive left go first; a file given up at its retry
+    // question refuses the archive, naming it.
     EliminaTablasTemporales();
-    for (const TablaDbf& t : catalogo::Paquete().importacion) ImportaTablaDbf(t, lblproceso, patharch);
+    for (const TablaDbf& t : catalogo::Paquete().importacion)
+        if (!ImportaTablaDbf(t, lblproceso, patharch)) {
+            const QString texto = QString::fromUtf8(kSinCambios) +
+                                  QStringLiteral("\n\nEl archivo %1 no se pudo importar.").arg(t.archivo);
+            MuestraResultado(lblproceso, QStringLiteral("El archivo %1 no se pudo importar.").arg(t.archivo));
+            lblproceso->setToolTip(texto);
+            seams::sistema(this, texto, QMessageBox::Critical);
+            return;
+        }
     importado = 1;
 }
 
@@ -173,10 +184,9 @@ bool frmactualiza::adicionar() {
     } catch (const std::exception& e) {
         reloj.suelta();
         ProgressBar1->setValue(0);
-        seams::sistema(this,
-                       QString::fromUtf8("No se actualizó ninguna tabla; los catálogos quedaron como estaban.\n\n") +
-                           QString::fromUtf8(e.what()),
-                       QMessageBox::Critical);
+        const QString motivo = QString::fromUtf8(e.what());
+        MuestraResultado(lblproceso, motivo);
+        seams::sistema(this, QString::fromUtf8(kSinCambios) + "\n\n" + motivo, QMessageBox::Critical);
         return false;
     }
 }
@@ -200,6 +210,7 @@ void frmactualiza::chameleonButton1_Click() {
         if (adicionar()) {
             BorraArchivosTemporales();
             EliminaTablasTemporales();
+            MuestraResultado(lblproceso, QString::fromUtf8("Actualización terminada"));
             seams::message(this, "Las Tablas fueron actualizadas correctamente...", QMessageBox::Ok,
                            QMessageBox::Information, "Sistema");
         }

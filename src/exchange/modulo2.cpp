@@ -24,6 +24,24 @@ QString CarpetaTrabajo() {
     return app.filePath("Trabajo");
 }
 
+QString TextoArchivosFaltantes(const QString& carpeta, const QStringList& archivos) {
+    QStringList faltan;
+    for (const QString& a : archivos)
+        if (intercambio::BuscaArchivo(carpeta, a).isEmpty()) faltan << a;
+    QString texto = QStringLiteral("El archivo zipeado no contiene los archivos esperados");
+    if (!faltan.isEmpty()) texto += QStringLiteral("\n(falta %1)").arg(faltan.join(", "));
+    return texto;
+}
+
+void MuestraResultado(QLabel* estado, const QString& texto) {
+    // A line longer than the label ends in "…": the whole text is the tooltip
+    // and the message box.
+    const QString linea = texto.section('\n', 0, 0).trimmed();
+    estado->setText(estado->fontMetrics().elidedText(linea, Qt::ElideRight, estado->width()));
+    estado->setToolTip(texto);
+    estado->repaint();
+}
+
 bool ImportaTablaDbf(const TablaDbf& tabla, QLabel* etiqueta, const QString& carpeta) {
     for (;;) {
         try {

@@ -24,3 +24,12 @@ QString CarpetaTrabajo();
 // the error's description with Yes and No: Yes tries again, No gives this
 // table up and returns false.
 bool ImportaTablaDbf(const TablaDbf& tabla, QLabel* etiqueta, const QString& carpeta);
+
+// The message of an archive that lacks expected files: "El archivo zipeado no
+// contiene los archivos esperados", then the names missing from the folder.
+QString TextoArchivosFaltantes(const QString& carpeta, const QStringList& archivos);
+
+// Writes the outcome of a receive or a catalog update into its status line:
+// the first line of the text (ending in "…" when wider than the line), the
+// whole of it as the line's tooltip.
+void MuestraResultado(QLabel* estado, const QString& texto);

@@ -2,19 +2,26 @@
 
 #include "core/globales.h"
 #include "core/modulo.h"
+#include "exchange/anchos.h"
 #include "exchange/paquete.h"
 #include "platform/database.h"
 
 #include <QDate>
 #include <QRegularExpression>
+#include <limits>
 
 namespace recepcion {
 
 const ArchivoIntercambio& Paquete() {
     static const ArchivoIntercambio a = [] {
         ArchivoIntercambio p;
-        for (const char* t : {"INTEGRAN", "VACUNA", "REGIS", "ELIMINA", "USUARIO", "SISTEMA"})
-            p.importacion << paquete::Tabla(QLatin1String(t));
+        // Temporary tables of the connection: nothing of a receive but its
+        // merge ever reaches the database file.
+        for (const char* t : {"INTEGRAN", "VACUNA", "REGIS", "ELIMINA", "USUARIO", "SISTEMA"}) {
+            TablaDbf tabla = paquete::Tabla(QLatin1String(t));
+            tabla.temporal = true;
+            p.importacion << tabla;
+        }
         p.verificacion = {"INTEGRAN.DBF", "USUARIO.DBF", "REGIS.DBF", "VACUNA.DBF", "ELIMINA.DBF", "SISTEMA.DBF"};
         p.borrado = {"INTEGRAN.DBF", "USUARIO.DBF", "REGIS.DBF", "VACUNA.DBF", "SISTEMA.DBF", "ELIMINA.DBF"};
         p.eliminacion = {"INTEGRAN", "USUARIO", "REGIS", "VACUNA", "ELIMINA", "SISTEMA"};
@@ -31,11 +38,15 @@ Punto PuntoActual() {
 
 namespace {
 
+const QString kOtraDisa = QStringLiteral(" No se puede recibir el archivo, por que pertenece a la DISA/DIRESA ");
+
 // ---- The check of every received value ------------------------------------
 
+// What a field must hold. Widths and ranges of the column it is written
+// into come on top, from anchos.h.
 enum class Clase {
     Digitos,      // exactly `ancho` digits (blanks around ignored)
-    Texto,        // at most `ancho` characters once trimmed
+    Texto,        // any text
     Entero,       // a whole number from `minimo` to `maximo`
     Fecha,        // a valid day, "yyyy-MM-dd" as imported
     Hora,         // "hh:mm:ss"
@@ -53,17 +64,17 @@ struct Regla {
 };
 
 Regla digitos(const char* c, int n, bool req = true) { return {c, Clase::Digitos, req, n}; }
-Regla texto(const char* c, int n, bool req = false) { return {c, Clase::Texto, req, n}; }
+Regla texto(const char* c, bool req = false) { return {c, Clase::Texto, req}; }
 Regla entero(const char* c, qint64 a, qint64 b, bool req = true) { return {c, Clase::Entero, req, 0, a, b}; }
 Regla fecha(const char* c, bool req = true) { return {c, Clase::Fecha, req}; }
 Regla hora(const char* c, bool req = true) { return {c, Clase::Hora, req}; }
 Regla opcion(const char* c, const char* o) { return {c, Clase::Opcion, true, 1, 0, 0, o}; }
 
-constexpr qint64 kCodigoMaximo = 9999999999LL;
+constexpr qint64 kCodigoMaximo = std::numeric_limits<qint32>::max();
 
 QList<Regla> reglasPersonal() {
-    return {digitos("DNI", 8), texto("CApP_Int", 50), texto("CApM_Int", 50), texto("CNom_Int", 100),
-            texto("CCod_Est", 15), entero("BChkEnvio", -1, 1, false), entero("codenviado", -1, 1, false)};
+    return {digitos("DNI", 8), texto("CApP_Int"), texto("CApM_Int"), texto("CNom_Int"),
+            texto("CCod_Est"), entero("BChkEnvio", -1, 1, false), entero("codenviado", -1, 1, false)};
 }
 
 struct ReglasTabla {
@@ -74,24 +85,26 @@ struct ReglasTabla {
 const QList<ReglasTabla>& Reglas() {
     static const QList<ReglasTabla> r = {
         {"SISTEMA",
-         {entero("CCod_Disa", 1, 999999), texto("CCod_RED", 2), texto("CCod_MREC", 2), opcion("CTipo", "1234"),
+         {entero("CCod_Disa", 1, 999999), texto("CCod_RED"), texto("CCod_MREC"), opcion("CTipo", "1234"),
           entero("CCOD_EST", 0, kCodigoMaximo, false), entero("NNro_Formu", 0, 999999, false)}},
         {"ELIMINA", {entero("CCod_Est", 0, kCodigoMaximo), digitos("NroFormula", 6), fecha("DFechaVac")}},
         {"INTEGRAN", reglasPersonal()},
         {"VACUNA", reglasPersonal()},
         {"USUARIO",
-         {digitos("DNI", 8), texto("CUsuario", 20, true), texto("CCla_Usu", 255), texto("CApP_Usu", 50),
-          texto("CApM_Usu", 50), texto("CNombre", 100), texto("CNom_Usu", 200), fecha("DFecha", false),
+         {digitos("DNI", 8), texto("CUsuario", true), texto("CCla_Usu"), texto("CApP_Usu"),
+          texto("CApM_Usu"), texto("CNombre"), texto("CNom_Usu"), fecha("DFecha", false),
           entero("Activo", 0, 1, false)}},
         {"REGIS",
          {entero("CCod_Est", 0, kCodigoMaximo), digitos("NroFormula", 6), fecha("DFechaVac"),
-          entero("NCod_Reg", 1, 9999), digitos("CNroDNI", 8), digitos("CNroDNIOrd", 2, false),
-          texto("CCod_INS", 2), texto("CCod_Ubi", 6), entero("NroDosis", 1, 2), texto("CCod_GpoE", 2),
+          // A person without a document is written with the empty text and
+          // the child order "00"; a document that is there has eight digits.
+          entero("NCod_Reg", 1, 9999), digitos("CNroDNI", 8, false), digitos("CNroDNIOrd", 2, false),
+          texto("CCod_INS"), texto("CCod_Ubi"), entero("NroDosis", 1, 2), texto("CCod_GpoE"),
           entero("Edad", 0, 150), opcion("TipoEdad", "AM"), opcion("Sexo", "MF"), entero("MesGes", 0, 10),
-          entero("CCod_GRi", 0, 9999), entero("CCod_CoMor", 0, 9999), texto("CVacuDNI", 8),
-          texto("CSuperDNI", 8), fecha("FecReg"), hora("HoraReg"), texto("CUsuCreaDN", 8),
-          texto("CUsuModDNI", 8), fecha("FecMod", false), hora("HoraMod", false), opcion("CTipo_Punt", "1234"),
-          entero("CCod_DisaP", 0, 999999), texto("CCod_REDPu", 2), texto("CCod_MREDP", 2),
+          entero("CCod_GRi", 0, 9999), entero("CCod_CoMor", 0, 9999), texto("CVacuDNI"),
+          texto("CSuperDNI"), fecha("FecReg"), hora("HoraReg"), texto("CUsuCreaDN"),
+          texto("CUsuModDNI"), fecha("FecMod", false), hora("HoraMod", false), opcion("CTipo_Punt", "1234"),
+          entero("CCod_DisaP", 0, 999999), texto("CCod_REDPu"), texto("CCod_MREDP"),
           entero("CCod_EstPu", 0, kCodigoMaximo)}},
     };
     return r;
@@ -136,7 +149,7 @@ bool cumple(const Regla& r, const QVariant& v) {
     case Clase::Digitos:
         return t.size() == r.ancho && todosDigitos(t);
     case Clase::Texto:
-        return t.size() <= r.ancho;
+        return true;
     case Clase::Entero: {
         qint64 n = 0;
         return esEntero(v, &n) && n >= r.minimo && n <= r.maximo;
@@ -152,14 +165,39 @@ bool cumple(const Regla& r, const QVariant& v) {
     return false;
 }
 
+// The value as the file holds it: "vacío" only for a field left blank.
 QString muestra(const QVariant& v) {
     if (v.isNull()) return QStringLiteral("vacío");
-    QString t = v.toString();
-    if (t.size() > 30) t = t.left(30) + QStringLiteral("...");
-    return '"' + t + '"';
+    return '"' + v.toString() + '"';
 }
 
 QString archivoDe(const char* tabla) { return paquete::Tabla(QLatin1String(tabla)).archivo; }
+
+// The width or range of the local column a field of the package is written
+// into: REGIS goes into Registro, every other file into the table it was
+// made from.
+const anchos::Ancho* anchoDe(const char* tabla, const char* campo) {
+    const TablaDbf& t = paquete::Tabla(QLatin1String(tabla));
+    const QString destino = t.tabla == QLatin1String("REGIS") ? QStringLiteral("Registro") : t.origen;
+    for (const CampoDbf& c : t.campos)
+        if (c.campo.compare(QLatin1String(campo), Qt::CaseInsensitive) == 0) return anchos::De(destino, c.columna);
+    return nullptr;
+}
+
+// Fields that the merge writes with their blanks trimmed.
+bool seRecorta(const char* tabla, const char* campo) {
+    static const QStringList regis{"CNroDNI", "CNroDNIOrd", "CCod_GpoE", "CUsuModDNI", "HoraMod"};
+    return qstrcmp(tabla, "SISTEMA") != 0 && qstrcmp(tabla, "ELIMINA") != 0 &&
+           (qstrcmp(campo, "DNI") == 0 || (qstrcmp(tabla, "REGIS") == 0 && regis.contains(QLatin1String(campo))));
+}
+
+[[noreturn]] void rechaza(const char* tabla, qint64 fila, const char* campo, const QString& detalle) {
+    throw PaqueteRechazado(
+        QStringLiteral("No se puede recibir el archivo: %1, fila %2, campo %3, tiene un dato no válido (%4).")
+            .arg(archivoDe(tabla))
+            .arg(fila)
+            .arg(QLatin1String(campo), detalle));
+}
 
 void validaTabla(Database& db, const ReglasTabla& rt) {
     QStringList columnas;
@@ -167,6 +205,12 @@ void validaTabla(Database& db, const ReglasTabla& rt) {
     const QString tabla = QLatin1String(rt.tabla);
     const bool regis = tabla == QLatin1String("REGIS");
     const int modificador = regis ? int(columnas.indexOf("\"CUsuModDNI\"")) : -1;
+    QList<const anchos::Ancho*> anchosDe;
+    QList<bool> recortes;
+    for (const Regla& r : rt.reglas) {
+        anchosDe << anchoDe(rt.tabla, r.campo);
+        recortes << seRecorta(rt.tabla, r.campo);
+    }
     qint64 fila = 0;
     db.forEachRow("SELECT " + columnas.join(", ") + " FROM \"" + tabla + "\" ORDER BY rowid", {}, [&](const Row& row) {
         ++fila;
@@ -176,15 +220,17 @@ void validaTabla(Database& db, const ReglasTabla& rt) {
             // FecMod and HoraMod of a row never modified are not read.
             if (regis && !modificada && (qstrcmp(r.campo, "FecMod") == 0 || qstrcmp(r.campo, "HoraMod") == 0))
                 continue;
-            if (!cumple(r, row[i]))
-                throw PaqueteRechazado(
-                    QStringLiteral("No se puede recibir el archivo: %1, fila %2, campo %3, tiene un dato no válido (%4).")
-                        .arg(archivoDe(rt.tabla)).arg(fila).arg(QLatin1String(r.campo), muestra(row[i])));
+            if (!cumple(r, row[i])) rechaza(rt.tabla, fila, r.campo, muestra(row[i]));
+            if (!anchosDe[i]) continue;
+            // Never cut: a value its column cannot hold refuses the package.
+            const QVariant& v = row[i];
+            const QVariant guardado = recortes[i] && v.typeId() == QMetaType::QString ? QVariant(v.toString().trimmed()) : v;
+            const QString por = anchos::Excede(*anchosDe[i], guardado);
+            if (!por.isEmpty()) rechaza(rt.tabla, fila, r.campo, muestra(v) + ": " + por);
         }
     });
-    if (tabla == QLatin1String("SISTEMA") && fila == 0)
-        throw PaqueteRechazado(QStringLiteral("No se puede recibir el archivo: %1 no tiene la fila de la instalación que lo envía.")
-                                   .arg(archivoDe(rt.tabla)));
+    // A package without its sender's row is nobody's: refused as another directorate's.
+    if (tabla == QLatin1String("SISTEMA") && fila == 0) throw PaqueteRechazado(kOtraDisa);
 }
 
 // ---- The upserts ----------------------------------------------------------
@@ -219,13 +265,13 @@ void ValidaPaquete(Database& db) {
 
 void VerificaRemitente(Database& db, const Punto& receptor) {
     const auto s = db.queryOne("SELECT CCod_Disa, CCod_RED, CCod_MREC, CTipo, CCOD_EST FROM SISTEMA ORDER BY rowid LIMIT 1");
-    if (!s) throw PaqueteRechazado(QStringLiteral("No se puede recibir el archivo: SISTEMA.DBF no tiene la fila de la instalación que lo envía."));
+    if (!s) throw PaqueteRechazado(kOtraDisa);
     const qint64 disa = s->number("CCod_Disa");
     if (disa != receptor.codDisa) {
         const QString codigo = QString::number(disa);
         const QVariant nombre = DevuelveValor(db, "CCod_DISA", "CNom_DISA", "T_DISAS", codigo, 2);
         const QString texto = SinFila(nombre) || nombre.toString().trimmed().isEmpty() ? codigo : nombre.toString();
-        throw PaqueteRechazado(" No se puede recibir el archivo, por que pertenece a la DISA/DIRESA " + texto);
+        throw PaqueteRechazado(kOtraDisa + texto);
     }
     const QString red = s->text("CCod_RED").trimmed();
     const QString mred = s->text("CCod_MREC").trimmed();
@@ -246,7 +292,7 @@ void ActualizaVacunadores(Database& db) { actualizaPersonal(db, "VACUNA", "T_Vac
 
 void ActualizaIntegrantes(Database& db) { actualizaPersonal(db, "INTEGRAN", "Integrante"); }
 
-int ActualizaUsuarios(Database& db) {
+QStringList ActualizaUsuarios(Database& db) {
     const QString dniAdmin = db.scalar("SELECT DNI FROM T_Usuario WHERE CUsuario = 'ADMIN' ORDER BY rowid LIMIT 1")
                                  .toString()
                                  .trimmed();
@@ -256,21 +302,27 @@ int ActualizaUsuarios(Database& db) {
                             "WHERE rowid = (SELECT min(rowid) FROM T_Usuario WHERE DNI = ?)");
     Statement inserta = db.prepareInsert(
         "T_Usuario", {"DNI", "CUsuario", "CCla_Usu", "CNom_Usu", "CApP_Usu", "CApM_Usu", "CNombre", "DFecha", "Activo"});
-    int omitidas = 0;
+    QStringList omitidas;
+    const auto omite = [&](const QString& login, const QString& dni, const QString& porque) {
+        omitidas << QStringLiteral("- %1 (DNI %2): %3").arg(login.trimmed(), dni.isEmpty() ? QStringLiteral("--") : dni, porque);
+    };
     const ResultSet filas = db.query("SELECT DNI, CUsuario, CCla_Usu, CNom_Usu, CApP_Usu, CApM_Usu, CNombre, DFecha, "
                                      "Activo FROM USUARIO ORDER BY rowid");
     for (const Row& f : filas) {
         const QString dni = f.text("DNI").trimmed();
         const QString login = f.text("CUsuario");
         // The local administrator is never created, renamed or changed by a package.
-        if (login.trimmed().compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) == 0 ||
-            (!dniAdmin.isEmpty() && dni == dniAdmin)) {
-            ++omitidas;
+        if (login.trimmed().compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) == 0) {
+            omite(login, dni, QStringLiteral("es la cuenta del administrador, que nunca se toma de un paquete"));
+            continue;
+        }
+        if (!dniAdmin.isEmpty() && dni == dniAdmin) {
+            omite(login, dni, QStringLiteral("su documento es el del administrador de esta instalación"));
             continue;
         }
         // A login that another person holds here stays theirs.
         if (!choca.query({login, dni}).isEmpty()) {
-            ++omitidas;
+            omite(login, dni, QStringLiteral("ese usuario ya pertenece a otra persona en esta instalación"));
             continue;
         }
         const QVariantList datos{login,
@@ -284,6 +336,16 @@ int ActualizaUsuarios(Database& db) {
         if (actualiza.run(QVariantList(datos) << dni) == 0) inserta.run(QVariantList{dni} + datos);
     }
     return omitidas;
+}
+
+qint64 MayorNroFormula(Database& db) {
+    // From the top of the index on NroFormula: the six-digit numbers lie
+    // between '000000' and '999999' in text order, so the walk down from the
+    // top stops at the first one, whatever the number of rows.
+    return db.scalar("SELECT NroFormula FROM Registro WHERE NroFormula BETWEEN '000000' AND '999999' "
+                     "AND NroFormula GLOB '[0-9][0-9][0-9][0-9][0-9][0-9]' ORDER BY NroFormula DESC LIMIT 1")
+        .toString()
+        .toLongLong();
 }
 
 Resultado adicionar(Database& db, const Punto& receptor, const std::function<void(int)>& avance) {
@@ -352,10 +414,7 @@ Resultado adicionar(Database& db, const Punto& receptor, const std::function<voi
     db.exec("DROP TABLE temp.RecepcionClaves");
 
     // The counter never goes down.
-    const qint64 n = db.scalar("SELECT max(NroFormula) FROM Registro "
-                               "WHERE NroFormula GLOB '[0-9][0-9][0-9][0-9][0-9][0-9]'")
-                         .toString()
-                         .toLongLong();
+    const qint64 n = MayorNroFormula(db);
     db.exec("UPDATE T_Sistema SET NNro_Formulario = ? WHERE NNro_Formulario < ?", {n, n});
     t.commit();
     paso(100);
@@ -364,8 +423,9 @@ Resultado adicionar(Database& db, const Punto& receptor, const std::function<voi
                                "Eliminaciones aplicadas: %2")
                     .arg(r.formularios)
                     .arg(r.eliminaciones);
-    if (r.cuentasOmitidas > 0)
-        r.mensaje += QStringLiteral("\nCuentas de usuario no recibidas: %1").arg(r.cuentasOmitidas);
+    if (!r.cuentasOmitidas.isEmpty())
+        r.mensaje += QStringLiteral("\nCuentas de usuario no recibidas: %1\n").arg(r.cuentasOmitidas.size()) +
+                     r.cuentasOmitidas.join('\n');
     return r;
 }
 

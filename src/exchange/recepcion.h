@@ -12,6 +12,7 @@
 #include "exchange/archivozip.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <stdexcept>
 
@@ -21,7 +22,7 @@ namespace recepcion {
 
 // The exchange package as the receive takes it in: files checked INTEGRAN,
 // USUARIO, REGIS, VACUNA, ELIMINA, SISTEMA; tables imported INTEGRAN, VACUNA,
-// REGIS, ELIMINA, USUARIO, SISTEMA.
+// REGIS, ELIMINA, USUARIO, SISTEMA, as temporary tables of the connection.
 const ArchivoIntercambio& Paquete();
 
 // The receiving installation's data-entry point.
@@ -42,11 +43,13 @@ public:
 };
 
 // Checks every row of the six imported tables before anything is written:
-// formulario numbers of six digits, documents of eight, child order of two,
-// sex, age type, dates present and valid, numbers in range, texts within
-// their widths, and one row in SISTEMA. The first bad value refuses the
-// package with a text that names the file, the row (counted from 1 in the
-// file's order) and the field.
+// formulario numbers of six digits, documents of eight when present (a row
+// without one is taken), child order of two, sex, age type, dates present
+// and valid, numbers in range, every value within the width or range of the
+// column it is written into (anchos.h), and one row in SISTEMA (a package
+// without it is refused as another directorate's). The first bad value
+// refuses the package with a text that names the file, the row (counted
+// from 1 in the file's order), the field and the value as read.
 void ValidaPaquete(Database& db);
 
 // Refuses (PaqueteRechazado) a package whose sender is not a data-entry
@@ -59,7 +62,7 @@ struct Resultado {
     int eliminaciones = 0;       // distinct deletions received and applied
     int formularios = 0;         // formularios replaced or added
     int filas = 0;               // rows written into Registro
-    int cuentasOmitidas = 0;     // user accounts not taken (administrator, login in use)
+    QStringList cuentasOmitidas; // user accounts not taken, one line each saying why
     bool sinDatos = false;       // the package held no formulario rows
     QString mensaje;             // the closing message
 };
@@ -74,13 +77,17 @@ struct Resultado {
 // 0 to 100.
 Resultado adicionar(Database& db, const Punto& receptor, const std::function<void(int)>& avance = {});
 
+// The greatest formulario number of six digits that Registro holds, as a
+// whole number (0 when none); other texts in NroFormula do not count.
+qint64 MayorNroFormula(Database& db);
+
 // The upserts by document (called by adicionar, inside its transaction).
 void ActualizaVacunadores(Database& db);
 void ActualizaIntegrantes(Database& db);
 // Never touches the administrator's account (login "ADMIN" in any letter
 // case, or the administrator's document) and never adds or renames an
 // account to a login that a local account of another document has. Returns
-// the accounts skipped.
-int ActualizaUsuarios(Database& db);
+// one line for each account skipped: its login, its document and why.
+QStringList ActualizaUsuarios(Database& db);
 
 }  // namespace recepcion

@@ -24,6 +24,18 @@ QVariant FechaDeTexto(const QString& texto) {
     }
     return texto;
 }
+// A field that value() found blank stays Null; one it could not read gives
+// its text, a day of eight characters written as "dd/MM/yyyy".
+QVariant comoSeLee(const DbfTable& dbf, int campo) {
+    const QString t = dbf.text(campo);
+    if (t.isEmpty()) return {};
+    const char tipo = dbf.fields()[campo].type;
+    // Some writers leave an empty day as zeros.
+    if (tipo == 'D' && t == QLatin1String("00000000")) return {};
+    if (tipo == 'D' && t.size() == 8)
+        return t.mid(6, 2) + '/' + t.mid(4, 2) + '/' + t.left(4);
+    return t;
+}
 constexpr int kAnchoMaximo = 254;
 constexpr int kVariables = 999;       // the most values one statement of the engine takes
 constexpr int kFilasPorGrupo = 64;
@@ -114,6 +126,9 @@ int ImportaTabla(Database& db, const TablaDbf& tabla, const QString& carpeta) {
         for (int k = 0; k < indices.size(); ++k) {
             QVariant v = dbf.value(indices[k]);
             const char tipo = tabla.campos[k].tipo;
+            // A number or a day the file holds but that cannot be read as one
+            // is kept as its text, for the caller's checks to refuse as read.
+            if (v.isNull()) v = comoSeLee(dbf, indices[k]);
             if (v.typeId() == QMetaType::QDate) v = v.toDate().toString("yyyy-MM-dd");
             else if (tipo == 'D' && v.typeId() == QMetaType::QString) v = FechaDeTexto(v.toString());
             else if (tipo == 'C' && v.isValid() && v.typeId() != QMetaType::QString) v = v.toString();

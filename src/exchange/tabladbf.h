@@ -49,7 +49,10 @@ int ExportaTabla(Database& db, const TablaDbf& tabla, const QString& carpeta);
 // tabla.tabla, with one column per listed field (named as the field, typed by
 // the list: text, INTEGER or REAL, dates as "yyyy-MM-dd"), a temporary one
 // when tabla.temporal; an existing table of that name is dropped first. Fields of the file not in the list are not
-// read; a listed field that the file lacks is a DbfError. One transaction.
+// read; a listed field that the file lacks is a DbfError. A blank field is
+// Null; a number or a day that the file holds but that cannot be read as one
+// is kept as the text read ("X9", a day "20100231" as "31/02/2010"), so that
+// a check can refuse it and show it as it is. One transaction.
 // Returns the rows imported.
 int ImportaTabla(Database& db, const TablaDbf& tabla, const QString& carpeta);
 

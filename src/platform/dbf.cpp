@@ -485,6 +485,17 @@ QVariant DbfTable::value(int field) const {
 
 QVariant DbfTable::value(const QString& name) const { return value(fieldIndex(name)); }
 
+QString DbfTable::text(int field) const {
+    if (!m_record || field < 0 || field >= m_fields.size()) return {};
+    const char* at = m_record + m_offsets[field];
+    int length = m_fields[field].width;
+    if (m_fields[field].type == 'I') return value(field).toString();
+    int start = 0;
+    while (length > 0 && (at[length - 1] == ' ' || at[length - 1] == '\0')) --length;
+    while (start < length && at[start] == ' ') ++start;
+    return decode(at + start, length - start, m_codepage);
+}
+
 QVariantList DbfTable::values() const {
     QVariantList out;
     out.reserve(m_fields.size());

@@ -98,6 +98,9 @@ public:
     // I: qlonglong; a blank field, a bad date or a field type not listed: Null.
     QVariant value(int field) const;
     QVariant value(const QString& name) const;      // Null when no such field
+    // The current record's field as the file holds it, blanks around
+    // removed: what value() could not take ("20100231", "X9") is shown as read.
+    QString text(int field) const;
     QVariantList values() const;
 
 private:

@@ -368,6 +368,14 @@ void tst_actualiza::verificacionDeCadaValor_data() {
         {"número: demasiado grande", "vrelprov", "PRVQPOB02", "99999999999999999", false},
         {"número: texto", "vrelprov", "PRVQPOB02", "mucha", false},
         {"texto: cualquiera", "vrelRedes", "REDTMAIL", "a'b", true},
+        // the width of the catalog column the value goes into
+        {"estado: uno", "vrelestab", "ESTCEST", "1", true},
+        {"estado: dos", "vrelestab", "ESTCEST", "11", false},
+        {"tipo: dos", "vrelestab", "estctests", "02", true},
+        {"tipo: tres", "vrelestab", "estctests", "021", false},
+        {"estado de red: dos", "vrelRedes", "REDCEST", "A1", false},
+        {"estado de microrred: dos", "vrelmicred", "MRECEST", "10", false},
+        {"nombre largo: cualquier largo", "vrelestab", "esttdscl", QString(300, 'N'), true},
     };
     for (const Caso& c : casos) QTest::newRow(c.nombre) << QString(c.tabla) << QString(c.campo) << c.valor << c.aceptado;
 }

@@ -33,6 +33,16 @@ QMap<QString, generador::Filas> catalogoPequeno(const QString& nombre) {
 
 QString nombre1101() { return gConexion.scalar("SELECT CNom_EST FROM T_Establec WHERE CCod_Est = 1101").toString(); }
 
+// The status line shows the outcome: its start, the rest after "…" when it
+// is wider than the line, the whole text as its tooltip.
+bool muestraEstado(QLabel* l, const QString& estado) {
+    const QString visto = l->text();
+    if (estado.isEmpty()) return visto.isEmpty();
+    const QString inicio = QString(visto).remove(QChar(0x2026)).trimmed();
+    return (visto == estado || (visto.endsWith(QChar(0x2026)) && inicio.size() > 10 && estado.startsWith(inicio))) &&
+           l->toolTip().contains(estado);
+}
+
 // The archives of these tests lie in the data folder's Recepcion.
 void pulsa(frmactualiza* f, const QString& archivo) {
     QVERIFY(f->selector->setCarpeta(QDir(appfolder::path()).filePath("Recepcion")));
@@ -115,6 +125,7 @@ void tst_frmactualiza::actualizaYLimpia() {
     QCOMPARE(f->label6->text(), QString::fromUtf8("Procesando Actualización de Distritos"));
     QVERIFY(f->ProgressBar1->isHidden() && f->label6->isHidden());
     QVERIFY(f->chameleonButton1->isEnabled());
+    QCOMPARE(f->lblproceso->text(), QString::fromUtf8("Actualización terminada"));
     QCOMPARE(nombre1101(), QString("NUEVO NOMBRE"));
     QCOMPARE(gConexion.scalar("SELECT CDes_Dpto FROM T_Departamento WHERE CCod_Dpto = '05'").toString(),
              QString::fromUtf8("ÑUBLE"));
@@ -126,14 +137,25 @@ void tst_frmactualiza::fallosNoCambianNada_data() {
     QTest::addColumn<QString>("caso");
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("titulo");
-    QTest::addColumn<QString>("estado");     // the status line afterwards; "@" stands for the archive's folder
+    QTest::addColumn<QString>("estado");     // the status line afterwards: the refusal
     QTest::newRow("clave") << "clave" << "Password Invalido del archivo ha desempaquetar" << "Aviso" << "";
-    QTest::newRow("falta") << "falta" << "El archivo zipeado no contiene los archivos esperados" << "Aviso de Error"
-                           << "Se Desempaqueto el archivo: @cat.zip";
+    QTest::newRow("falta") << "falta" << "El archivo zipeado no contiene los archivos esperados\n(falta vrelprov.dbf)"
+                           << "Aviso de Error" << "El archivo zipeado no contiene los archivos esperados";
     QTest::newRow("valor") << "valor"
                            << QString::fromUtf8("No se actualizó ninguna tabla; los catálogos quedaron como estaban.\n\n"
                                                 "El archivo vrelesta.dbf tiene un valor no válido en la fila 1, campo estcdisa")
-                           << "Sistema" << "Se esta importando: vreldist";
+                           << "Sistema"
+                           << QString::fromUtf8("El archivo vrelesta.dbf tiene un valor no válido en la fila 1, campo "
+                                                "estcdisa: \"99999\" no es un código válido (número entero de -32768 a 32767).");
+    QTest::newRow("no cabe") << "ancho"
+                             << QString::fromUtf8("No se actualizó ninguna tabla; los catálogos quedaron como estaban.\n\n"
+                                                  "El archivo vrelesta.dbf tiene un valor no válido en la fila 1, campo "
+                                                  "estctests: \"021\" no cabe en T_Establec.CCodTEst (admite hasta 2 "
+                                                  "caracteres, tiene 3).")
+                             << "Sistema"
+                             << QString::fromUtf8("El archivo vrelesta.dbf tiene un valor no válido en la fila 1, campo "
+                                                  "estctests: \"021\" no cabe en T_Establec.CCodTEst (admite hasta 2 "
+                                                  "caracteres, tiene 3).");
 }
 
 void tst_frmactualiza::fallosNoCambianNada() {
@@ -150,6 +172,7 @@ void tst_frmactualiza::fallosNoCambianNada() {
     o.todoTexto = true;
     if (caso == "falta") o.omitir = {"vrelprov.dbf"};
     if (caso == "valor") filas["vrelesta.dbf"][0]["estcdisa"] = "99999";
+    if (caso == "ancho") filas["vrelesta.dbf"][0]["estctests"] = "021";
     QByteArray clave = InstallationSettings::current().catalogPassword;
     if (caso == "clave") clave = InstallationSettings::current().packagePassword;
     generador::EscribeArchivo(QDir(recepcion).filePath("cat.zip"), filas, clave, o);
@@ -160,7 +183,7 @@ void tst_frmactualiza::fallosNoCambianNada() {
     QVERIFY2(e.mensajes[0].text.startsWith(texto), qPrintable(e.mensajes[0].text));
     QCOMPARE(e.mensajes[0].title, titulo);
     QCOMPARE(e.mensajes[0].icon, QMessageBox::Critical);
-    QCOMPARE(f->lblproceso->text(), QString(estado).replace("@", QDir::toNativeSeparators(recepcion + "/")));
+    QVERIFY2(muestraEstado(f->lblproceso, estado), qPrintable(f->lblproceso->text()));
     QCOMPARE(nombre1101(), antes);
     QVERIFY(f->chameleonButton1->isEnabled());
     QVERIFY(f->label6->isHidden() && f->ProgressBar1->isHidden());
@@ -196,9 +219,11 @@ void tst_frmactualiza::tablaAbandonadaNoSeTomaDeOtroArchivo() {
     QCOMPARE(e.mensajes.size(), 2);
     QVERIFY2(e.mensajes[0].text.contains("vrelprov"), qPrintable(e.mensajes[0].text));
     QCOMPARE(e.mensajes[0].buttons, QMessageBox::Yes | QMessageBox::No);
-    QVERIFY2(e.mensajes[1].text.startsWith(QString::fromUtf8("No se actualizó ninguna tabla")),
-             qPrintable(e.mensajes[1].text));
+    // the refusal names the file, never the engine's missing table
+    QCOMPARE(e.mensajes[1].text, QString::fromUtf8("No se actualizó ninguna tabla; los catálogos quedaron como estaban.\n\n"
+                                                   "El archivo vrelprov.dbf no se pudo importar."));
     QCOMPARE(e.mensajes[1].title, QString("Sistema"));
+    QVERIFY(muestraEstado(f->lblproceso, "El archivo vrelprov.dbf no se pudo importar."));
     QCOMPARE(nombre1101(), antes);
     QCOMPARE(gConexion.scalar("SELECT CDes_Prov FROM T_Provincia WHERE CCod_Dpto = '01' AND CCod_Prov = '01'").toString(),
              QString("VALLEVERDE"));

@@ -1,6 +1,7 @@
 // The package's ground: its name by level, its six files and their fields,
 // the working folders and the import of a dBase file as a table.
 #include "core/globales.h"
+#include "exchange/anchos.h"
 #include "exchange/modulo2.h"
 #include "exchange/paquete.h"
 #include "exchange/tabladbf.h"
@@ -27,6 +28,11 @@ private Q_SLOTS:
     void importaSoloLosCamposDeLaLista();
     void importaCadaFilaEnSuOrden_data();
     void importaCadaFilaEnSuOrden();
+    void importaComoSeLee_data();
+    void importaComoSeLee();
+    void anchosNombranColumnasDelEsquema();
+    void anchosDeCadaClase_data();
+    void anchosDeCadaClase();
 };
 
 void tst_paquete::nombre_data() {
@@ -234,6 +240,98 @@ void tst_paquete::importaCadaFilaEnSuOrden() {
     QCOMPARE(r[2].toInt(), filas);
     QCOMPARE(gConexion.tableExists("ELIMINA"), !temporal);
     QVERIFY(intercambio::ExisteTabla(gConexion, "eliminA"));
+}
+
+// A number or a day that the file holds but that cannot be read as one is
+// imported as the text read, so that a refusal can show it; a blank field,
+// or a day of zeros, is Null.
+void tst_paquete::importaComoSeLee_data() {
+    QTest::addColumn<QByteArray>("codigo");    // the 5 bytes of CCOD_EST
+    QTest::addColumn<QByteArray>("dia");       // the 8 bytes of DFECHAVAC
+    QTest::addColumn<QVariant>("codigoLeido");
+    QTest::addColumn<QVariant>("diaLeido");
+    QTest::newRow("buenos") << QByteArray(" 1102") << QByteArray("20100609") << QVariant(1102LL) << QVariant("2010-06-09");
+    QTest::newRow("letras y dia que no existe") << QByteArray("   X9") << QByteArray("20100231") << QVariant("X9")
+                                                << QVariant("31/02/2010");
+    QTest::newRow("desbordado y dia con letras") << QByteArray("*****") << QByteArray("2010AB09") << QVariant("*****")
+                                                 << QVariant("09/AB/2010");
+    QTest::newRow("en blanco y ceros") << QByteArray("     ") << QByteArray("00000000") << QVariant() << QVariant();
+    QTest::newRow("en blanco los dos") << QByteArray("     ") << QByteArray("        ") << QVariant() << QVariant();
+}
+
+void tst_paquete::importaComoSeLee() {
+    QFETCH(QByteArray, codigo);
+    QFETCH(QByteArray, dia);
+    QFETCH(QVariant, codigoLeido);
+    QFETCH(QVariant, diaLeido);
+    Entorno e;
+    const QString ruta = QDir(e.temporal()).filePath("ELIMINA.DBF");
+    {
+        DbfTableWriter w(ruta, {{"CCOD_EST", 'N', 5}, {"NROFORMULA", 'C', 6}, {"DFECHAVAC", 'D', 8}});
+        w.append({1, "000001", QDate(2010, 6, 9)});
+        w.close();
+    }
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray b = f.readAll();
+    const int cabecera = quint8(b[8]) | (quint8(b[9]) << 8);
+    b.replace(cabecera + 1, 5, codigo);
+    b.replace(cabecera + 12, 8, dia);
+    f.seek(0);
+    f.write(b);
+    f.close();
+    TablaDbf t = paquete::Tabla("ELIMINA");
+    t.temporal = true;
+    QCOMPARE(intercambio::ImportaTabla(gConexion, t, e.temporal()), 1);
+    const auto fila = gConexion.queryOne("SELECT CCod_Est, DFechaVac FROM ELIMINA");
+    QCOMPARE(fila->value("CCod_Est"), codigoLeido);
+    QCOMPARE(fila->value("DFechaVac"), diaLeido);
+}
+
+// The list of widths beside the schema names only columns the delivered
+// database has, and every column a received package writes.
+void tst_paquete::anchosNombranColumnasDelEsquema() {
+    Entorno e;
+    QStringList faltan;
+    for (const QString& c : anchos::Columnas()) {
+        const QStringList columnas = gConexion.columnsOf(c.section('.', 0, 0));
+        if (!columnas.contains(c.section('.', 1), Qt::CaseInsensitive)) faltan << c;
+    }
+    QVERIFY2(faltan.isEmpty(), qPrintable(faltan.join(", ")));
+    for (const TablaDbf& t : paquete::Tablas()) {
+        if (t.tabla == "SISTEMA") continue;     // read, never written
+        const QString destino = t.tabla == "REGIS" ? QString("Registro") : t.origen;
+        for (const CampoDbf& c : t.campos)
+            if (c.columna != "CNombre") QVERIFY2(anchos::De(destino, c.columna), qPrintable(destino + "." + c.columna));
+    }
+}
+
+void tst_paquete::anchosDeCadaClase_data() {
+    QTest::addColumn<QString>("columna");
+    QTest::addColumn<QVariant>("valor");
+    QTest::addColumn<QString>("exceso");
+    QTest::newRow("texto justo") << "Integrante.CApP_Int" << QVariant(QString(25, 'A')) << "";
+    QTest::newRow("texto largo") << "Integrante.CApP_Int" << QVariant(QString(26, 'A')) << "admite hasta 25 caracteres, tiene 26";
+    QTest::newRow("eñes cuentan una") << "T_Usuario.CUsuario" << QVariant(QString::fromUtf8("ÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑ")) << "";
+    QTest::newRow("nulo") << "Registro.CNroDNI" << QVariant() << "";
+    QTest::newRow("entero mayor") << "Registro.Edad" << QVariant(32767) << "";
+    QTest::newRow("entero uno más") << "Registro.Edad" << QVariant(32768) << "admite números enteros de -32768 a 32767";
+    QTest::newRow("largo mayor") << "Registro.CCod_Est" << QVariant(2147483647LL) << "";
+    QTest::newRow("largo de 33 bits") << "Registro.CCod_Est" << QVariant(4294968400LL)
+                                      << "admite números enteros de -2147483648 a 2147483647";
+    QTest::newRow("largo como texto") << "RegisEli.CCod_Est" << QVariant(" 1102 ") << "";
+    QTest::newRow("largo con decimales") << "RegisEli.CCod_Est" << QVariant(1102.5)
+                                         << "admite números enteros de -2147483648 a 2147483647";
+    QTest::newRow("texto sin ancho") << "T_Red.CDes_RED" << QVariant(QString(400, 'R')) << "";
+}
+
+void tst_paquete::anchosDeCadaClase() {
+    QFETCH(QString, columna);
+    QFETCH(QVariant, valor);
+    QFETCH(QString, exceso);
+    const anchos::Ancho* a = anchos::De(columna.section('.', 0, 0).toUpper(), columna.section('.', 1).toLower());
+    QVERIFY(a);
+    QCOMPARE(anchos::Excede(*a, valor), exceso);
 }
 
 QTEST_MAIN(tst_paquete)

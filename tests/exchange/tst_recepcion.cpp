@@ -6,6 +6,7 @@
 // language driver, text dates, other field order) is read.
 #include "app/registro_pantallas.h"
 #include "core/globales.h"
+#include "core/modulo.h"
 #include "core/pantallas.h"
 #include "exchange/archivozip.h"
 #include "exchange/envio.h"
@@ -13,6 +14,7 @@
 #include "exchange/paquete.h"
 #include "exchange/recepcion.h"
 #include "exchange/selectorarchivo.h"
+#include "exchange/tabladbf.h"
 #include "platform/appfolder.h"
 #include "platform/dbf.h"
 #include "platform/settings.h"
@@ -170,10 +172,38 @@ int filas(const QString& nro, const QDate& fecha, qint64 est = 1102) {
         .toInt();
 }
 
+// Any of the six package tables, in the database file or among the connection's temporary tables.
 bool tablasTemporales() {
     for (const QString& t : recepcion::Paquete().eliminacion)
-        if (gConexion.tableExists(t)) return true;
+        if (intercambio::ExisteTabla(gConexion, t)) return true;
     return false;
+}
+
+// The database file's bytes, as the disk holds them.
+QByteArray archivoBase() {
+    QFile f(QDir(appfolder::path()).filePath("RUZOZUV.db"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes `bytes` over one field of one record of a dBase file, as another
+// program could have left it (a day that does not exist, letters in a number).
+void parcheaCampo(const QString& ruta, int registro, const QString& campo, const QByteArray& bytes) {
+    QByteArray b = lee(ruta);
+    const int cabecera = quint8(b[8]) | (quint8(b[9]) << 8);
+    const int largo = quint8(b[10]) | (quint8(b[11]) << 8);
+    int desplazamiento = 1;
+    for (int d = 32; d + 32 <= cabecera && b[d] != '\r'; d += 32) {
+        const QString nombre = QString::fromLatin1(b.mid(d, 11).constData());
+        const int ancho = quint8(b[d + 16]);
+        if (nombre.compare(campo, Qt::CaseInsensitive) == 0) {
+            QByteArray valor = bytes.rightJustified(ancho, ' ');
+            b.replace(cabecera + registro * largo + desplazamiento, ancho, valor);
+            escribe(ruta, b);
+            return;
+        }
+        desplazamiento += ancho;
+    }
+    QFAIL(qPrintable("no field " + campo));
 }
 
 bool archivosDeTrabajo() {
@@ -198,6 +228,12 @@ private Q_SLOTS:
     void paqueteSinFormularios();
     void cuentasProtegidas();
     void grabarBorraLaEliminacion();
+    void sinDocumentoIdaYVuelta();
+    void sinDocumentoEnBlanco();
+    void reglaDelNodo_data();
+    void reglaDelNodo();
+    void tablasSoloDeLaConexion();
+    void contadorSoloDeNumerosDeSeisCifras();
 
 private:
     std::unique_ptr<frmRecepcion> abre();
@@ -343,7 +379,7 @@ void tst_recepcion::idaYVuelta() {
     QVERIFY2(e.ultimoTexto().startsWith("LA INFORMACION FUE INGRESADA CORRECTAMENTE..."), qPrintable(e.ultimoTexto()));
     QVERIFY(e.ultimoTexto().contains("Formularios recibidos: 2"));
     QVERIFY(e.ultimoTexto().contains("Eliminaciones aplicadas: 1"));
-    QVERIFY(f->lblproceso->text().startsWith("Se esta importando: "));
+    QCOMPARE(f->lblproceso->text(), QString::fromUtf8("Recepción terminada"));
 
     // the local formulario of 12 rows holds the 6 received, pending here
     QCOMPARE(filas("000001", QDate(2010, 5, 3)), 6);
@@ -402,7 +438,22 @@ void tst_recepcion::rechazos_data() {
     QTest::newRow("texto ancho") << "ubigeo" << "REGIS.DBF, fila 1, campo CCod_Ubi";
     QTest::newRow("eliminacion") << "elimina" << "ELIMINA.DBF, fila 1, campo NroFormula";
     QTest::newRow("usuario sin documento") << "usuario" << "USUARIO.DBF, fila 1, campo DNI";
-    QTest::newRow("sistema vacio") << "sistema" << "SISTEMA.DBF no tiene la fila";
+    QTest::newRow("sistema vacio") << "sistema" << " No se puede recibir el archivo, por que pertenece a la DISA/DIRESA \nLa información";
+    QTest::newRow("establecimiento de 33 bits")
+        << "est32" << "REGIS.DBF, fila 1, campo CCod_Est, tiene un dato no válido (\"4294968400\")";
+    QTest::newRow("origen de 33 bits")
+        << "estpunto" << "REGIS.DBF, fila 3, campo CCod_EstPu, tiene un dato no válido (\"2147483648\"";
+    QTest::newRow("apellido de 33")
+        << "apellido" << "INTEGRAN.DBF, fila 1, campo CApP_Int, tiene un dato no válido (\"PEÑAPEÑAPEÑAPEÑAPEÑAPEÑAPEÑAPEÑAX\": "
+                         "admite hasta 25 caracteres, tiene 33)";
+    QTest::newRow("nombres de 51")
+        << "nombres" << "VACUNA.DBF, fila 1, campo CNom_Int, tiene un dato no válido";
+    QTest::newRow("login de 18") << "login" << "USUARIO.DBF, fila 1, campo CUsuario, tiene un dato no válido (\"usuario-de-18-letr\"";
+    QTest::newRow("grupo de edad de 3") << "grupo" << "REGIS.DBF, fila 2, campo CCod_GpoE, tiene un dato no válido (\"051\"";
+    QTest::newRow("dia inexistente, como se lee")
+        << "dia" << "REGIS.DBF, fila 1, campo DFechaVac, tiene un dato no válido (\"31/02/2010\")";
+    QTest::newRow("letras en un numero, como se leen")
+        << "letras" << "REGIS.DBF, fila 2, campo NroDosis, tiene un dato no válido (\"X9\")";
 }
 
 // Each refusal is told, nothing changes, and the scratch data is gone.
@@ -428,6 +479,12 @@ void tst_recepcion::rechazos() {
     if (caso == "elimina") c.filas["ELIMINA"][0][1] = "9";
     if (caso == "usuario") c.filas["USUARIO"][0][6] = QVariant();
     if (caso == "sistema") c.filas["SISTEMA"].clear();
+    if (caso == "est32") regis(0, 0, 4294968400LL);
+    if (caso == "estpunto") regis(2, 28, 2147483648LL);
+    if (caso == "apellido") c.filas["INTEGRAN"][0][2] = QString::fromUtf8("PEÑAPEÑAPEÑAPEÑAPEÑAPEÑAPEÑAPEÑAX");
+    if (caso == "nombres") c.filas["VACUNA"][0][4] = QString(51, 'M');
+    if (caso == "login") c.filas["USUARIO"][0][0] = "usuario-de-18-letr";
+    if (caso == "grupo") regis(1, 9, "051");
 
     if (caso == "clave") {
         const QString staging = QDir(fuera.path()).filePath("s");
@@ -467,18 +524,36 @@ void tst_recepcion::rechazos() {
         escribe(regisDbf, b.left(b.size() - 200));
         ZipArchive::create(zip, rutas(staging, paquete::Archivos()), clave());
         e.respuestas << QMessageBox::No;     // no second try
+    } else if (caso == "dia" || caso == "letras") {
+        const QString staging = QDir(fuera.path()).filePath("s");
+        QDir().mkpath(staging);
+        escribeArchivos(staging, c);
+        const QString regisDbf = QDir(staging).filePath("REGIS.DBF");
+        if (caso == "dia") parcheaCampo(regisDbf, 0, "DFechaVac", "20100231");
+        else parcheaCampo(regisDbf, 1, "NroDosis", "X9");
+        ZipArchive::create(zip, rutas(staging, paquete::Archivos()), clave());
     } else {
         empaqueta(fuera.path(), "4110210052010.zip", c);
     }
 
+    const QByteArray bytes = archivoBase();
+    QVERIFY(!bytes.isEmpty());
     auto f = abre();
     recibe(*f, zip);
     QVERIFY(!e.mensajes.isEmpty());
     QVERIFY2(e.ultimoTexto().contains(mensaje), qPrintable(e.ultimoTexto()));
     QCOMPARE(e.mensajes.last().icon, QMessageBox::Critical);
     QCOMPARE(volcado(), antes);
+    QVERIFY(archivoBase() == bytes);     // not one byte of the file written
     QVERIFY(!tablasTemporales());
     QVERIFY(!archivosDeTrabajo());
+    // the status line ends on the refusal, not on the last step
+    if (caso != "clave" && caso != "slip" && caso != "claro") {
+        QCOMPARE(f->lblproceso->toolTip(), e.ultimoTexto());
+        const QString visto = f->lblproceso->text();
+        QVERIFY2(visto.size() > 20 && e.ultimoTexto().trimmed().startsWith(QString(visto).remove(QChar(0x2026)).trimmed()),
+                 qPrintable(visto));
+    }
 }
 
 // An archive written with traditional encryption by zip, the files under a
@@ -606,7 +681,13 @@ void tst_recepcion::cuentasProtegidas() {
     const QString zip = empaqueta(fuera.path(), "4110210052010.zip", c);
     auto f = abre();
     recibe(*f, zip);
-    QVERIFY2(e.ultimoTexto().endsWith("Cuentas de usuario no recibidas: 3"), qPrintable(e.ultimoTexto()));
+    QVERIFY2(e.ultimoTexto().endsWith(QString::fromUtf8(
+                 "Cuentas de usuario no recibidas: 3\n"
+                 "- admin (DNI 30000000): es la cuenta del administrador, que nunca se toma de un paquete\n"
+                 "- otro (DNI %1): su documento es el del administrador de esta instalación\n"
+                 "- JPEREZ (DNI 30000001): ese usuario ya pertenece a otra persona en esta instalación")
+                                             .arg(dniAdmin)),
+             qPrintable(e.ultimoTexto()));
     QCOMPARE(gConexion.scalar("SELECT CCla_Usu || CNom_Usu FROM T_Usuario WHERE CUsuario = 'ADMIN'").toString(), adminAntes);
     QCOMPARE(gConexion.scalar("SELECT count(*) FROM T_Usuario WHERE CUsuario = 'ADMIN'").toInt(), 1);
     QCOMPARE(gConexion.scalar("SELECT CCla_Usu FROM T_Usuario WHERE DNI = '20000000'").toString(), QString("hash-de-mnunez"));
@@ -628,6 +709,176 @@ void tst_recepcion::grabarBorraLaEliminacion() {
     QVERIFY(e.ultimoTexto().startsWith("LA INFORMACION FUE INGRESADA CORRECTAMENTE..."));
     QCOMPARE(filas("000001", QDate(2010, 5, 3)), 2);
     QCOMPARE(gConexion.scalar("SELECT count(*) FROM RegisEli WHERE NroFormula IN ('000001', '000002')").toInt(), 0);
+}
+
+// A formulario saved with a row without a document, and one made only of such
+// rows, travel through the real send and are received at the network: the
+// document is stored as the empty text, never Null, and the child order "00".
+void tst_recepcion::sinDocumentoIdaYVuelta() {
+    QTemporaryDir fuera;
+    QString zip;
+    {
+        Entorno e;
+        e.configuraPunto(4, 11, "01", "01", 1102);
+        e.ingresaUsuario("mnunez", "40000001");
+        gConexion.exec("INSERT INTO Integrante (DNI, CNombre, CApP_Int, CApM_Int, CNom_Int, CCod_Est, BChkEnvio, codenviado) "
+                       "VALUES ('42345678', 'PEÑA JOSÉ', 'PEÑA', '', 'JOSÉ', '1102', 0, 0)");
+        gConexion.exec("INSERT INTO T_Vacunador (DNI, CNombre, CApP_Int, CApM_Int, CNom_Int, CCod_Est, BChkEnvio, codenviado) "
+                       "VALUES ('41234567', 'NÚÑEZ MARÍA', 'NÚÑEZ', '', 'MARÍA', '1102', 0, 0)");
+        struct Fila { const char* nro; int reg; QVariant dni; QVariant orden; };
+        const QList<Fila> filas = {{"000001", 1, "47000001", "00"}, {"000001", 2, "", "00"},
+                                   {"000002", 1, "", ""}, {"000002", 2, "", QVariant()}};
+        for (const Fila& f : filas)
+            gConexion.exec(
+                "INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd, CCod_INS, CCod_Ubi, "
+                "NroDosis, CCod_GpoE, Edad, TipoEdad, Sexo, MesGes, CCod_GRi, CCod_CoMor, CVacuDNI, CSuperDNI, FecReg, "
+                "HoraReg, CUsuCreaDNI, CTipo_Punto, CCod_DisaPunto, CCod_REDPunto, CCod_MREDPunto, CCod_EstPunto) "
+                "VALUES (1102, ?, '2010-05-03', ?, ?, ?, '01', '010101', 1, '05', 34, 'A', 'F', 0, 3, 2, '41234567', "
+                "'42345678', '2010-05-03', '09:15:00', '40000001', '4', 11, '01', '01', 1102)",
+                {f.nro, f.reg, f.dni, f.orden});
+        QCOMPARE(envio::EnvioR(gConexion, {QDate(2010, 5, 1), QDate(2010, 5, 10), true}), 4);
+        const QString staging = QDir(e.carpeta()).filePath("VacuKELTO");
+        QDir().mkpath(staging);
+        envio::enviar(gConexion, staging);
+        zip = QDir(fuera.path()).filePath("4110210052010.zip");
+        envio::EmpaquetaEnvio(staging, zip, clave());
+    }
+
+    Entorno e;
+    preparaRed(e);
+    auto f = abre();
+    recibe(*f, zip);
+    QVERIFY2(e.ultimoTexto().startsWith("LA INFORMACION FUE INGRESADA CORRECTAMENTE...\nFormularios recibidos: 2"),
+             qPrintable(e.ultimoTexto()));
+    const ResultSet r = gConexion.query("SELECT NroFormula, NCod_Reg, CNroDNI, CNroDNIOrd FROM Registro WHERE "
+                                        "NroFormula IN ('000001', '000002') ORDER BY NroFormula, NCod_Reg");
+    QStringList vistos;
+    for (const Row& x : r) {
+        QVERIFY(!x.value("CNroDNI").isNull());
+        vistos << x.text("NroFormula") + "/" + x.text("NCod_Reg") + ":" + x.text("CNroDNI") + "|" + x.text("CNroDNIOrd");
+    }
+    QCOMPARE(vistos, (QStringList{"000001/1:47000001|00", "000001/2:|00", "000002/1:|00", "000002/2:|00"}));
+}
+
+// A package written with blanks in the document and the child order.
+void tst_recepcion::sinDocumentoEnBlanco() {
+    Entorno e;
+    preparaRed(e);
+    QTemporaryDir fuera;
+    Contenido c;
+    c.filas["REGIS"][0][4] = QVariant();
+    c.filas["REGIS"][0][5] = QVariant();
+    c.filas["REGIS"][1][4] = "        ";
+    c.filas["REGIS"][1][5] = "  ";
+    c.filas["REGIS"][2][4] = "        ";
+    const QString zip = empaqueta(fuera.path(), "4110210052010.zip", c);
+    auto f = abre();
+    recibe(*f, zip);
+    QVERIFY2(e.ultimoTexto().startsWith("LA INFORMACION FUE INGRESADA CORRECTAMENTE..."), qPrintable(e.ultimoTexto()));
+    QCOMPARE(gConexion.scalar("SELECT group_concat(CASE WHEN CNroDNI IS NULL THEN 'null' ELSE '[' || CNroDNI || '|' || "
+                              "CNroDNIOrd || ']' END, ' ') FROM (SELECT * FROM Registro WHERE NroFormula IN "
+                              "('000001', '000002') AND DFechaVac >= '2010-05-03' ORDER BY NroFormula, NCod_Reg)")
+                 .toString(),
+             QString("[|00] [|00] [|00]"));
+}
+
+// The sender must be a data-entry point inside the receiver's node, at every level.
+void tst_recepcion::reglaDelNodo_data() {
+    QTest::addColumn<int>("tipo");          // the receiving installation
+    QTest::addColumn<QString>("red");
+    QTest::addColumn<QString>("mred");
+    QTest::addColumn<qint64>("est");
+    QTest::addColumn<QVariantList>("remitente");   // SISTEMA: CCod_RED, CCod_MREC, CTipo, CCOD_EST
+    QTest::addColumn<bool>("aceptado");
+    QTest::newRow("microrred: su establecimiento") << 3 << "01" << "01" << qint64(0) << QVariantList{"01", "01", "4", 1102} << true;
+    QTest::newRow("microrred: un establecimiento de la hermana")
+        << 3 << "01" << "01" << qint64(0) << QVariantList{"01", "02", "4", 1201} << false;
+    QTest::newRow("microrred: la microrred hermana")
+        << 3 << "01" << "01" << qint64(0) << QVariantList{"01", "02", "3", 0} << false;
+    QTest::newRow("microrred: otra red") << 3 << "01" << "01" << qint64(0) << QVariantList{"02", "01", "4", 2101} << false;
+    QTest::newRow("establecimiento: el mismo") << 4 << "01" << "01" << qint64(1102) << QVariantList{"01", "01", "4", 1102} << true;
+    QTest::newRow("establecimiento: el hermano")
+        << 4 << "01" << "01" << qint64(1102) << QVariantList{"01", "01", "4", 1103} << false;
+    QTest::newRow("establecimiento: su microrred")
+        << 4 << "01" << "01" << qint64(1102) << QVariantList{"01", "01", "3", 0} << false;
+}
+
+void tst_recepcion::reglaDelNodo() {
+    QFETCH(int, tipo);
+    QFETCH(QString, red);
+    QFETCH(QString, mred);
+    QFETCH(qint64, est);
+    QFETCH(QVariantList, remitente);
+    QFETCH(bool, aceptado);
+    Entorno e;
+    e.configuraPunto(tipo, 11, red, mred, est);
+    e.ingresaUsuario("ADMIN", "10000000");
+    QTemporaryDir fuera;
+    Contenido c;
+    QVariantList& s = c.filas["SISTEMA"][0];
+    s[2] = remitente[0];
+    s[3] = remitente[1];
+    s[4] = remitente[2];
+    s[5] = remitente[3];
+    const QString zip = empaqueta(fuera.path(), "4110210052010.zip", c);
+    const QString antes = volcado();
+    auto f = abre();
+    recibe(*f, zip);
+    if (aceptado) {
+        QVERIFY2(e.ultimoTexto().startsWith("LA INFORMACION FUE INGRESADA CORRECTAMENTE..."), qPrintable(e.ultimoTexto()));
+    } else {
+        QVERIFY2(e.ultimoTexto().startsWith(QString::fromUtf8(
+                     " No se puede recibir el archivo, por que pertenece a otro punto de digitación")),
+                 qPrintable(e.ultimoTexto()));
+        QCOMPARE(volcado(), antes);
+    }
+}
+
+// The package's tables live only in the connection: the import puts none
+// into the database file, and tables of those names that a receive of an
+// earlier version left in the file are dropped when the database is opened.
+void tst_recepcion::tablasSoloDeLaConexion() {
+    Entorno e;
+    preparaRed(e);
+    QTemporaryDir fuera;
+    const QString zip = empaqueta(fuera.path(), "4110210052010.zip", Contenido());
+    const QString trabajo = QDir(e.carpeta()).filePath("Trabajo");
+    QDir().mkpath(trabajo);
+    archivozip::Desempaqueta(zip, trabajo, recepcion::Paquete(), clave());
+    archivozip::ImportaTablas(gConexion, trabajo, recepcion::Paquete());
+    for (const QString& t : recepcion::Paquete().eliminacion) {
+        QVERIFY(!gConexion.tableExists(t));
+        QVERIFY(intercambio::ExisteTabla(gConexion, t));
+    }
+    archivozip::EliminaTablasTemporales(gConexion, recepcion::Paquete());
+
+    // What an interrupted receive of an earlier version left in the file.
+    for (const char* t : {"REGIS", "sistema", "Elimina"})
+        gConexion.exec(QStringLiteral("CREATE TABLE main.%1 (x)").arg(QLatin1String(t)));
+    gConexion.exec("CREATE TABLE main.OTRA (x)");
+    const qint64 filasAntes = gConexion.scalar("SELECT count(*) FROM Registro").toLongLong();
+    AbreConexion();
+    for (const QString& t : recepcion::Paquete().eliminacion) QVERIFY2(!intercambio::ExisteTabla(gConexion, t), qPrintable(t));
+    QVERIFY(gConexion.tableExists("OTRA"));
+    QCOMPARE(gConexion.scalar("SELECT count(*) FROM Registro").toLongLong(), filasAntes);
+    QVERIFY(gConexion.tableExists("T_Sistema"));
+}
+
+// The counter rises to the greatest number of six digits; other texts in
+// NroFormula (longer, shorter, letters) never count.
+void tst_recepcion::contadorSoloDeNumerosDeSeisCifras() {
+    Entorno e;
+    preparaRed(e);
+    for (const char* nro : {"9999999", "99999", "99999A", "ABCDEF", "000260"})
+        gConexion.exec("INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac, CNroDNI, CNroDNIOrd) "
+                       "VALUES (1102, ?, '2010-05-01', '', '00')",
+                       {QString::fromLatin1(nro)});
+    QTemporaryDir fuera;
+    const QString zip = empaqueta(fuera.path(), "4110210052010.zip", Contenido());
+    auto f = abre();
+    recibe(*f, zip);
+    QVERIFY(e.ultimoTexto().startsWith("LA INFORMACION FUE INGRESADA CORRECTAMENTE..."));
+    QCOMPARE(gConexion.scalar("SELECT NNro_Formulario FROM T_Sistema").toInt(), 260);
 }
 
 QTEST_MAIN(tst_recepcion)
