@@ -3,6 +3,7 @@
 // checks and their messages, the vaccinator box, and the delivered report
 // files run over registrations of the earlier card layout and of the current
 // one.
+#include "core/descripcion.h"
 #include "core/globales.h"
 #include "core/habitosreporte.h"
 #include "core/pantallas.h"
@@ -134,7 +135,7 @@ void tst_frmreporte::seleccion_data() {
     const QString abrJun = " and {Registro.Fecha} >= #04/01/2010# and {Registro.Fecha} <= #06/30/2010#";
     const QString julSet = " and {Registro.Fecha} >= #07/01/2010# and {Registro.Fecha} <= #09/30/2010#";
     const QString octDic = " and {Registro.Fecha} >= #10/01/2010# and {Registro.Fecha} <= #12/31/2010#";
-    const QString desc = QString::fromUtf8("SISTEMA DE VACUNACIÓN CONTRA LA INFLUENZA KELTO 2010");
+    const QString desc = DescripcionPrograma();
     const QStringList p2da = parametros({desc, kDisa, "X", ""});
     const QStringList p3ra = parametros({desc, kDisa, "", "X"});
 
@@ -226,7 +227,7 @@ void tst_frmreporte::consolidadoDistrito_data() {
     QTest::addColumn<QString>("archivo");
     QTest::addColumn<QStringList>("parametros");
     const QString fechas = " and {Registro.Fecha} >= #04/01/2010# and {Registro.Fecha} <= #06/30/2010#";
-    const QString desc = "descrireporte ; " + QString::fromUtf8("SISTEMA DE VACUNACIÓN CONTRA LA INFLUENZA KELTO 2010") +
+    const QString desc = "descrireporte ; " + DescripcionPrograma() +
                          "; TRUE";
     const QString disa = "descridisa ; " + kDisa + "; TRUE";
     const QString ini = "fechaini ; 01/04/2010; TRUE", fin = "fechafin ; 30/06/2010; TRUE";
