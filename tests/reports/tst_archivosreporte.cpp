@@ -151,17 +151,23 @@ void tst_archivosreporte::paginasImpresas() {
     const QStringList paginas = paginasDe(pdf);
     QVERIFY(!paginas.isEmpty());
 
-    // Every heading line fits the page's width: a line that does not is cut
-    // at the margin on paper, whatever the PDF's text layer still holds.
+    // Every heading line and group heading fits the page's width: a line
+    // that does not is cut at the margin on paper, whatever the PDF's text
+    // layer still holds.
     report::Run run(gConexion, def, QString(), par);
     QFont fuente(QStringLiteral("DejaVu Sans"));
     fuente.setPixelSize(9);
     const QFontMetricsF fm(fuente);
+    fuente.setBold(true);
+    const QFontMetricsF fmNegrita(fuente);
     const double ancho = run.pageSizePoints().width() - 2 * def.margin;
-    for (const report::Band& b : run.page(0).bands)
-        if (b.kind == report::Band::HeaderLine)
+    for (int p = 0; p < run.pageCount(); ++p)
+        for (const report::Band& b : run.page(p).bands) {
+            if (b.kind != report::Band::HeaderLine && b.kind != report::Band::GroupHeader) continue;
+            const QFontMetricsF& m = b.kind == report::Band::GroupHeader ? fmNegrita : fm;
             for (const QString& linea : b.text.split('\n'))
-                QVERIFY2(fm.horizontalAdvance(linea) <= ancho, qPrintable(linea));
+                QVERIFY2(m.horizontalAdvance(linea) <= ancho, qPrintable(linea));
+        }
 
     // The chosen establishment and the program's description, whole, on page 1.
     const QString encabezado = def.header.join('\n');
