@@ -84,7 +84,8 @@ Seleccion ArmaTotales(const EleccionTotales& e) {
     // so rather than showing a label with nothing after it
     if (red.trimmed().isEmpty()) red = "TODAS";
     if (mred.trimmed().isEmpty()) mred = "TODAS";
-    const QString establecimiento = e.textoEstablecimiento.trimmed().isEmpty() ? QString("TODOS") : e.textoEstablecimiento;
+    const QString establecimiento =
+        e.textoEstablecimiento.trimmed().isEmpty() ? QString("TODOS") : e.textoEstablecimiento;
     s.parametros << parametro("ESTB", establecimiento) << parametro("MRED", mred) << parametro("RED", red)
                  << parametro("fechaini", formats::shortDate(e.desde))
                  << parametro("fechafin", formats::shortDate(e.hasta));

@@ -107,8 +107,9 @@ void tst_plantillas::textosCaben() {
         if (fila == 3 || fila == 4) {
             // the title and the unit: whole within their merged range
             ++titulos;
-            QVERIFY2(anchoTexto(texto, sz, negrita) <= anchoDe(col, fila),
-                     qPrintable(QString("%1: %2 of %3").arg(texto).arg(anchoTexto(texto, sz, negrita)).arg(anchoDe(col, fila))));
+            const double necesario = anchoTexto(texto, sz, negrita), disponible = anchoDe(col, fila);
+            QVERIFY2(necesario <= disponible,
+                     qPrintable(QString("%1: %2 of %3").arg(texto).arg(necesario).arg(disponible)));
             QVERIFY2(c["shrink"].toBool(), qPrintable(texto));
         } else if (fila >= 8 && fila <= 10) {
             // a heading wraps between words: its longest word fits its width;
