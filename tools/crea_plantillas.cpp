@@ -7,6 +7,14 @@
 // directorate and the cut-off date in rows 6 to 8 (the report writes them),
 // column headings down to row 10, the TOTAL row 11 and the data from row 12.
 // The sheets are plain and print landscape on A4, one page wide.
+//
+// Widths are in Excel's units (the width of a digit of the default 11-point
+// font). A column of headings is at least as wide as the longest word of its
+// headings in bold, so a heading breaks between words and never inside one;
+// names are written on one line (the filler cannot fit a row's height to a
+// wrapped name), in columns wide enough for the catalogs' longest names; a
+// title's merged range is wide enough for the title at 14 points, and shrinks
+// it to fit should a spreadsheet program draw it wider.
 #include "statistics/plantillas.h"
 
 #include <xlsxwriter.h>
@@ -37,9 +45,11 @@ Formatos creaFormatos(lxw_workbook* wb) {
     format_set_bold(f.titulo);
     format_set_font_size(f.titulo, 14);
     format_set_align(f.titulo, LXW_ALIGN_CENTER);
+    format_set_shrink(f.titulo);
     f.subtitulo = workbook_add_format(wb);
     format_set_bold(f.subtitulo);
     format_set_align(f.subtitulo, LXW_ALIGN_CENTER);
+    format_set_shrink(f.subtitulo);
     f.negrita = workbook_add_format(wb);
     format_set_bold(f.negrita);
     f.encabezado = workbook_add_format(wb);
@@ -57,7 +67,6 @@ Formatos creaFormatos(lxw_workbook* wb) {
     f.conteo = workbook_add_format(wb);
     format_set_num_format(f.conteo, "#,##0");
     f.nombre = workbook_add_format(wb);
-    format_set_text_wrap(f.nombre);
     format_set_align(f.nombre, LXW_ALIGN_VERTICAL_TOP);
     return f;
 }
@@ -92,7 +101,7 @@ void marco(lxw_worksheet* ws, const Formatos& f, int ultimaColumna, const char* 
 // Columns A to E of the reports by establishment: where the vaccination took place.
 void columnasEstablecimiento(lxw_worksheet* ws, const Formatos& f, int r1, int r2) {
     const char* titulos[] = {"RED", "DISTRITO", "MICRORED", "TIPO DE ESTABLECIMIENTO", "ESTABLECIMIENTO"};
-    const double anchos[] = {24, 20, 26, 16, 34};
+    const double anchos[] = {34, 26, 34, 20, 44};
     for (int c = 0; c < 5; ++c) {
         worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), anchos[c], f.nombre);
         encabezado(ws, f, r1, c, r2, c, titulos[c]);
@@ -100,7 +109,7 @@ void columnasEstablecimiento(lxw_worksheet* ws, const Formatos& f, int r1, int r
 }
 
 void columnaDistrito(lxw_worksheet* ws, const Formatos& f, int r1, int r2) {
-    worksheet_set_column(ws, 0, 0, 48, f.nombre);
+    worksheet_set_column(ws, 0, 0, 62, f.nombre);
     encabezado(ws, f, r1, 0, r2, 0, "DISTRITO DE RESIDENCIA\n(DEPARTAMENTO - PROVINCIA - DISTRITO)");
 }
 
@@ -168,7 +177,7 @@ bool gestantes(const std::string& ruta, const char* titulo, bool porEstablecimie
     encabezado(ws, f, 8, primera, 8, primera + 1, "MES DE GESTACIÓN");
     encabezado(ws, f, 9, primera, 9, primera, "4 a 6 meses");
     encabezado(ws, f, 9, primera + 1, 9, primera + 1, "7 a 9 meses");
-    worksheet_set_column(ws, lxw_col_t(primera), lxw_col_t(primera + 1), 13, f.conteo);
+    worksheet_set_column(ws, lxw_col_t(primera), lxw_col_t(primera + 1), 16, f.conteo);
     return cierra(wb, ruta);
 }
 

@@ -1,6 +1,7 @@
 #include "core/frmacerca.h"
 
 #include "core/arranque.h"
+#include "core/descripcion.h"
 #include "platform/widgets.h"
 
 #include <QFrame>
@@ -24,8 +25,7 @@ frmAcerca::frmAcerca(QWidget* parent) : QDialog(parent) {
     picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(48, 48));
     picture->setGeometry(ui::twips(240), ui::twips(240), ui::twips(720), ui::twips(720));
 
-    lblDescription = new QLabel(
-        QString::fromUtf8("Sistema de Vacunación contra la Influenza \"KELTO\" - 2010"), this);
+    lblDescription = new QLabel(DescripcionPrograma(), this);
     lblDescription->setObjectName("lblDescription");
     lblDescription->setWordWrap(true);
     lblDescription->setGeometry(ui::twips(1200), ui::twips(240), ui::twips(4300), ui::twips(480));

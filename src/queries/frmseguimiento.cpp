@@ -153,6 +153,7 @@ seguimiento::Eleccion frmseguimiento::Eleccion() const {
     e.establecimiento = CodigoTexto(DataCombo2);
     e.textoRed = DataCombo3->currentText();
     e.textoMicroRed = DataCombo1->currentText();
+    e.textoEstablecimiento = DataCombo2->currentText();
     e.disa = gCodDisa;
     return e;
 }
@@ -286,7 +287,7 @@ void frmseguimiento::lvButtons_H3_Click() {
     const seguimiento::Eleccion e = Eleccion();
     try {
         EjecutaReporte(this, QString::fromUtf8(seguimiento::kReporteSeguimiento), seguimiento::FormulaSeguimiento(e),
-                       seguimiento::ParametrosSeguimiento(e, QString::fromLatin1(kTituloAplicacion), Label5->text()));
+                       seguimiento::ParametrosSeguimiento(e, Label5->text()));
     } catch (const report::ReportError& err) {
         if (err.number() != report::kDatosNoDisponibles) {
             seams::sistema(this, err.description(), QMessageBox::Critical);

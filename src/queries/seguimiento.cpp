@@ -1,10 +1,10 @@
 #include "queries/seguimiento.h"
 
+#include "core/descripcion.h"
+
 namespace seguimiento {
 
 namespace {
-
-const char* kTodos = "Todos";
 
 QString parametro(const QString& nombre, const QString& valor) { return nombre + " ; " + valor + "; TRUE"; }
 
@@ -40,16 +40,21 @@ Sentencia ConsultaSeguimiento(const Eleccion& e) {
 
 QString FormulaSeguimiento(const Eleccion& e) {
     const QString base = QString::fromUtf8(kFormulaBase);
+    // a network's code repeats across directorates: the grid takes the
+    // installation's, and so does the report
+    const QString disa = e.disa.toString().trimmed().isEmpty()
+                             ? QString()
+                             : "{TEstablec.CCOD_DISA}=" + QString::number(e.disa.toLongLong()) + " and ";
     switch (CasoDe(e)) {
     case Caso::Todos:
         return base;
     case Caso::Red:
-        return "{TEstablec.CCOD_RED}=" + report::quoted(e.red) + " and " + base;
+        return disa + "{TEstablec.CCOD_RED}=" + report::quoted(e.red) + " and " + base;
     case Caso::Establecimiento:
     case Caso::Hospital:
         return "{Registro.CCod_Est}=" + QString::number(codigoNumero(e.establecimiento)) + " and " + base;
     case Caso::MicroRed:
-        return "{TEstablec.CCOD_MRED}=" + report::quoted(e.microred) + " and  {TEstablec.CCOD_RED}=" +
+        return disa + "{TEstablec.CCOD_MRED}=" + report::quoted(e.microred) + " and  {TEstablec.CCOD_RED}=" +
                report::quoted(e.red) + " and " + base;
     case Caso::HospitalSinElegir:
         break;
@@ -57,36 +62,25 @@ QString FormulaSeguimiento(const Eleccion& e) {
     throw std::logic_error("a hospital must be chosen before the follow-up report");
 }
 
-report::Parameters ParametrosSeguimiento(const Eleccion& e, const QString& descripcionReporte,
-                                         const QString& nombreDisa) {
-    report::Parameters p;
-    auto resto = [&p](int desde) {
-        for (int slot : {4, 7, 8, 9})
-            if (slot >= desde) p.set(slot, parametro(slot == 4   ? "descestabled"
-                                                     : slot == 7 ? "descDepartamento"
-                                                     : slot == 8 ? "descProvincia"
-                                                                 : "descDistrito",
-                                                     kTodos));
+report::Parameters ParametrosSeguimiento(const Eleccion& e, const QString& nombreDisa) {
+    const Caso caso = CasoDe(e);
+    const bool conRed = caso == Caso::Red || caso == Caso::MicroRed || caso == Caso::Establecimiento;
+    const bool conMicroRed = caso == Caso::MicroRed || caso == Caso::Establecimiento;
+    const bool conEstablecimiento = caso == Caso::Establecimiento || caso == Caso::Hospital;
+    const QString todas = QStringLiteral("TODAS"), todos = QStringLiteral("TODOS");
+    auto texto = [](bool elegido, const QString& valor, const QString& todo) {
+        return elegido && !valor.trimmed().isEmpty() ? valor : todo;
     };
-    switch (CasoDe(e)) {
-    case Caso::Todos:
-    case Caso::Red:
-        p.set(0, parametro("descrireporte", descripcionReporte));
-        p.set(1, parametro("descridisa", nombreDisa));
-        p.set(2, parametro("descrired", CasoDe(e) == Caso::Red ? e.textoRed : QString(kTodos)));
-        p.set(3, parametro("descrimicrored", kTodos));
-        resto(4);
-        break;
-    case Caso::MicroRed:
-        p.set(2, parametro("descrired", e.textoRed));
-        p.set(3, parametro("descrimicrored", e.textoMicroRed));
-        p.set(4, parametro("descestabled", kTodos));
-        break;
-    case Caso::Establecimiento:
-    case Caso::Hospital:
-    case Caso::HospitalSinElegir:
-        break;
-    }
+    report::Parameters p;
+    p.set(0, parametro("descrireporte", DescripcionPrograma()));
+    p.set(1, parametro("descridisa", nombreDisa));
+    p.set(2, parametro("descrired", texto(conRed, e.textoRed, todas)));
+    p.set(3, parametro("descrimicrored", texto(conMicroRed, e.textoMicroRed, todas)));
+    p.set(4, parametro("descestabled", texto(conEstablecimiento, e.textoEstablecimiento, todos)));
+    // the list has no choice of place: every department, province and district
+    p.set(7, parametro("descDepartamento", todos));
+    p.set(8, parametro("descProvincia", todos));
+    p.set(9, parametro("descDistrito", todos));
     return p;
 }
 

@@ -19,6 +19,7 @@ struct Eleccion {
     Nivel nivel = Nivel::Red;
     QString red, microred, establecimiento;       // codes as the lists bind them
     QString textoRed, textoMicroRed;              // the labels the lists show
+    QString textoEstablecimiento;
     QVariant disa;                                // the installation's directorate
 };
 
@@ -44,10 +45,10 @@ inline constexpr const char* kFormulaBase =
     "{Registro.NroDosis}=1 and (({Registro.Edad}>5 and {Registro.TipoEdad}='M') or "
     "({Registro.Edad}<10 and {Registro.TipoEdad}='A'))";
 QString FormulaSeguimiento(const Eleccion& e);
-// The slots that the case sets, "name ; value; TRUE" each; the others stay
-// unset. descrireporte and descridisa come from the caller.
-report::Parameters ParametrosSeguimiento(const Eleccion& e, const QString& descripcionReporte,
-                                         const QString& nombreDisa);
+// Every slot of the report's heading, "name ; value; TRUE" each: the
+// program's description, the directorate's name, and for each level the
+// chosen row's label or "TODAS"/"TODOS" where the case takes all of it.
+report::Parameters ParametrosSeguimiento(const Eleccion& e, const QString& nombreDisa);
 
 // The Excel listing: fifteen columns of cninos with the case's condition.
 inline constexpr const char* kArchivoListado = "listadoSeguimiento.xlsx";

@@ -1,5 +1,6 @@
 #include "reports/cobertura.h"
 
+#include "core/descripcion.h"
 #include "platform/formats.h"
 
 namespace cobertura {
@@ -36,7 +37,7 @@ Seleccion ArmaSeleccion(const Eleccion& e) {
     const QStringList ubigeo{Parametro("departamento", lugares.value(0, kTodosUbigeo)),
                              Parametro("provincia", lugares.value(1, kTodosUbigeo)),
                              Parametro("distrito", lugares.value(2, kTodosUbigeo))};
-    const QString desc = Parametro("descrireporte", nivel::DescripcionReporte());
+    const QString desc = Parametro("descrireporte", DescripcionPrograma());
     const QString disa = Parametro("descridisa", e.descripcionDisa);
     const QString fecha = Parametro("fechaini", formats::shortDate(e.fecha));
     const auto niveles = [&](const QString& red, const QString& mred, const QString& est) {

@@ -2,6 +2,7 @@
 
 #include "core/arranque.h"
 #include "core/controles.h"
+#include "core/descripcion.h"
 #include "core/globales.h"
 #include "core/modulo.h"
 #include "platform/action.h"
@@ -79,7 +80,13 @@ Seleccion ArmaTotales(const EleccionTotales& e) {
     s.formula += fechas;
     if (n.nivel == Nivel::Hospital || n.nivel == Nivel::Hospitales) mred = red = "HOSPITAL";
     if (n.nivel == Nivel::Otros) mred = red = "OTRO";
-    s.parametros << parametro("ESTB", e.textoEstablecimiento) << parametro("MRED", mred) << parametro("RED", red)
+    // a list left without a choice means all at its level: the heading says
+    // so rather than showing a label with nothing after it
+    if (red.trimmed().isEmpty()) red = "TODAS";
+    if (mred.trimmed().isEmpty()) mred = "TODAS";
+    const QString establecimiento =
+        e.textoEstablecimiento.trimmed().isEmpty() ? QString("TODOS") : e.textoEstablecimiento;
+    s.parametros << parametro("ESTB", establecimiento) << parametro("MRED", mred) << parametro("RED", red)
                  << parametro("fechaini", formats::shortDate(e.desde))
                  << parametro("fechafin", formats::shortDate(e.hasta));
     return s;
@@ -213,7 +220,7 @@ consolida::Seleccion frmConsolida::SeleccionVistaPrevia() const {
     e.desde = DTPicker1->date();
     e.hasta = DTPicker2->date();
     e.disa = gCodDisa.toLongLong();
-    e.descripcion = QString::fromUtf8(kTituloPrincipal);
+    e.descripcion = DescripcionPrograma();
     e.nomDisa = Label5->text();
     e.encabezados = m_nivel->encabezados("Todos");
     e.piezaNivel = m_nivel->piezaFormula();

@@ -1,5 +1,6 @@
 #include "reports/impresos.h"
 
+#include "core/descripcion.h"
 #include "platform/formats.h"
 #include "platform/report.h"
 #include "platform/vb.h"
@@ -66,7 +67,7 @@ Seleccion ArmaSeleccion(const Eleccion& e) {
     s.formula += ClausulaFechas(e.inicio, e.fin);
     if (!e.vacunador.isEmpty()) s.formula += " and " + Igual("Registro.VacuDNI", e.vacunador);
 
-    s.parametros << Parametro("descrireporte", nivel::DescripcionReporte())
+    s.parametros << Parametro("descrireporte", DescripcionPrograma())
                  << Parametro("descridisa", e.descripcionDisa)
                  << Parametro("njornada2", e.jornada == 1 ? "X" : "")
                  << Parametro("njornada3", e.jornada == 1 ? "" : "X");
@@ -122,7 +123,7 @@ Seleccion ArmaConsolidadoDistrito(const Eleccion& e) {
     const bool conRed = r.alcance != Alcance::Disa;
     const bool conMicroRed = conRed && r.alcance != Alcance::Red;
     const bool conEstablecimiento = r.alcance == Alcance::Establecimiento;
-    s.parametros << Parametro("descrireporte", nivel::DescripcionReporte())
+    s.parametros << Parametro("descrireporte", DescripcionPrograma())
                  << Parametro("descridisa", e.descripcionDisa)
                  << Parametro("descrired", hospital ? " Ninguna " : conRed ? n.textoRed : "Todos")
                  << Parametro("descrimicrored", hospital ? " Ninguna " : conMicroRed ? n.textoMicroRed : "Todos")

@@ -24,10 +24,6 @@ QString Como(const QString& campo, const QString& valor) {
 
 QString Igual(const QString& campo, const QString& valor) { return "{" + campo + "} = " + report::quoted(valor); }
 
-QString DescripcionReporte() {
-    return QString::fromUtf8("SISTEMA DE VACUNACIÓN CONTRA LA INFLUENZA KELTO 2010");
-}
-
 bool CorreReporte(QWidget* pantalla, const QString& archivo, const QString& formula, const QStringList& parametros) {
     report::Parameters p;     // every run starts from an empty set
     for (int i = 0; i < parametros.size(); ++i) p.set(i, parametros[i]);

@@ -67,8 +67,6 @@ QString Parametro(const QString& nombre, const QString& valor);
 QString Como(const QString& campo, const QString& valor);
 // "{campo} = 'valor'".
 QString Igual(const QString& campo, const QString& valor);
-// The application's file description, the "descrireporte" of the reports.
-QString DescripcionReporte();
 
 // Runs a report file into the preview window with a fresh parameter set. Any
 // failure, the engine's own included (a field it cannot resolve, data that

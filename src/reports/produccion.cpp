@@ -1,5 +1,6 @@
 #include "reports/produccion.h"
 
+#include "core/descripcion.h"
 #include "core/globales.h"
 #include "core/habitosreporte.h"
 #include "platform/formats.h"
@@ -18,10 +19,6 @@ QString rangoFechas(const QString& campo, const QDate& desde, const QDate& hasta
 QString numero(qint64 n) { return QString::number(n); }
 
 }  // namespace
-
-QString DescripcionAplicacion() {
-    return QString::fromUtf8("Sistema de Vacunación contra la Influenza \"KELTO\" - 2010");
-}
 
 QString Parametro(const QString& nombre, const QString& valor) { return nombre + " ; " + valor + "; TRUE"; }
 
@@ -105,7 +102,7 @@ Seleccion ArmaSeleccionVacunador(const EleccionVacunador& e) {
     s.formula = e.dni.isEmpty() ? jornada : "{Registro.VacuDNI} = " + TextoFormula(e.dni) + " and " + jornada;
     s.formula += nivel + rangoFechas("Registro.Fecha", e.desde, e.hasta);
 
-    s.parametros << Parametro("descrireporte", DescripcionAplicacion()) << Parametro("descridisa", e.nomDisa)
+    s.parametros << Parametro("descrireporte", DescripcionPrograma()) << Parametro("descridisa", e.nomDisa)
                  << Parametro("descrired", red) << Parametro("descrimicrored", microred)
                  << Parametro("descriestable", establecimiento)
                  << Parametro("fechaini", formats::shortDate(e.desde))
@@ -115,7 +112,7 @@ Seleccion ArmaSeleccionVacunador(const EleccionVacunador& e) {
 
 Seleccion ArmaSeleccionDigitador(const EleccionDigitador& e) {
     Seleccion s;
-    s.parametros << Parametro("descrireporte", DescripcionAplicacion()) << Parametro("descridisa", e.nomDisa)
+    s.parametros << Parametro("descrireporte", DescripcionPrograma()) << Parametro("descridisa", e.nomDisa)
                  << Parametro("fechaini", formats::shortDate(e.desde))
                  << Parametro("fechafin", formats::shortDate(e.hasta)) << Parametro("njornada", e.textoJornada);
     const QString jornada = "{Registro.NJornada} = " + numero(e.jornada);

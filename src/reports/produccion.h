@@ -11,10 +11,6 @@
 
 namespace produccion {
 
-// The application's file description, as the About box shows it; the reports
-// print it in their heading.
-QString DescripcionAplicacion();
-
 // "name ; value; TRUE", as the report control takes a parameter.
 QString Parametro(const QString& nombre, const QString& valor);
 

@@ -6,6 +6,7 @@
 #include "app/registro_pantallas.h"
 #include "core/arranque.h"
 #include "core/frmprincipal.h"
+#include "core/descripcion.h"
 #include "core/globales.h"
 #include "core/habitosreporte.h"
 #include "core/pantallas.h"
@@ -89,14 +90,6 @@ struct Pantalla : PantallaAbierta<frmseguimiento> {
         return d;
     }
 };
-
-int filasDelReporte(report::Run& run) {
-    int n = 0;
-    for (int p = 0; run.hasPage(p); ++p)
-        for (const report::Band& b : run.page(p).bands)
-            if (b.kind == report::Band::Detail) ++n;
-    return n;
-}
 
 }  // namespace
 
@@ -188,25 +181,25 @@ void tst_seguimiento::reglas_data() {
     const int red = int(Nivel::Red), hosp = int(Nivel::Hospital);
     QTest::newRow("todo") << red << "" << "" << "" << int(Caso::Todos) << b << QList<int>{0, 1, 2, 3, 4, 7, 8, 9}
                           << "" << QVariantList{};
-    QTest::newRow("red") << red << "02" << "" << "" << int(Caso::Red) << "{TEstablec.CCOD_RED}='02' and " + b
+    QTest::newRow("red") << red << "02" << "" << "" << int(Caso::Red) << "{TEstablec.CCOD_DISA}=11 and {TEstablec.CCOD_RED}='02' and " + b
                          << QList<int>{0, 1, 2, 3, 4, 7, 8, 9} << " WHERE CNINOS.CCOD_RED = ?" << QVariantList{"02"};
     // a network with an establishment shown but no micro-network: the network's rows
     QTest::newRow("red con establecimiento sin microred")
-        << red << "02" << "" << "1201" << int(Caso::Red) << "{TEstablec.CCOD_RED}='02' and " + b
+        << red << "02" << "" << "1201" << int(Caso::Red) << "{TEstablec.CCOD_DISA}=11 and {TEstablec.CCOD_RED}='02' and " + b
         << QList<int>{0, 1, 2, 3, 4, 7, 8, 9} << " WHERE CNINOS.CCOD_RED = ?" << QVariantList{"02"};
     QTest::newRow("establecimiento") << red << "01" << "02" << "1105" << int(Caso::Establecimiento)
-                                     << "{Registro.CCod_Est}=1105 and " + b << QList<int>{}
+                                     << "{Registro.CCod_Est}=1105 and " + b << QList<int>{0, 1, 2, 3, 4, 7, 8, 9}
                                      << " WHERE CNINOS.CCod_Est = ?" << QVariantList{1105LL};
     QTest::newRow("microred") << red << "01" << "02" << "" << int(Caso::MicroRed)
-                              << "{TEstablec.CCOD_MRED}='02' and  {TEstablec.CCOD_RED}='01' and " + b
-                              << QList<int>{2, 3, 4} << " WHERE CNINOS.CCOD_RED = ? AND CNINOS.CCod_MREC = ?"
+                              << "{TEstablec.CCOD_DISA}=11 and {TEstablec.CCOD_MRED}='02' and  {TEstablec.CCOD_RED}='01' and " + b
+                              << QList<int>{0, 1, 2, 3, 4, 7, 8, 9} << " WHERE CNINOS.CCOD_RED = ? AND CNINOS.CCod_MREC = ?"
                               << QVariantList{"01", "02"};
     QTest::newRow("hospital") << hosp << "01" << "" << "1201" << int(Caso::Hospital)
-                              << "{Registro.CCod_Est}=1201 and " + b << QList<int>{}
+                              << "{Registro.CCod_Est}=1201 and " + b << QList<int>{0, 1, 2, 3, 4, 7, 8, 9}
                               << " WHERE CNINOS.CCod_Est = ?" << QVariantList{1201LL};
     // a code never reaches a formula or a statement as written: quotes are doubled, values bound
     QTest::newRow("código con comilla") << red << "0'1" << "" << "" << int(Caso::Red)
-                                        << "{TEstablec.CCOD_RED}='0''1' and " + b
+                                        << "{TEstablec.CCOD_DISA}=11 and {TEstablec.CCOD_RED}='0''1' and " + b
                                         << QList<int>{0, 1, 2, 3, 4, 7, 8, 9} << " WHERE CNINOS.CCOD_RED = ?"
                                         << QVariantList{"0'1"};
 }
@@ -228,11 +221,12 @@ void tst_seguimiento::reglas() {
     e.establecimiento = establecimiento;
     e.textoRed = "RED DE SALUD RIO CLARO - [Activo]";
     e.textoMicroRed = "MICRORED PUERTO ALEGRE - [Activo]";
+    e.textoEstablecimiento = "C.S. PUERTO ALEGRE - [Activo]";
     e.disa = 11;
     QCOMPARE(int(CasoDe(e)), caso);
     QCOMPARE(FormulaSeguimiento(e), formula);
 
-    const report::Parameters p = ParametrosSeguimiento(e, "KELTO", "DIRECCION REGIONAL");
+    const report::Parameters p = ParametrosSeguimiento(e, "DIRECCION REGIONAL");
     QList<int> puestos;
     for (int i = 0; i < 12; ++i)
         if (!p.field(i).isEmpty()) puestos << i;
@@ -241,11 +235,18 @@ void tst_seguimiento::reglas() {
                               "", "", "descDepartamento", "descProvincia", "descDistrito"};
     for (int i : ranuras) QVERIFY2(p.field(i).startsWith(nombres[i] + " ; ") && p.field(i).endsWith("; TRUE"),
                                  qPrintable(p.field(i)));
-    if (ranuras.contains(2))
-        QCOMPARE(p.value("descrired"), red.isEmpty() ? QString("Todos") : e.textoRed);
-    if (ranuras.contains(3))
-        QCOMPARE(p.value("descrimicrored"), microred.isEmpty() ? QString("Todos") : e.textoMicroRed);
-    if (ranuras.contains(1)) QCOMPARE(p.value("descridisa"), QString("DIRECCION REGIONAL"));
+    // no slot of the heading is left blank: a level the case takes whole reads "TODAS"/"TODOS"
+    const Caso c = CasoDe(e);
+    const bool conRed = c == Caso::Red || c == Caso::MicroRed || c == Caso::Establecimiento;
+    const bool conMicroRed = c == Caso::MicroRed || c == Caso::Establecimiento;
+    const bool conEstablecimiento = c == Caso::Establecimiento || c == Caso::Hospital;
+    QCOMPARE(p.value("descrired"), conRed ? e.textoRed : QString("TODAS"));
+    QCOMPARE(p.value("descrimicrored"), conMicroRed ? e.textoMicroRed : QString("TODAS"));
+    QCOMPARE(p.value("descestabled"), conEstablecimiento ? e.textoEstablecimiento : QString("TODOS"));
+    for (const char* lugar : {"descDepartamento", "descProvincia", "descDistrito"})
+        QCOMPARE(p.value(lugar), QString("TODOS"));
+    QCOMPARE(p.value("descridisa"), QString("DIRECCION REGIONAL"));
+    QCOMPARE(p.value("descrireporte"), DescripcionPrograma());
 
     const Sentencia l = ListadoSeguimiento(e);
     QVERIFY(l.sql.startsWith("SELECT CNINOS.CCod_DISA, CNINOS.CNom_DISA,"));
@@ -422,29 +423,45 @@ void tst_seguimiento::grillaYExportacion() {
 void tst_seguimiento::vistaPrevia_data() {
     QTest::addColumn<QString>("red");
     QTest::addColumn<QString>("microred");
+    QTest::addColumn<QString>("establecimiento");
     QTest::addColumn<int>("filas");
     QTest::addColumn<QString>("descrired");
-    // the report reads Registro: first doses of 6 months to 9 years, whatever came later
-    QTest::newRow("todo") << "" << "" << 7 << "Todos";
-    // no directorate in the formula: the other directorate's network 01 too
-    QTest::newRow("red 01") << "01" << "" << 5 << "RED DE SALUD VALLEVERDE - [Activo]";
-    QTest::newRow("red y microred") << "01" << "02" << 2 << "RED DE SALUD VALLEVERDE - [Activo]";
+    // the list is of children still waiting for their second dose: 01000008,
+    // who had it, and the adult are in neither the grid nor the preview; the
+    // other directorate's network 01 is in neither under network 01
+    QTest::newRow("todo") << "" << "" << "" << 6 << "TODAS";
+    QTest::newRow("red 01") << "01" << "" << "" << 3 << "RED DE SALUD VALLEVERDE - [Activo]";
+    QTest::newRow("red y microred") << "01" << "02" << "" << 2 << "RED DE SALUD VALLEVERDE - [Activo]";
+    QTest::newRow("establecimiento") << "01" << "01" << "1102" << 1 << "RED DE SALUD VALLEVERDE - [Activo]";
 }
 
+// The preview lists the same children as the grid for the same choices.
 void tst_seguimiento::vistaPrevia() {
     QFETCH(QString, red);
     QFETCH(QString, microred);
+    QFETCH(QString, establecimiento);
     QFETCH(int, filas);
     QFETCH(QString, descrired);
     Pantalla p;
     if (!red.isEmpty()) QVERIFY(Pantalla::elige(p.f->DataCombo3, red));
     if (!microred.isEmpty()) QVERIFY(Pantalla::elige(p.f->DataCombo1, microred));
+    if (!establecimiento.isEmpty()) QVERIFY(Pantalla::elige(p.f->DataCombo2, establecimiento));
+    p.f->chameleonButton2->click();
+    const QStringList grilla = p.documentos();
+    QCOMPARE(grilla.size(), filas);
     p.f->lvButtons_H3->click();
     QVERIFY2(p.e.mensajes.isEmpty(), qPrintable(p.e.ultimoTexto()));
     report::Preview* v = p.vista();
     QVERIFY(v);
-    QCOMPARE(filasDelReporte(v->run()), filas);
+    QStringList vista;
+    for (int i = 0; v->run().hasPage(i); ++i)
+        for (const report::Band& b : v->run().page(i).bands)
+            if (b.kind == report::Band::Detail) vista << b.cells.value(0) + b.cells.value(1);
+    vista.sort();
+    QCOMPARE(vista, grilla);
     QCOMPARE(v->run().parameter("descrired"), descrired);
+    if (!establecimiento.isEmpty())
+        QCOMPARE(v->run().parameter("descestabled"), p.f->DataCombo2->currentText());
     QVERIFY(p.f->lvButtons_H3->isEnabled());
     QVERIFY(!QFile::exists(appfolder::file(kArchivoListado)));
 }

@@ -2,6 +2,7 @@
 // controls, its geography lists, the district totals it carries, and its
 // report files run over registrations of the earlier card layout and of the
 // current one.
+#include "core/descripcion.h"
 #include "core/globales.h"
 #include "core/habitosreporte.h"
 #include "platform/appfolder.h"
@@ -60,7 +61,7 @@ struct Pantalla : PantallaAbierta<frmCobertura> {
 };
 
 const QString kDosis = "({Registro.NroDosis}='3' or {Registro.NroDosis}='P')";
-const QString kDesc = "descrireporte ; " + QString::fromUtf8("SISTEMA DE VACUNACIÓN CONTRA LA INFLUENZA KELTO 2010") +
+const QString kDesc = "descrireporte ; " + DescripcionPrograma() +
                       "; TRUE";
 const QString kDisaParam = "descridisa ; DISA/DIRESA DIRECCION REGIONAL DE SALUD VALLEVERDE; TRUE";
 

@@ -2,6 +2,7 @@
 // network, the formula, parameters and listing of every state of its
 // controls against the rows the report and the listing select, its date
 // checks, the Excel listing, the hidden "Totales" and the tally.
+#include "core/descripcion.h"
 #include "core/globales.h"
 #include "core/habitosreporte.h"
 #include "platform/appfolder.h"
@@ -88,7 +89,7 @@ QStringList textos(const QComboBox* lista) {
 
 // The parameters' texts as the report control receives them.
 QStringList parametros(const QStringList& nivel, const QStringList& lugar, bool conDepartamento) {
-    return {"descrireporte ; VACUNACION CONTRA LA INFLUENZA KELTO 2010; TRUE",
+    return {"descrireporte ; " + DescripcionPrograma() + "; TRUE",
             "descridisa ; " + kDisa + "; TRUE",
             "descrired ; " + nivel[0] + "; TRUE",
             "descrimicrored ; " + nivel[1] + "; TRUE",
@@ -390,13 +391,14 @@ void tst_frmconsolida::totales_data() {
     const QString fechas = " and {Registro.Fecha} >= #05/01/2010# and {Registro.Fecha} <= #05/31/2010#";
     const QString disa = "{T_Establec.CCod_DISA} = '11'";
     const QString red01 = "RED DE SALUD VALLEVERDE - [Activo]";
-    // current rows 1 to 5 and earlier rows 3 + 4 + 3 people
-    QTest::newRow("sin red elegida") << "RED" << QStringList{} << disa + fechas << QStringList{"", "", ""} << "15";
+    // current rows 1 to 5 and earlier rows 3 + 4 + 3 people; a list without a
+    // choice reads "TODOS"/"TODAS" in the heading, never a blank
+    QTest::newRow("sin red elegida") << "RED" << QStringList{} << disa + fechas << QStringList{"TODOS", "TODAS", "TODAS"} << "15";
     QTest::newRow("red") << "RED" << QStringList{"01"} << disa + " and {T_Establec.CCod_RED} = '01'" + fechas
-                         << QStringList{"", "", red01} << "10";
+                         << QStringList{"TODOS", "TODAS", red01} << "10";
     QTest::newRow("microred") << "RED" << QStringList{"01", "01"}
                               << disa + " and {T_Establec.CCod_RED} = '01' and {T_Establec.CCod_MRED} = '01'" + fechas
-                              << QStringList{"", "MICRORED VALLEVERDE CENTRO - [Activo]", red01} << "9";
+                              << QStringList{"TODOS", "MICRORED VALLEVERDE CENTRO - [Activo]", red01} << "9";
     QTest::newRow("establecimiento") << "RED" << QStringList{"01", "01", "1102"}
                                      << disa + " and {T_Establec.CCod_Est} = '1102'" + fechas
                                      << QStringList{"C.S. VALLEVERDE CENTRO - [Activo]",

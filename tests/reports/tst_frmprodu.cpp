@@ -3,6 +3,7 @@
 // refusals, and the three report files run over registrations written in
 // the current columns and in the earlier card layout's.
 #include "app/registro_pantallas.h"
+#include "core/descripcion.h"
 #include "core/cascada.h"
 #include "core/globales.h"
 #include "core/habitosreporte.h"
@@ -28,7 +29,7 @@ using Pantalla = Abierta<frmProdu>;
 namespace {
 
 const QString kFechasMayo = " and {Registro.Fecha} >= #05/01/2010# and {Registro.Fecha} <= #05/31/2010#";
-const QString kDescripcion = QString::fromUtf8("Sistema de Vacunación contra la Influenza \"KELTO\" - 2010");
+const QString kDescripcion = DescripcionPrograma();
 const QString kDisa = "DIRECCION REGIONAL DE SALUD VALLEVERDE";
 
 void elige(QComboBox* lista, const QString& codigo) {

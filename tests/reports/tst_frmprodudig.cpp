@@ -2,6 +2,7 @@
 // formula and parameters, the document box with the user look-up and the
 // user search, the refusals, and its report run into the preview.
 #include "app/registro_pantallas.h"
+#include "core/descripcion.h"
 #include "core/globales.h"
 #include "core/pantallas.h"
 #include "platform/appfolder.h"
@@ -22,7 +23,7 @@ using namespace produ_prueba;
 using Pantalla = Abierta<frmProduDig>;
 
 namespace {
-const QString kDescripcion = QString::fromUtf8("Sistema de Vacunación contra la Influenza \"KELTO\" - 2010");
+const QString kDescripcion = DescripcionPrograma();
 const QString kDisa = "DIRECCION REGIONAL DE SALUD VALLEVERDE";
 const QString kSinUsuario = "Ingrese el D.N.I. de un Usuario registrado, o elija Todos...!!!";
 

@@ -3,6 +3,7 @@
 // checks and their messages, the vaccinator box, and the delivered report
 // files run over registrations of the earlier card layout and of the current
 // one.
+#include "core/descripcion.h"
 #include "core/globales.h"
 #include "core/habitosreporte.h"
 #include "core/pantallas.h"
@@ -82,6 +83,8 @@ private Q_SLOTS:
     void tally();
     void reportesSobreAmbosRegistros_data();
     void reportesSobreAmbosRegistros();
+    void institucionesSinDirectorio_data();
+    void institucionesSinDirectorio();
     void camposDeclaradosCorren_data();
     void camposDeclaradosCorren();
 };
@@ -134,7 +137,7 @@ void tst_frmreporte::seleccion_data() {
     const QString abrJun = " and {Registro.Fecha} >= #04/01/2010# and {Registro.Fecha} <= #06/30/2010#";
     const QString julSet = " and {Registro.Fecha} >= #07/01/2010# and {Registro.Fecha} <= #09/30/2010#";
     const QString octDic = " and {Registro.Fecha} >= #10/01/2010# and {Registro.Fecha} <= #12/31/2010#";
-    const QString desc = QString::fromUtf8("SISTEMA DE VACUNACIÓN CONTRA LA INFLUENZA KELTO 2010");
+    const QString desc = DescripcionPrograma();
     const QStringList p2da = parametros({desc, kDisa, "X", ""});
     const QStringList p3ra = parametros({desc, kDisa, "", "X"});
 
@@ -226,7 +229,7 @@ void tst_frmreporte::consolidadoDistrito_data() {
     QTest::addColumn<QString>("archivo");
     QTest::addColumn<QStringList>("parametros");
     const QString fechas = " and {Registro.Fecha} >= #04/01/2010# and {Registro.Fecha} <= #06/30/2010#";
-    const QString desc = "descrireporte ; " + QString::fromUtf8("SISTEMA DE VACUNACIÓN CONTRA LA INFLUENZA KELTO 2010") +
+    const QString desc = "descrireporte ; " + DescripcionPrograma() +
                          "; TRUE";
     const QString disa = "descridisa ; " + kDisa + "; TRUE";
     const QString ini = "fechaini ; 01/04/2010; TRUE", fin = "fechafin ; 30/06/2010; TRUE";
@@ -633,6 +636,41 @@ void tst_frmreporte::reportesSobreAmbosRegistros() {
     const QString pdf = QDir(p.e.temporal()).filePath(s.archivo + ".pdf");
     report::renderPdf(gConexion, appfolder::file(s.archivo), s.formula, par, pdf);
     QVERIFY(QFileInfo(pdf).size() > 0);
+}
+
+void tst_frmreporte::institucionesSinDirectorio_data() {
+    QTest::addColumn<QString>("formato");
+    QTest::addColumn<QString>("archivo");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("A1O") << "Option4" << "ReporteA1O.rpt" << "VARGAS ELSA";
+    QTest::newRow("A2O") << "Option5" << "ReporteA2O.rpt"
+                         << "POLICLINICO DEL SEGURO VALLEVERDE  -  Formulario 000031  -  08/05/2010";
+}
+
+// Institution rows of the card layout carry neither an establishment nor the
+// data-entry point's directorate: they belong to the installation's
+// directorate and print under "Otros".
+void tst_frmreporte::institucionesSinDirectorio() {
+    QFETCH(QString, formato);
+    QFETCH(QString, archivo);
+    QFETCH(QString, texto);
+    Pantalla p;
+    gConexion.exec(
+        "INSERT INTO Registro (CCod_Est, NroFormula, Fecha, NJornada, CFormato, VacuDNI, NroCarnet, Nombre, Apellidos, "
+        "CDireccion, Edad, TipoEdad, Sexo, NroDosis, CCod_Ubi, CCod_INS, NCod_Reg, CCod_DisaPunto, NGrp1h, NGrp1m) VALUES "
+        "('PNP0001', '000030', '2010-05-08', 1, 1, '40000002', 'DSZ0000030', 'ELSA', 'VARGAS', 'JR. ROCA 9', 25, 'A', "
+        " 'F', '1', '010101', '03', 1, NULL, NULL, NULL),"
+        "('ESS0001', '000031', '2010-05-08', 1, 2, '40000001', NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'P', "
+        " '010201', '02', 1, NULL, 4, 1)");
+    p.f->findChild<QRadioButton*>(formato)->click();
+    p.nivel(2, "", "", "00");
+    impresos::Seleccion s;
+    QVERIFY(p.f->ArmaReporte(s));
+    QCOMPARE(s.archivo, archivo);
+    report::Run run(gConexion, report::Definition::load(appfolder::file(s.archivo)), s.formula,
+                    parametrosDe(s.parametros));
+    const QStringList textos = textosDe(run);
+    QVERIFY2(textos.contains(texto), qPrintable(textos.join("|")));
 }
 
 void tst_frmreporte::camposDeclaradosCorren_data() {
