@@ -13,6 +13,7 @@
 //
 // Usage: bench_envio [rows stored, default 1000000] [rows of the range, default 100000]
 //                    [runs, default 3] [--sin-indice: the send without its index, as before]
+#include "core/apertura.h"
 #include "exchange/envio.h"
 #include "platform/database.h"
 #include "platform/zip.h"
@@ -175,7 +176,7 @@ int main(int argc, char* argv[]) {
         db.open(base, kClaveBase);
         db.exec("DELETE FROM RegisEn");
         if (sinIndice) db.exec("DROP INDEX IF EXISTS IX_Registro_Envio");
-        else envio::AseguraIndiceEnvio(db);     // as the send screen does when it opens
+        else AseguraIndices(db);     // as the opening at start-up does
         std::printf("database: %s, %lld rows; index on the pending flag: %s\n", qPrintable(base),
                     db.scalar("SELECT count(*) FROM Registro").toLongLong(), sinIndice ? "no" : "yes");
 

@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <stdexcept>
+
+static void cargaEsquemaDelSistema() { Q_INIT_RESOURCE(esquema_sistema); }
 
 namespace {
 
@@ -85,6 +88,33 @@ void QuitaTablasDeRecepcion(Database& db) {
     }
 }
 
+QStringList IndicesDelEsquema() {
+    cargaEsquemaDelSistema();
+    QFile archivo(QStringLiteral(":/sistema/schema.sql"));
+    if (!archivo.open(QIODevice::ReadOnly)) return {};
+    const QString esquema = QString::fromUtf8(archivo.readAll());
+    static const QRegularExpression indice(QStringLiteral("^CREATE\\s+(UNIQUE\\s+)?INDEX\\s+[^;]*;"),
+                                           QRegularExpression::MultilineOption |
+                                               QRegularExpression::CaseInsensitiveOption);
+    QStringList sentencias;
+    for (auto it = indice.globalMatch(esquema); it.hasNext();) sentencias << it.next().captured(0);
+    return sentencias;
+}
+
+void AseguraIndices(Database& db) {
+    // A database made by an earlier version (or restored from its backup)
+    // lacks the indexes added since; they hold no data, so they are built
+    // here once and the file is then the same as a new installation's.
+    static const QRegularExpression nombre(QStringLiteral("INDEX\\s+(\\w+)\\s+ON"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    Statement existe(db, QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type = 'index' AND name = ?"));
+    for (const QString& sentencia : IndicesDelEsquema()) {
+        const QString indice = nombre.match(sentencia).captured(1);
+        if (indice.isEmpty() || !existe.query({indice}).isEmpty()) continue;
+        db.exec(sentencia);
+    }
+}
+
 void AbreBaseInstalacion(Database& db, const QString& ruta, const QByteArray& clave) {
     const QFileInfo info(ruta);
     const Lugar l{info.fileName(), QDir::toNativeSeparators(info.absolutePath())};
@@ -131,6 +161,7 @@ void AbreBaseInstalacion(Database& db, const QString& ruta, const QByteArray& cl
         // here rather than at the first screen that reads it.
         for (const char* t : kTablas) db.query(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(QString::fromLatin1(t)));
         QuitaTablasDeRecepcion(db);
+        AseguraIndices(db);
     } catch (const DbError& e) {
         db.close();
         FallaDelMotor(e, ruta, l);

@@ -2,10 +2,12 @@
 // which the file can be unusable (missing, empty, another key, damaged, not
 // writable, locked) is found before the login and said in Spanish with what
 // to do, and nothing in the data folder is created or changed on the way but
-// the removal of a receive's leftover tables from a file that passed.
+// the removal of a receive's leftover tables from a file that passed and the
+// indexes that a database of an earlier version lacks.
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class Database;
 
@@ -19,3 +21,8 @@ void AbreBaseInstalacion(Database& db, const QString& ruta, const QByteArray& cl
 // import, left in the database file; none of them is a table of the system.
 // AbreBaseInstalacion runs it once the file has passed its checks.
 void QuitaTablasDeRecepcion(Database& db);
+
+// The CREATE INDEX statements of the system's schema, and the step of the
+// opening that builds those a database of an earlier version lacks.
+QStringList IndicesDelEsquema();
+void AseguraIndices(Database& db);

@@ -63,10 +63,6 @@ ResultSet ListaFormularios(Database& db, const Rango& rango) {
         fechas(rango));
 }
 
-void AseguraIndiceEnvio(Database& db) {
-    db.exec("CREATE INDEX IF NOT EXISTS IX_Registro_Envio ON Registro (DFechaVac) WHERE CCtrlEnvio = '0'");
-}
-
 int EnvioR(Database& db, const Rango& rango) {
     const CacheDelEnvio cache(db);
     Transaction t(db);

@@ -33,10 +33,6 @@ struct Rango {
 // DFechaVac, CCod_Est.
 ResultSet ListaFormularios(Database& db, const Rango& rango);
 
-// Creates the index through which the list, the staging and the marking
-// find the pending rows of a range, on a database made before it existed.
-void AseguraIndiceEnvio(Database& db);
-
 // Empties RegisEn and copies the range's rows into it, with the package's
 // value forms; remembers which rows were staged (for MarcaEnviados);
 // returns the rows staged. The copy is a temporary table of the connection

@@ -150,7 +150,6 @@ void frmEnvioRango::load() {
     OptEstado_0->setChecked(true);
     Label6->hide();
     ProgressBar1->hide();
-    ui::runAction(this, [] { envio::AseguraIndiceEnvio(gConexion); });
     MuestraEnvio();
     ui::runAction(this, [this] {
         m_destino = QDir(appfolder::path()).filePath(paquete::kCarpetaEnvio);

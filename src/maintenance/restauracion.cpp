@@ -192,6 +192,11 @@ const QMap<QString, QString>& EsquemaDelSistema() {
     return esquema;
 }
 
+static bool IndiceSinRegla(const QString& claveObjeto, const QString& definicion) {
+    return claveObjeto.startsWith(QStringLiteral("index ")) &&
+           !definicion.contains(QStringLiteral("UNIQUE"), Qt::CaseInsensitive);
+}
+
 QString DiferenciasDeEsquema(const QMap<QString, QString>& archivo) {
     const QMap<QString, QString>& propio = EsquemaDelSistema();
     QStringList ajenos, faltan, alterados;
@@ -199,8 +204,10 @@ QString DiferenciasDeEsquema(const QMap<QString, QString>& archivo) {
         if (!propio.contains(it.key())) ajenos << it.key();
         else if (propio.value(it.key()) != it.value()) alterados << it.key();
     }
+    // An index that is not unique holds no data and no rule: a backup of an
+    // earlier version lacks those added since, and the opening builds them.
     for (auto it = propio.begin(); it != propio.end(); ++it)
-        if (!archivo.contains(it.key())) faltan << it.key();
+        if (!archivo.contains(it.key()) && !IndiceSinRegla(it.key(), it.value())) faltan << it.key();
     QStringList partes;
     if (!ajenos.isEmpty()) partes << "tiene objetos ajenos al sistema (" + lista(ajenos) + ")";
     if (!faltan.isEmpty()) partes << "le faltan objetos del sistema (" + lista(faltan) + ")";

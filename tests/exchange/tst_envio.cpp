@@ -4,6 +4,7 @@
 // every row of the range; only then are exactly those rows marked sent.
 #include "app/registro_pantallas.h"
 #include "core/globales.h"
+#include "core/modulo.h"
 #include "core/pantallas.h"
 #include "exchange/envio.h"
 #include "exchange/frmEnvioRango.h"
@@ -419,12 +420,12 @@ void tst_envio::marcaSoloLoPreparado() {
 }
 
 // The pending rows of a range are found through their index, which a
-// database made before it gets when the send screen opens.
+// database made before it gets when it is opened at start-up.
 void tst_envio::indiceDeLosPendientes() {
     Entorno e;
     prepara(e);
     gConexion.exec("DROP INDEX IX_Registro_Envio");
-    auto f = abre();
+    AbreConexion();
     QVERIFY(gConexion.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'IX_Registro_Envio'").toInt() == 1);
     QString plan;
     for (const Row& fila : gConexion.query("EXPLAIN QUERY PLAN SELECT rowid FROM Registro WHERE DFechaVac >= ? AND "

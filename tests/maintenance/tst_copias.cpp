@@ -242,6 +242,7 @@ void tst_copias::restauracionQueFallaDejaLaBase_data() {
     QTest::newRow("sin cifrar") << "plana" << "no está cifrada";
     QTest::newRow("base sin las tablas del sistema") << "ajena" << "le faltan objetos del sistema (tabla ";
     QTest::newRow("disparador ajeno") << "disparador" << "tiene objetos ajenos al sistema (disparador Borra)";
+    QTest::newRow("sin un índice que es una regla") << "unico" << "le faltan objetos del sistema (índice UX_T_Usuario_CUsuario)";
     QTest::newRow("columna que falta") << "columna" << "tiene objetos alterados (tabla T_Usuario)";
     QTest::newRow("sin la cuenta del administrador") << "cuentas" << "no tiene la cuenta del administrador";
     QTest::newRow("respaldo cortado") << "cortado" << "La copia elegida";
@@ -301,6 +302,9 @@ void tst_copias::restauracionQueFallaDejaLaBase() {
                          "; INSERT INTO T_Usuario SELECT CUsuario, CApP_Usu, CApM_Usu, CNombre, CNom_Usu, DNI, "
                          "DFecha, Activo FROM T_Usuario_v; DROP TABLE T_Usuario_v; CREATE UNIQUE INDEX "
                          "UX_T_Usuario_CUsuario ON T_Usuario (CUsuario COLLATE NOCASE)");
+    } else if (caso == "unico") {
+        // Two accounts could then share one login.
+        respaldoCambiado("DROP INDEX UX_T_Usuario_CUsuario");
     } else if (caso == "cuentas") {
         respaldoCambiado("DELETE FROM T_Usuario");
     } else if (caso == "cortado" || caso == "a medias") {
@@ -373,6 +377,7 @@ void tst_copias::restauracionAceptada_data() {
     QTest::newRow("diario vacío junto a la copia") << "frio junto a la copia";
     QTest::newRow("diario vacío junto a la base") << "frio junto a la base";
     QTest::newRow("cuentas con Ñ") << "enie";
+    QTest::newRow("copia de una versión sin los índices nuevos") << "sin indices";
 }
 
 // Sound copies are restored: a journal whose header is zeroed (what a
@@ -388,6 +393,11 @@ void tst_copias::restauracionAceptada() {
     ponMarca("ANTES");
     const QString copia = QDir(e.temporal()).filePath("respaldo.bak");
     mantenimiento::CopiaBaseDatos(gConexion, copia, clave);
+    if (caso == "sin indices") {
+        Database vieja;
+        vieja.open(copia, clave);
+        vieja.execScript("DROP INDEX IX_Registro_Envio; DROP INDEX IX_Registro_NroFormula");
+    }
     ponMarca("DESPUES");
     auto diarioFrio = [](const QString& ruta) {
         QFile f(ruta + "-journal");
@@ -407,6 +417,11 @@ void tst_copias::restauracionAceptada() {
     AbreConexion();
     QVERIFY(hayMarca("ANTES"));
     QVERIFY(!hayMarca("DESPUES"));
+    if (caso == "sin indices") {
+        // The opening after the restore builds what the copy lacked.
+        for (const char* indice : {"IX_Registro_Envio", "IX_Registro_NroFormula"})
+            QCOMPARE(gConexion.scalar("SELECT count(*) FROM sqlite_master WHERE name = ?", {QString(indice)}).toInt(), 1);
+    }
     if (caso == "enie") {
         QVERIFY(hayMarca(QString::fromUtf8("ña")));
         QCOMPARE(gConexion.scalar("PRAGMA integrity_check").toString(), QString("ok"));
