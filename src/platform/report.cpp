@@ -265,6 +265,10 @@ QFont bandFont(Band::Kind k) {
     return f;
 }
 
+// Room left beside a text inside its cell, and a margin kept so that a line
+// measured here is never wider than its cell once drawn.
+constexpr double kCellPadding = 4, kSafety = 1.02;
+
 // Widths of texts in one font, added up a character at a time: fast enough
 // for every value of a large report, and a little wider than the text as it
 // is drawn (no kerning), so that a line that fits here fits on the page.
@@ -279,12 +283,18 @@ public:
         for (const QChar c : s) w += advance(c);
         return w;
     }
+    // Whether the text fits on one line: the quick sum first, the shaped
+    // width (kerning included) when the sum says no.
+    bool fits(const QString& s, double width) {
+        if (s.contains(QLatin1Char('\n'))) return false;
+        return this->width(s) <= width || m_fm.horizontalAdvance(s) * kSafety <= width;
+    }
     // The text in lines no wider than width: broken at blanks, and inside a
     // word only when the word alone is wider.
     QStringList wrap(const QString& text, double width) {
         QStringList out;
         for (const QString& para : text.split(QLatin1Char('\n'))) {
-            if (this->width(para) <= width) {
+            if (fits(para, width)) {
                 out << para;
                 continue;
             }
@@ -350,10 +360,6 @@ private:
     std::array<double, 256> m_latin;
     QHash<char16_t, double> m_other;
 };
-
-// Room left beside a text inside its cell, and kept free so that a line
-// measured here is never wider than the cell once drawn.
-constexpr double kCellPadding = 4, kSafety = 1.03;
 
 }  // namespace
 
@@ -475,9 +481,9 @@ struct Run::Impl {
             for (int c = 0; c < b.cells.size() && c < def.columns.size(); ++c) {
                 const QString& t = b.cells[c];
                 if (t.isEmpty() || (def.columns[c].shrink && b.kind != Band::ColumnTitles)) continue;
-                const double w = cellWidth(b.kind, c) / kSafety;
-                if (m.width(t) <= w && !t.contains(QLatin1Char('\n'))) continue;
-                const QStringList l = m.wrap(t, w);
+                const double w = cellWidth(b.kind, c);
+                if (m.fits(t, w)) continue;
+                const QStringList l = m.wrap(t, w / kSafety);
                 if (l.size() <= 1) continue;
                 if (b.lines.isEmpty())
                     for (const QString& x : b.cells) b.lines << QStringList{x};
@@ -485,9 +491,9 @@ struct Run::Impl {
                 most = qMax(most, int(l.size()));
             }
         } else if (b.kind != Band::PageFooter) {
-            const double w = (textWidth() - kCellPadding) / kSafety;
-            if (m.width(b.text) > w || b.text.contains(QLatin1Char('\n'))) {
-                const QStringList l = m.wrap(b.text, w);
+            const double w = textWidth() - kCellPadding;
+            if (!m.fits(b.text, w)) {
+                const QStringList l = m.wrap(b.text, w / kSafety);
                 if (l.size() > 1) {
                     b.lines = {l};
                     most = int(l.size());
