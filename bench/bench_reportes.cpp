@@ -3,7 +3,8 @@
 //  (a) the "Dosis" summary report (query, grouping, subtotals, every page)
 //      against one plain GROUP BY over the same rows;
 //  (b) a detail report of ~100,000 rows: its first page against laying out
-//      all of its pages;
+//      all of its pages, and against reading its query alone (the rows are
+//      read whole before the first page is shown);
 //  (c) the Excel listing of ~100,000 rows against libxlsxwriter writing the
 //      same values from memory, and the listing's memory at two sizes;
 //  (d) a detail report over every row: its last page and its PDF, time and
