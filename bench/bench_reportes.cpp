@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <malloc.h>
 #include <random>
@@ -249,11 +250,11 @@ int main(int argc, char* argv[]) {
         const report::Selection selTodo = report::compileFormula(todo, detalle);
         const QString sqlTodo = detalle.statement(selTodo.sql);
         const QString pdfRuta = dir.filePath("todo.pdf");
-        double tConsulta = 1e18, tUltima = 1e18, tPdf = 1e18, tRef = 1e18;
+        QList<double> lConsulta, lUltima, lPdf, lRef;
         long mConsulta = 0, mUltima = 0, mPdf = 0, mRef = 0, mBase = 0;
         qint64 nTodo = 0;
         int pagTodo = 0, pagRef = 0;
-        const int vueltas = filas > 300000 ? 2 : 3;
+        const int vueltas = 3;             // alternating; the medians are shown
         for (int k = 0; k < vueltas; ++k) {
             {
                 Pico pc;
@@ -265,7 +266,7 @@ int main(int argc, char* argv[]) {
                     const QVariantList r = c.row();
                     n += r.size() > 0;
                 }
-                tConsulta = qMin(tConsulta, ms(t));
+                lConsulta << ms(t);
                 mConsulta = qMax(mConsulta, pc.crecioMb());
                 nTodo = n;
             }
@@ -275,7 +276,7 @@ int main(int argc, char* argv[]) {
                 report::Run run(db, detalle, todo, par);
                 pagTodo = run.pageCount();
                 run.page(pagTodo - 1);
-                tUltima = qMin(tUltima, ms(t));
+                lUltima << ms(t);
                 mUltima = qMax(mUltima, pc.crecioMb());
             }
             {
@@ -283,7 +284,7 @@ int main(int argc, char* argv[]) {
                 t.restart();
                 report::Run run(db, detalle, todo, par);
                 run.writePdf(pdfRuta);
-                tPdf = qMin(tPdf, ms(t));
+                lPdf << ms(t);
                 mPdf = qMax(mPdf, pc.crecioMb());
             }
             {
@@ -315,11 +316,17 @@ int main(int argc, char* argv[]) {
                     ++enPagina;
                 }
                 p.end();
-                tRef = qMin(tRef, ms(t));
+                lRef << ms(t);
                 mRef = qMax(mRef, pc.crecioMb());
             }
         }
-        std::printf("(d) detail report of every row (%lld rows, %d pages), best of %d; memory before %ld MB:\n"
+        auto mediana = [](QList<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        const double tConsulta = mediana(lConsulta), tUltima = mediana(lUltima), tPdf = mediana(lPdf),
+                     tRef = mediana(lRef);
+        std::printf("(d) detail report of every row (%lld rows, %d pages), medians of %d; memory before %ld MB:\n"
                     "    query alone:       %8.0f ms, peak growth %ld MB\n"
                     "    last page:         %8.0f ms, peak growth %ld MB, ratio to the query %.2f\n"
                     "    PDF (%lld kB):  %8.0f ms, peak growth %ld MB\n"
