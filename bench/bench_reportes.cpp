@@ -3,9 +3,13 @@
 //  (a) the "Dosis" summary report (query, grouping, subtotals, every page)
 //      against one plain GROUP BY over the same rows;
 //  (b) a detail report of ~100,000 rows: its first page against laying out
-//      all of its pages;
+//      all of its pages, and against reading its query alone (the rows are
+//      read whole before the first page is shown);
 //  (c) the Excel listing of ~100,000 rows against libxlsxwriter writing the
-//      same values from memory, and the listing's memory at two sizes.
+//      same values from memory, and the listing's memory at two sizes;
+//  (d) a detail report over every row: its last page and its PDF, time and
+//      peak memory, against the query alone and against the query drawn
+//      straight into a PDF with QPainter (the same rows, a page every 60).
 //
 // Usage: bench_reportes [rows, default 1000000]
 #include "platform/database.h"
@@ -13,11 +17,18 @@
 #include "platform/listing.h"
 #include "platform/report.h"
 
-#include <QCoreApplication>
+#include "platform/cursor.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <malloc.h>
 #include <random>
@@ -31,13 +42,29 @@ QString leeArchivo(const QString& ruta) {
     return QString::fromUtf8(f.readAll());
 }
 
-long rssKb() {
+long statusKb(const char* key) {
     QFile f("/proc/self/status");
     if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray k(key);
     for (const QByteArray& l : f.readAll().split('\n'))
-        if (l.startsWith("VmRSS:")) return l.mid(6).trimmed().split(' ').first().toLong();
+        if (l.startsWith(k)) return l.mid(k.size()).trimmed().split(' ').first().toLong();
     return 0;
 }
+long rssKb() { return statusKb("VmRSS:"); }
+
+// Peak memory of one piece of work: the kernel's high-water mark is reset
+// before it (clear_refs 5) and read after it.
+struct Pico {
+    long antes = 0;
+    Pico() {
+        malloc_trim(0);
+        QFile f("/proc/self/clear_refs");
+        if (f.open(QIODevice::WriteOnly)) f.write("5");
+        antes = rssKb();
+    }
+    long mb() const { return statusKb("VmHWM:") / 1024; }
+    long crecioMb() const { return (statusKb("VmHWM:") - antes) / 1024; }
+};
 
 const QString kListado =
     "SELECT CRegistro.CCod_Est, CRegistro.CNom_EST, CRegistro.CCodTEst, CRegistro.NroFormula, CRegistro.DFechaVac, "
@@ -53,7 +80,8 @@ double ms(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);     // the report lays out with the fonts it draws
     const int filas = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
     QTemporaryDir dir;
     Database db;
@@ -123,8 +151,15 @@ int main(int argc, char* argv[]) {
             for (const Row& r : db.query("EXPLAIN QUERY PLAN " + detalle.statement(sel.sql), sel.values))
                 std::printf("    plan: %s\n", qPrintable(r.values().last().toString()));
         }
-        double mejorPrimera = 1e18, mejorTodas = 1e18;
+        double mejorPrimera = 1e18, mejorTodas = 1e18, mejorConsulta = 1e18;
+        const report::Selection selDia = report::compileFormula(dia, detalle);
         for (int k = 0; k < 3; ++k) {
+            t.restart();
+            {
+                Cursor c(db, detalle.statement(selDia.sql), selDia.values);
+                while (c.next()) c.row();
+                mejorConsulta = qMin(mejorConsulta, ms(t));
+            }
             t.restart();
             {
                 report::Run run(db, detalle, dia, par);
@@ -136,8 +171,11 @@ int main(int argc, char* argv[]) {
             paginas = run.pageCount();
             mejorTodas = qMin(mejorTodas, ms(t));
         }
-        std::printf("(b) detail report of %lld rows: first page %.1f ms; all %d pages %.1f ms; ratio %.3f (limit 0.1)\n",
-                    filasDia, mejorPrimera, paginas, mejorTodas, mejorPrimera / mejorTodas);
+        // the rows are read whole before the first page: the query is its floor
+        std::printf("(b) detail report of %lld rows: first page %.1f ms; all %d pages %.1f ms; ratio %.3f; "
+                    "the query alone %.1f ms, first page / query %.2f\n",
+                    filasDia, mejorPrimera, paginas, mejorTodas, mejorPrimera / mejorTodas, mejorConsulta,
+                    mejorPrimera / mejorConsulta);
 
         // memory of the listing: a tenth of the rows against all of them
         QStringList encabezados;
@@ -207,6 +245,95 @@ int main(int argc, char* argv[]) {
                     qint64(memoria.size()), mejorListado, mejorLibro, mejorListado / mejorLibro);
         memoria.clear();
 
+        // (d) every row: the last page, the PDF, against the query alone and
+        // the query drawn straight into a PDF
+        const report::Selection selTodo = report::compileFormula(todo, detalle);
+        const QString sqlTodo = detalle.statement(selTodo.sql);
+        const QString pdfRuta = dir.filePath("todo.pdf");
+        QList<double> lConsulta, lUltima, lPdf, lRef;
+        long mConsulta = 0, mUltima = 0, mPdf = 0, mRef = 0, mBase = 0;
+        qint64 nTodo = 0;
+        int pagTodo = 0, pagRef = 0;
+        const int vueltas = 3;             // alternating; the medians are shown
+        for (int k = 0; k < vueltas; ++k) {
+            {
+                Pico pc;
+                mBase = pc.antes / 1024;
+                t.restart();
+                Cursor c(db, sqlTodo, selTodo.values);
+                qint64 n = 0;
+                while (c.next()) {
+                    const QVariantList r = c.row();
+                    n += r.size() > 0;
+                }
+                lConsulta << ms(t);
+                mConsulta = qMax(mConsulta, pc.crecioMb());
+                nTodo = n;
+            }
+            {
+                Pico pc;
+                t.restart();
+                report::Run run(db, detalle, todo, par);
+                pagTodo = run.pageCount();
+                run.page(pagTodo - 1);
+                lUltima << ms(t);
+                mUltima = qMax(mUltima, pc.crecioMb());
+            }
+            {
+                Pico pc;
+                t.restart();
+                report::Run run(db, detalle, todo, par);
+                run.writePdf(pdfRuta);
+                lPdf << ms(t);
+                mPdf = qMax(mPdf, pc.crecioMb());
+            }
+            {
+                Pico pc;
+                t.restart();
+                QPdfWriter w(dir.filePath("referencia.pdf"));
+                w.setResolution(288);
+                QPainter p(&w);
+                p.scale(4, 4);
+                QFont f(QStringLiteral("DejaVu Sans"));
+                f.setPixelSize(8);
+                p.setFont(f);
+                Cursor c(db, sqlTodo, selTodo.values);
+                int enPagina = 0;
+                pagRef = 1;
+                while (c.next()) {
+                    const QVariantList r = c.row();
+                    if (enPagina == 60) {
+                        w.newPage();
+                        ++pagRef;
+                        enPagina = 0;
+                    }
+                    double x = 36;
+                    const double y = 90 + enPagina * 12.5;
+                    for (const QVariant& v : r) {
+                        p.drawText(QPointF(x, y), v.toString());
+                        x += 48;
+                    }
+                    ++enPagina;
+                }
+                p.end();
+                lRef << ms(t);
+                mRef = qMax(mRef, pc.crecioMb());
+            }
+        }
+        auto mediana = [](QList<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        const double tConsulta = mediana(lConsulta), tUltima = mediana(lUltima), tPdf = mediana(lPdf),
+                     tRef = mediana(lRef);
+        std::printf("(d) detail report of every row (%lld rows, %d pages), medians of %d; memory before %ld MB:\n"
+                    "    query alone:       %8.0f ms, peak growth %ld MB\n"
+                    "    last page:         %8.0f ms, peak growth %ld MB, ratio to the query %.2f\n"
+                    "    PDF (%lld kB):  %8.0f ms, peak growth %ld MB\n"
+                    "    query drawn to PDF with QPainter (%d pages): %.0f ms, peak growth %ld MB; "
+                    "PDF ratio %.2f (limit 2)\n",
+                    nTodo, pagTodo, vueltas, mBase, tConsulta, mConsulta, tUltima, mUltima, tUltima / tConsulta,
+                    QFileInfo(pdfRuta).size() / 1024, tPdf, mPdf, pagRef, tRef, mRef, tPdf / tRef);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
         return 1;

@@ -7,9 +7,12 @@
 #include "platform/formats.h"
 
 #include <QFile>
+#include <sqlite3.h>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,7 +20,12 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <map>
 #include <memory>
+#include <optional>
 
 namespace report {
 
@@ -157,6 +165,7 @@ Definition Definition::load(const QString& path) {
         c.type = typeOf(co.value("type").toString(), name);
         c.total = co.value("total").toString();
         c.noSource = withoutSource(co, name);
+        c.shrink = co.value("shrink").toBool(false);
         if (c.column.isEmpty() || (!c.total.isEmpty() && c.total != "sum" && c.total != "count"))
             unavailable(QStringLiteral("Columna mal declarada en el reporte %1").arg(name));
         d.columns << c;
@@ -214,9 +223,13 @@ QString Parameters::value(const QString& name) const {
 // The run
 
 namespace {
-// Heights of the bands, in points.
+// Heights of the bands on one line, in points.
 constexpr double kTitle = 20, kHeaderLine = 13, kColumnTitles = 18, kGroupHeader = 16, kDetail = 12.5,
                  kGroupFooter = 15, kTotal = 18, kPageFooter = 16;
+// A state to lay out from is noted at the start of every this many pages;
+// this many laid-out pages are kept for the preview to show again.
+constexpr int kCheckpointEvery = 32;
+constexpr int kPagesKept = 8;
 
 double bandHeight(Band::Kind k) {
     switch (k) {
@@ -231,34 +244,176 @@ double bandHeight(Band::Kind k) {
     }
     return kDetail;
 }
+
+// The font of each kind of band, in pixels of a painter whose unit is a point.
+QFont bandFont(Band::Kind k) {
+    int px = 8;
+    bool bold = false;
+    switch (k) {
+    case Band::Title: px = 14; bold = true; break;
+    case Band::HeaderLine: px = 9; break;
+    case Band::ColumnTitles: bold = true; break;
+    case Band::GroupHeader: px = 9; bold = true; break;
+    case Band::Detail: break;
+    case Band::GroupFooter: bold = true; break;
+    case Band::Total: px = 9; bold = true; break;
+    case Band::PageFooter: break;
+    }
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(px);
+    f.setBold(bold);
+    return f;
+}
+
+// Room left beside a text inside its cell, and a margin kept so that a line
+// measured here is never wider than its cell once drawn.
+constexpr double kCellPadding = 4, kSafety = 1.02;
+
+// Widths of texts in one font, added up a character at a time: fast enough
+// for every value of a large report, and a little wider than the text as it
+// is drawn (no kerning), so that a line that fits here fits on the page.
+class Measure {
+public:
+    explicit Measure(const QFont& font) : m_fm(font) {
+        m_latin.fill(-1);
+        lineStep = m_fm.lineSpacing();
+    }
+    double width(QStringView s) {
+        double w = 0;
+        for (const QChar c : s) w += advance(c);
+        return w;
+    }
+    // Whether the text fits on one line: the quick sum first, the shaped
+    // width (kerning included) when the sum says no.
+    bool fits(const QString& s, double width) {
+        if (s.contains(QLatin1Char('\n'))) return false;
+        return this->width(s) <= width || m_fm.horizontalAdvance(s) * kSafety <= width;
+    }
+    // The text in lines no wider than width: broken at blanks, and inside a
+    // word only when the word alone is wider.
+    QStringList wrap(const QString& text, double width) {
+        QStringList out;
+        for (const QString& para : text.split(QLatin1Char('\n'))) {
+            if (fits(para, width)) {
+                out << para;
+                continue;
+            }
+            QString line;
+            double lw = 0;
+            const qsizetype n = para.size();
+            qsizetype i = 0;
+            while (i < n) {
+                qsizetype j = i;
+                while (j < n && para[j] == QLatin1Char(' ')) ++j;
+                qsizetype k = j;
+                while (k < n && para[k] != QLatin1Char(' ')) ++k;
+                const QStringView blanks = QStringView(para).mid(i, j - i);
+                const QStringView word = QStringView(para).mid(j, k - j);
+                const double bw = this->width(blanks), ww = this->width(word);
+                if (lw + bw + ww <= width) {
+                    line += blanks;
+                    line += word;
+                    lw += bw + ww;
+                } else if (ww <= width) {
+                    if (!line.isEmpty()) out << line;
+                    line = word.toString();
+                    lw = ww;
+                } else {
+                    // a word wider than the column: as many characters a line as fit
+                    if (!line.isEmpty()) {
+                        out << line;
+                        line.clear();
+                        lw = 0;
+                    }
+                    for (const QChar c : word) {
+                        const double cw = advance(c);
+                        if (lw + cw > width && !line.isEmpty()) {
+                            out << line;
+                            line.clear();
+                            lw = 0;
+                        }
+                        line += c;
+                        lw += cw;
+                    }
+                }
+                i = k;
+            }
+            out << line;
+        }
+        return out;
+    }
+    double lineStep = 10;
+
+private:
+    double advance(QChar c) {
+        const char16_t u = c.unicode();
+        if (u < 256) {
+            double& a = m_latin[u];
+            if (a < 0) a = m_fm.horizontalAdvance(c);
+            return a;
+        }
+        auto it = m_other.constFind(u);
+        if (it == m_other.constEnd()) it = m_other.insert(u, m_fm.horizontalAdvance(c));
+        return *it;
+    }
+    QFontMetricsF m_fm;
+    std::array<double, 256> m_latin;
+    QHash<char16_t, double> m_other;
+};
+
 }  // namespace
 
 struct Run::Impl {
+    // Everything needed to lay out the report from the start of a page on.
+    struct State {
+        qint64 nextRow = 1;              // rowid of the next row in the run's table
+        bool anyRow = false;
+        bool rowsDone = false;
+        QVariantList prevRow;
+        QVector<QVector<double>> sub;    // per group level, per column
+        QVector<double> tot;
+        QList<Band> pending;             // bands made from rows read, not yet placed
+        QStringList openHeaders;         // headings of the groups open, outermost first
+    };
+    // Lays pages out one after another from a state.
+    struct Walker {
+        State s;
+        std::unique_ptr<Cursor> rows;    // positioned at s.nextRow
+        int page = 0;                    // index of the next page it lays out
+        bool done = false;               // the report ended on the page before
+    };
+
     Database& db;
     Definition def;
     Parameters params;
-    std::unique_ptr<Cursor> st;
-    bool queryOnlyWas = false;
-    bool rowsDone = false;
-    bool complete = false;
     QSizeF size;
+    bool queryOnlyWas = false;
+    bool queryOnlySet = false;           // the run has set the connection read-only
+    QString table;                       // the run's temporary table; empty when none
+    std::optional<ReportError> failure;
 
     QHash<QString, int> resultIndex;     // result column name (lower case) -> position
     QVector<int> colIdx, groupIdx;
-    QList<Page> pages;
-    Page cur;
-    double y = 0;
-    bool pageOpen = false;
+    QList<Band> pageHead;                // title, header lines and column titles
+    double headBottom = 0;
 
-    bool anyRow = false;
-    QVariantList prevRow;
-    QVector<QVector<double>> sub;        // per group level, per column
-    QVector<double> tot;
-    QStringList resultColumns;
+    std::map<Band::Kind, std::unique_ptr<Measure>> measures;
+    QVector<State> checkpoints;          // the state at the start of page k * kCheckpointEvery
+    Walker front;                        // lays out pages never laid out before
+    Walker replay;                       // lays out again pages already seen
+    bool replayValid = false;
+    std::map<int, Page> kept;            // the last pages laid out
+    std::deque<int> keptOrder;
 
     Impl(Database& d) : db(d) {}
 
     double bottom() const { return size.height() - def.margin - kPageFooter; }
+
+    Measure& measure(Band::Kind k) {
+        auto& m = measures[k];
+        if (!m) m = std::make_unique<Measure>(bandFont(k));
+        return *m;
+    }
 
     QString cellText(const Column& c, const QVariant& v) const {
         if (!v.isValid() || v.isNull()) return QString();
@@ -302,43 +457,55 @@ struct Run::Impl {
         return out;
     }
 
-    void add(Band b) {
-        b.height = bandHeight(b.kind);
-        if (!pageOpen) openPage();
-        if (y + b.height > bottom() && cur.bands.size() > headerBands) {
-            closePage();
-            openPage();
-        }
-        b.y = y;
-        y += b.height;
-        cur.bands << b;
-    }
+    // ---- the width of every text and the height of its band
 
-    int headerBands = 0;
-    void openPage() {
-        cur = Page();
-        cur.number = int(pages.size()) + 1;
-        y = def.margin;
-        pageOpen = true;
-        auto put = [&](Band b) {
-            b.height = bandHeight(b.kind);
-            b.y = y;
-            y += b.height;
-            cur.bands << b;
-        };
-        put(Band{Band::Title, 0, 0, {}, def.title});
-        for (const QString& h : def.header) put(Band{Band::HeaderLine, 0, 0, {}, fill(h, nullptr)});
-        QStringList titles;
-        for (const Column& c : def.columns) titles << c.title;
-        put(Band{Band::ColumnTitles, 0, 0, titles, {}});
-        headerBands = int(cur.bands.size());
+    bool cellsBand(Band::Kind k) const {
+        return k == Band::ColumnTitles || k == Band::Detail || k == Band::GroupFooter || k == Band::Total;
     }
-    void closePage() {
-        Band f{Band::PageFooter, size.height() - def.margin - kPageFooter, kPageFooter, {},
-               QStringLiteral("Página %1").arg(cur.number)};
-        cur.bands << f;
-        pages << cur;
-        pageOpen = false;
+    // The width a cell's text may take: a label of a footer or total runs on
+    // over the next columns that carry no total.
+    double cellWidth(Band::Kind k, int c) const {
+        double w = def.columns[c].width;
+        if ((k == Band::GroupFooter || k == Band::Total) && def.columns[c].total.isEmpty())
+            for (int n = c + 1; n < def.columns.size() && def.columns[n].total.isEmpty(); ++n)
+                w += def.columns[n].width;
+        return w - kCellPadding;
+    }
+    double textWidth() const { return size.width() - 2 * def.margin; }
+
+    // Wraps the band's texts that do not fit and sets its height.
+    void shape(Band& b) {
+        Measure& m = measure(b.kind);
+        int most = 1;
+        if (cellsBand(b.kind)) {
+            for (int c = 0; c < b.cells.size() && c < def.columns.size(); ++c) {
+                const QString& t = b.cells[c];
+                if (t.isEmpty() || (def.columns[c].shrink && b.kind != Band::ColumnTitles)) continue;
+                const double w = cellWidth(b.kind, c);
+                if (m.fits(t, w)) continue;
+                const QStringList l = m.wrap(t, w / kSafety);
+                if (l.size() <= 1) continue;
+                if (b.lines.isEmpty())
+                    for (const QString& x : b.cells) b.lines << QStringList{x};
+                b.lines[c] = l;
+                most = qMax(most, int(l.size()));
+            }
+        } else if (b.kind != Band::PageFooter) {
+            const double w = textWidth() - kCellPadding;
+            if (!m.fits(b.text, w)) {
+                const QStringList l = m.wrap(b.text, w / kSafety);
+                if (l.size() > 1) {
+                    b.lines = {l};
+                    most = int(l.size());
+                }
+            }
+        }
+        b.height = bandHeight(b.kind) + (most - 1) * m.lineStep;
+    }
+    Band make(Band::Kind k, const QStringList& cells, const QString& text, int level = -1) {
+        Band b{k, 0, 0, cells, text, level, {}};
+        shape(b);
+        return b;
     }
 
     QStringList totalsCells(const QVector<double>& values, const QString& label) const {
@@ -353,43 +520,67 @@ struct Run::Impl {
         return cells;
     }
 
-    void footers(int fromLevel) {
-        for (int g = int(def.groups.size()) - 1; g >= fromLevel; --g) {
-            Band b{Band::GroupFooter, 0, 0, totalsCells(sub[g], fill(def.groups[g].footer, &prevRow)), {}};
-            add(b);
-            sub[g].fill(0);
+    // ---- from rows to bands
+
+    [[noreturn]] void fail(const QString& why) {
+        failure = ReportError(kDatosNoDisponibles, why);
+        front.rows.reset();
+        replay.rows.reset();
+        throw *failure;
+    }
+    void requireRows() const {
+        if (failure) throw *failure;
+    }
+
+    std::unique_ptr<Cursor> openRows(qint64 from) {
+        try {
+            return std::make_unique<Cursor>(db, "SELECT * FROM temp." + table + " WHERE rowid >= ? ORDER BY rowid",
+                                            QVariantList{from});
+        } catch (const DbError& e) {
+            fail(QStringLiteral("No se pueden leer los datos del reporte: %1").arg(e.message()));
         }
     }
 
-    // Reads one row and lays it out; false when there are no more rows.
-    bool step() {
-        if (rowsDone) return false;
+    void footers(State& s, int fromLevel) {
+        for (int g = int(def.groups.size()) - 1; g >= fromLevel; --g) {
+            s.pending << make(Band::GroupFooter, totalsCells(s.sub[g], fill(def.groups[g].footer, &s.prevRow)), {}, g);
+            s.sub[g].fill(0);
+        }
+    }
+
+    // Reads the walker's next row into bands waiting to be placed; at the
+    // end, the last footers and the total.
+    void produce(Walker& w) {
+        State& s = w.s;
         bool more = false;
         try {
-            more = st->next();
+            if (!w.rows) w.rows = openRows(s.nextRow);
+            more = w.rows->next();
         } catch (const DbError& e) {
-            unavailable(QStringLiteral("No se pueden leer los datos del reporte: %1").arg(e.message()));
+            fail(QStringLiteral("No se pueden leer los datos del reporte: %1").arg(e.message()));
         }
         if (!more) {
-            rowsDone = true;
-            if (anyRow) footers(0);
-            add(Band{Band::Total, 0, 0, totalsCells(tot, def.totalLabel), {}});
-            closePage();
-            complete = true;
-            finish();
-            return false;
+            s.rowsDone = true;
+            w.rows.reset();
+            if (s.anyRow) footers(s, 0);
+            s.pending << make(Band::Total, totalsCells(s.tot, def.totalLabel), {});
+            return;
         }
-        const QVariantList row = st->row();
-        int changed = anyRow ? -1 : 0;
-        if (anyRow)
+        ++s.nextRow;
+        const QVariantList row = w.rows->row();
+        int changed = s.anyRow ? -1 : 0;
+        if (s.anyRow)
             for (int g = 0; g < groupIdx.size(); ++g)
-                if (at(row, groupIdx[g]) != at(prevRow, groupIdx[g])) { changed = g; break; }
-        if (anyRow && changed >= 0) footers(changed);
-        prevRow = row;
+                if (at(row, groupIdx[g]) != at(s.prevRow, groupIdx[g])) {
+                    changed = g;
+                    break;
+                }
+        if (s.anyRow && changed >= 0) footers(s, changed);
+        s.prevRow = row;
         if (changed >= 0)
             for (int g = changed; g < def.groups.size(); ++g)
-                add(Band{Band::GroupHeader, 0, 0, {}, fill(def.groups[g].header, &row)});
-        anyRow = true;
+                s.pending << make(Band::GroupHeader, {}, fill(def.groups[g].header, &row), g);
+        s.anyRow = true;
         QStringList cells;
         for (int c = 0; c < def.columns.size(); ++c) {
             const Column& col = def.columns[c];
@@ -397,21 +588,176 @@ struct Run::Impl {
             cells << cellText(col, v);
             if (col.total.isEmpty() || col.noSource) continue;
             const double x = col.total == "count" ? 1.0 : v.toDouble();
-            tot[c] += x;
-            for (auto& s : sub) s[c] += x;
+            s.tot[c] += x;
+            for (auto& sub : s.sub) sub[c] += x;
         }
-        add(Band{Band::Detail, 0, 0, cells, {}});
-        return true;
+        s.pending << make(Band::Detail, cells, {});
     }
 
-    void layoutUntil(int index) {
-        while (!complete && pages.size() <= index) step();
+    // ---- from bands to pages
+
+    // Lays out the walker's next page.
+    Page layoutPage(Walker& w) {
+        State& s = w.s;
+        Page pg;
+        pg.number = w.page + 1;
+        pg.bands = pageHead;
+        double y = headBottom;
+        // the groups still open carry on from the page before
+        for (int g = 0; g < s.openHeaders.size(); ++g) {
+            Band b = make(Band::GroupHeader, {}, s.openHeaders[g] + QStringLiteral(" (continúa)"), g);
+            b.y = y;
+            y += b.height;
+            pg.bands << b;
+        }
+        const qsizetype head = pg.bands.size();
+        for (;;) {
+            if (s.pending.isEmpty()) {
+                if (s.rowsDone) {
+                    w.done = true;
+                    break;
+                }
+                produce(w);
+                continue;
+            }
+            // a heading goes with the headings under it and the first detail line
+            double need = s.pending.first().height;
+            if (s.pending.first().kind == Band::GroupHeader) {
+                qsizetype k = 1;
+                for (; k < s.pending.size() && s.pending[k].kind == Band::GroupHeader; ++k) need += s.pending[k].height;
+                if (k < s.pending.size() && s.pending[k].kind == Band::Detail) need += s.pending[k].height;
+                else if (k == s.pending.size() && !s.rowsDone) {
+                    produce(w);
+                    continue;
+                }
+            }
+            if (y + need > bottom() && pg.bands.size() > head) break;
+            Band b = s.pending.takeFirst();
+            b.y = y;
+            y += b.height;
+            if (b.kind == Band::GroupHeader) {
+                s.openHeaders = s.openHeaders.mid(0, b.level);
+                s.openHeaders << b.text;
+            } else if (b.kind == Band::GroupFooter) {
+                s.openHeaders = s.openHeaders.mid(0, b.level);
+            }
+            pg.bands << b;
+        }
+        pg.bands << Band{Band::PageFooter, size.height() - def.margin - kPageFooter, kPageFooter, {},
+                         QStringLiteral("Página %1").arg(pg.number), -1, {}};
+        ++w.page;
+        return pg;
     }
 
-    void finish() { st.reset(); }
+    // Keeps a page laid out among the last few, the one asked for last.
+    const Page& keep(Page&& p) {
+        const int index = p.number - 1;
+        kept.insert_or_assign(index, std::move(p));
+        touch(index);
+        while (keptOrder.size() > size_t(kPagesKept)) {
+            kept.erase(keptOrder.front());
+            keptOrder.pop_front();
+        }
+        return kept.at(index);
+    }
+    void touch(int index) {
+        const auto it = std::find(keptOrder.begin(), keptOrder.end(), index);
+        if (it != keptOrder.end()) keptOrder.erase(it);
+        keptOrder.push_back(index);
+    }
+
+    void advanceFront() {
+        if (front.page % kCheckpointEvery == 0 && checkpoints.size() == front.page / kCheckpointEvery)
+            checkpoints << front.s;
+        keep(layoutPage(front));
+    }
+
+    // A page already laid out once: kept, or laid out again from the
+    // state noted at or before it.
+    const Page& pageAt(int index) {
+        requireRows();
+        const auto it = kept.find(index);
+        if (it != kept.end()) {
+            touch(index);
+            return it->second;
+        }
+        const int start = index / kCheckpointEvery * kCheckpointEvery;
+        if (!replayValid || replay.page > index || replay.page < start) {
+            replay = Walker();
+            replay.s = checkpoints.at(index / kCheckpointEvery);
+            replay.page = start;
+            replayValid = true;
+        }
+        while (replay.page < index) layoutPage(replay);
+        return keep(layoutPage(replay));
+    }
+
+    bool hasPage(int index) {
+        requireRows();
+        while (!front.done && front.page <= index) advanceFront();
+        return index < front.page;
+    }
+
+    // ---- the rows, read whole before any page
+
+    void readRows(const QString& sql, const QVariantList& values, int columnCount) {
+        // The run's table, and the sort that fills it, live in files of the
+        // engine's own (removed as soon as they are opened), so a report of
+        // any size takes no more memory than its pages. The setting stays
+        // for the connection: changing it drops every temporary table and
+        // makes the schema be read again, so it is changed only once, and
+        // only while the connection holds no temporary table.
+        try {
+            if (db.scalar("PRAGMA temp_store").toInt() != 1 &&
+                db.scalar("SELECT count(*) FROM sqlite_temp_master").toInt() == 0)
+                db.exec("PRAGMA temp_store = FILE");
+        } catch (const DbError&) {
+            // the rows then stay in memory
+        }
+        static int serial = 0;
+        table = QStringLiteral("reporte_%1").arg(++serial);
+        QStringList cols;
+        for (int i = 0; i < columnCount; ++i) cols << QStringLiteral("c%1").arg(i);
+        try {
+            db.exec("CREATE TEMP TABLE " + table + " (" + cols.join(", ") + ")");
+        } catch (const DbError& e) {
+            table.clear();
+            failure = ReportError(kDatosNoDisponibles,
+                                  QStringLiteral("No se pueden leer los datos del reporte: %1").arg(e.message()));
+            return;
+        }
+        try {
+            db.exec("INSERT INTO temp." + table + " " + sql, values);
+        } catch (const DbError& e) {
+            failure = ReportError(kDatosNoDisponibles,
+                                  QStringLiteral("No se pueden leer los datos del reporte: %1").arg(e.message()));
+            dropRows();
+        }
+    }
+
+    void dropRows() {
+        front.rows.reset();
+        replay.rows.reset();
+        if (table.isEmpty() || !db.isOpen()) return;
+        try {
+            db.exec("DROP TABLE IF EXISTS temp." + table);
+        } catch (const DbError&) {
+        }
+        table.clear();
+    }
 };
 
 namespace {
+// Another connection holds the database: the rows cannot be read now. Told
+// apart from a report whose data cannot be opened at all.
+struct Locked {
+    QString why;
+};
+bool locked(Database& db) {
+    const int code = db.handle() ? sqlite3_errcode(db.handle()) & 0xff : 0;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
 // The statement and the expression of every field that the selection names
 // must resolve over the report's tables: a column that is not there is the report's own error, told with the
 // name it could not find, never a report without rows.
@@ -419,6 +765,7 @@ void checkSources(Database& db, const Definition& def, const Selection& sel) {
     try {
         Cursor bare(db, def.statement(QString()));
     } catch (const DbError& e) {
+        if (locked(db)) throw Locked{e.message()};
         if (e.message().startsWith(QLatin1String("no such column"), Qt::CaseInsensitive))
             unresolved(QStringLiteral("La consulta del reporte %1 nombra una columna que no existe (%2)")
                            .arg(def.fileName, e.message()));
@@ -429,6 +776,7 @@ void checkSources(Database& db, const Definition& def, const Selection& sel) {
         try {
             Cursor probe(db, def.statement("(" + f.sql + ") IS NULL"));
         } catch (const DbError& e) {
+            if (locked(db)) throw Locked{e.message()};
             unresolved(QStringLiteral("El campo {%1} del reporte %2 no se puede resolver (%3)")
                            .arg(f.name, def.fileName, e.message()));
         }
@@ -445,21 +793,26 @@ Run::Run(Database& db, const Definition& def, const QString& formula, const Para
 
     const Selection sel = compileFormula(formula, def);
     if (!db.isOpen()) unavailable(QStringLiteral("La conexión está cerrada"));
-    checkSources(db, def, sel);
+    const QString sql = def.statement(sel.sql);
+    QStringList names;
     try {
-        d->st = std::make_unique<Cursor>(db, def.statement(sel.sql), sel.values);
-    } catch (const DbError& e) {
-        unavailable(QStringLiteral("No se pueden abrir los datos del reporte: %1").arg(e.message()));
+        // preparing reads the schema again when it changed: that too waits
+        // for another connection's lock
+        checkSources(db, def, sel);
+        std::unique_ptr<Cursor> st;
+        try {
+            st = std::make_unique<Cursor>(db, sql, sel.values);
+        } catch (const DbError& e) {
+            if (locked(db)) throw Locked{e.message()};
+            unavailable(QStringLiteral("No se pueden abrir los datos del reporte: %1").arg(e.message()));
+        }
+        if (!st->readOnly()) unavailable(QStringLiteral("La consulta del reporte no es una lectura"));
+        names = st->columns();
+    } catch (const Locked& l) {
+        d->failure = ReportError(kDatosNoDisponibles, QStringLiteral("No se pueden leer los datos del reporte: %1").arg(l.why));
+        return;
     }
-    if (!d->st->readOnly()) {
-        d->finish();
-        unavailable(QStringLiteral("La consulta del reporte no es una lectura"));
-    }
-    const QStringList names = d->st->columns();
-    for (int i = 0; i < names.size(); ++i) {
-        d->resultColumns << names[i];
-        d->resultIndex.insert(names[i].toLower(), i);
-    }
+    for (int i = 0; i < names.size(); ++i) d->resultIndex.insert(names[i].toLower(), i);
     QSet<QString> withoutSource;         // columns declared without a source
     for (const Column& c : def.columns)
         if (c.noSource) withoutSource.insert(c.column.toLower());
@@ -468,32 +821,61 @@ Run::Run(Database& db, const Definition& def, const QString& formula, const Para
     auto index = [&](const QString& column) {
         if (withoutSource.contains(column.toLower())) return -1;
         const auto it = d->resultIndex.constFind(column.toLower());
-        if (it == d->resultIndex.constEnd()) {
-            d->finish();
+        if (it == d->resultIndex.constEnd())
             unresolved(QStringLiteral("La consulta del reporte %1 no devuelve la columna %2")
                            .arg(def.fileName, column));
-        }
         return *it;
     };
     for (const Column& c : def.columns) d->colIdx << index(c.column);
     for (const Group& g : def.groups) d->groupIdx << index(g.column);
-    d->sub = QVector<QVector<double>>(def.groups.size(), QVector<double>(def.columns.size(), 0.0));
-    d->tot = QVector<double>(def.columns.size(), 0.0);
 
-    // Nothing the report does may write: the connection reads only while it runs.
     try {
         d->queryOnlyWas = db.scalar("PRAGMA query_only").toInt() != 0;
-        db.exec("PRAGMA query_only = ON");
+        if (d->queryOnlyWas) db.exec("PRAGMA query_only = OFF");
     } catch (const DbError& e) {
-        d->finish();
         unavailable(e.message());
     }
+    d->queryOnlySet = true;
+    // Every row is read now, into the run's own table, and the statement
+    // released: the pages are laid out from that table, and the database
+    // stays free for other connections however long the preview is open.
+    d->readRows(sql, sel.values, int(names.size()));
+    // Nothing the report does may write: the connection reads only while it runs.
+    try {
+        db.exec("PRAGMA query_only = ON");
+    } catch (const DbError& e) {
+        d->dropRows();
+        unavailable(e.message());
+    }
+
+    Impl::State& s = d->front.s;
+    s.sub = QVector<QVector<double>>(def.groups.size(), QVector<double>(def.columns.size(), 0.0));
+    s.tot = QVector<double>(def.columns.size(), 0.0);
+    double y = def.margin;
+    auto put = [&](Band b) {
+        b.y = y;
+        y += b.height;
+        d->pageHead << b;
+    };
+    put(d->make(Band::Title, {}, def.title));
+    for (const QString& h : def.header) put(d->make(Band::HeaderLine, {}, d->fill(h, nullptr)));
+    QStringList titles;
+    for (const Column& c : def.columns) titles << c.title;
+    put(d->make(Band::ColumnTitles, titles, {}));
+    d->headBottom = y;
 }
 
 Run::~Run() {
-    d->finish();
+    d->front.rows.reset();
+    d->replay.rows.reset();
+    if (!d->queryOnlySet) return;
     try {
-        if (d->db.isOpen() && !d->queryOnlyWas) d->db.exec("PRAGMA query_only = OFF");
+        if (d->db.isOpen()) d->db.exec("PRAGMA query_only = OFF");
+    } catch (...) {
+    }
+    d->dropRows();
+    try {
+        if (d->db.isOpen() && d->queryOnlyWas) d->db.exec("PRAGMA query_only = ON");
     } catch (...) {
     }
 }
@@ -503,22 +885,21 @@ QString Run::parameter(const QString& name) const { return d->params.value(name)
 
 bool Run::hasPage(int index) {
     if (index < 0) return false;
-    d->layoutUntil(index);
-    return index < d->pages.size();
+    return d->hasPage(index);
 }
 
 const Page& Run::page(int index) {
-    d->layoutUntil(index);
-    return d->pages.at(index);
+    if (!hasPage(index)) throw ReportError(kDatosNoDisponibles, QStringLiteral("El reporte no tiene la página %1").arg(index + 1));
+    return d->pageAt(index);
 }
 
-int Run::pagesLaidOut() const { return int(d->pages.size()); }
-bool Run::complete() const { return d->complete; }
+int Run::pagesLaidOut() const { return d->front.page; }
+bool Run::complete() const { return d->front.done; }
 
 int Run::pageCount() {
-    while (!d->complete) d->step();
-    d->finish();
-    return int(d->pages.size());
+    d->requireRows();
+    while (!d->front.done) d->advanceFront();
+    return d->front.page;
 }
 
 QSizeF Run::pageSizePoints() const { return d->size; }
@@ -531,88 +912,109 @@ void Run::draw(QPainter& p, int index) {
     p.setPen(Qt::black);
     const double left = def.margin;
     const double width = d->size.width() - 2 * def.margin;
-    auto font = [](int px, bool bold) {
-        QFont f(QStringLiteral("DejaVu Sans"));
-        f.setPixelSize(px);
-        f.setBold(bold);
-        return f;
+    // The band's lines of one text, each in its own line's place; a single
+    // line keeps the alignment of the band.
+    auto lines = [&](const Band& b, int i, const QString& text) {
+        if (i < b.lines.size()) return b.lines[i];
+        return QStringList{text};
     };
-    auto cells = [&](const Band& b, bool bold, int px) {
-        p.setFont(font(px, bold));
+    auto drawLines = [&](const QRectF& r, int align, const QStringList& l, double step, double base) {
+        if (l.size() == 1) {
+            p.drawText(r, align, l.first());
+            return;
+        }
+        for (int k = 0; k < l.size(); ++k)
+            p.drawText(QRectF(r.x(), r.y() + k * step, r.width(), base), align, l[k]);
+    };
+    auto cells = [&](const Band& b) {
+        p.setFont(bandFont(b.kind));
         const QFontMetricsF fm(p.font());
+        const double step = d->measure(b.kind).lineStep, base = bandHeight(b.kind);
         double x = left;
         for (int c = 0; c < def.columns.size() && c < b.cells.size(); ++c) {
             const Column& col = def.columns[c];
-            QRectF r(x + 2, b.y, col.width - 4, b.height);
+            const QRectF r(x + 2, b.y, d->cellWidth(b.kind, c), b.lines.isEmpty() ? b.height : base);
             bool right = col.type == FieldType::Number || !col.total.isEmpty();
-            if ((b.kind == Band::GroupFooter || b.kind == Band::Total) && col.total.isEmpty()) {
-                // a label runs on over the next columns that carry no total
-                double w = col.width;
-                for (int k = c + 1; k < def.columns.size() && def.columns[k].total.isEmpty(); ++k)
-                    w += def.columns[k].width;
-                r.setWidth(w - 4);
-                right = false;
+            if ((b.kind == Band::GroupFooter || b.kind == Band::Total) && col.total.isEmpty()) right = false;
+            const int align = Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft);
+            const QString& t = b.cells[c];
+            const double tw = col.shrink && b.kind != Band::ColumnTitles ? fm.horizontalAdvance(t) : 0;
+            if (tw > r.width()) {
+                // a value kept on one line, drawn smaller to fit its width
+                const double k = r.width() / tw;
+                p.save();
+                p.translate(r.x(), r.center().y());
+                p.scale(k, k);
+                p.drawText(QRectF(0, -r.height() / (2 * k), tw, r.height() / k), align, t);
+                p.restore();
+            } else {
+                drawLines(r, align, lines(b, c, t), step, base);
             }
-            p.drawText(r, Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft),
-                       fm.elidedText(b.cells[c], Qt::ElideRight, r.width()));
             x += col.width;
         }
     };
+    auto text = [&](const Band& b, int align) {
+        p.setFont(bandFont(b.kind));
+        const double base = bandHeight(b.kind);
+        const QRectF r(left, b.y, width, b.lines.isEmpty() ? b.height : base);
+        drawLines(r, align, lines(b, 0, b.text), d->measure(b.kind).lineStep, base);
+    };
     for (const Band& b : pg.bands) {
         switch (b.kind) {
-        case Band::Title:
-            p.setFont(font(14, true));
-            p.drawText(QRectF(left, b.y, width, b.height), Qt::AlignCenter, b.text);
-            break;
-        case Band::HeaderLine:
-            p.setFont(font(9, false));
-            p.drawText(QRectF(left, b.y, width, b.height), Qt::AlignVCenter | Qt::AlignLeft, b.text);
-            break;
+        case Band::Title: text(b, Qt::AlignCenter); break;
+        case Band::HeaderLine: text(b, Qt::AlignVCenter | Qt::AlignLeft); break;
         case Band::ColumnTitles:
             p.fillRect(QRectF(left, b.y + 2, width, b.height - 4), QColor(225, 230, 240));
-            cells(b, true, 8);
+            cells(b);
             p.drawLine(QPointF(left, b.y + b.height - 1), QPointF(left + width, b.y + b.height - 1));
             break;
-        case Band::GroupHeader:
-            p.setFont(font(9, true));
-            p.drawText(QRectF(left, b.y, width, b.height), Qt::AlignBottom | Qt::AlignLeft, b.text);
-            break;
-        case Band::Detail: cells(b, false, 8); break;
+        case Band::GroupHeader: text(b, Qt::AlignBottom | Qt::AlignLeft); break;
+        case Band::Detail: cells(b); break;
         case Band::GroupFooter:
             p.drawLine(QPointF(left, b.y + 1), QPointF(left + width, b.y + 1));
-            cells(b, true, 8);
+            cells(b);
             break;
         case Band::Total:
             p.drawLine(QPointF(left, b.y + 1), QPointF(left + width, b.y + 1));
             p.drawLine(QPointF(left, b.y + 3), QPointF(left + width, b.y + 3));
-            cells(b, true, 9);
+            cells(b);
             break;
-        case Band::PageFooter:
-            p.setFont(font(8, false));
-            p.drawText(QRectF(left, b.y, width, b.height), Qt::AlignVCenter | Qt::AlignRight, b.text);
-            break;
+        case Band::PageFooter: text(b, Qt::AlignVCenter | Qt::AlignRight); break;
         }
     }
     p.restore();
 }
 
-void Run::writePdf(const QString& path) {
-    const int n = pageCount();
-    QPdfWriter writer(path);
-    writer.setPageLayout(QPageLayout(d->def.pageSize, d->def.orientation, QMarginsF(0, 0, 0, 0)));
+namespace {
+// Every page into the writer, one laid out and drawn at a time.
+void writePages(Run& run, QPdfWriter& writer, const QString& name) {
+    writer.setPageLayout(QPageLayout(run.definition().pageSize, run.definition().orientation, QMarginsF(0, 0, 0, 0)));
     writer.setResolution(288);
-    writer.setTitle(d->def.title);
+    writer.setTitle(run.definition().title);
     QPainter p;
-    if (!p.begin(&writer)) throw ReportError(kErrorEscritura, QStringLiteral("No se puede escribir el archivo %1").arg(path));
+    if (!p.begin(&writer)) throw ReportError(kErrorEscritura, QStringLiteral("No se puede escribir el archivo %1").arg(name));
     const double scale = writer.resolution() / 72.0;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; run.hasPage(i); ++i) {
         if (i > 0) writer.newPage();
         p.save();
         p.scale(scale, scale);
-        draw(p, i);
+        run.draw(p, i);
         p.restore();
     }
-    if (!p.end()) throw ReportError(kErrorEscritura, QStringLiteral("No se puede escribir el archivo %1").arg(path));
+    if (!p.end()) throw ReportError(kErrorEscritura, QStringLiteral("No se puede escribir el archivo %1").arg(name));
+}
+}  // namespace
+
+void Run::writePdf(const QString& path) {
+    d->requireRows();
+    QPdfWriter writer(path);
+    writePages(*this, writer, path);
+}
+
+void Run::writePdf(QIODevice* device) {
+    d->requireRows();
+    QPdfWriter writer(device);
+    writePages(*this, writer, QString());
 }
 
 void renderPdf(Database& db, const QString& reportFile, const QString& formula, const Parameters& params,

@@ -37,13 +37,23 @@
 //     {"column": "total", "title": "Total", "width": 60, "total": "sum"}
 //                    // "total": "sum" or "count" adds subtotals and totals;
 //                    // "type": "number" / "date" / "text" formats the value
-//     {"column": "dosis3", "title": "3ra", "width": 50, "source": "none"}
+//     {"column": "dosis3", "title": "3ra", "width": 50, "source": "none"},
 //                    // "source": "none": no source in the current layout; the
 //                    // query need not return it, its cells and totals show empty
+//     {"column": "codigo", "title": "Código", "width": 40, "shrink": true}
+//                    // "shrink": true: the column's values stay on one line,
+//                    // drawn smaller when they do not fit its width
 //   ],
 //   "totalLabel": "TOTAL GENERAL",
 //   "page": {"size": "A4", "orientation": "portrait", "margin": 36}
 // }
+//
+// No text is ever cut: a title, header line, column title, group heading or
+// value that does not fit its width wraps at its blanks onto further lines
+// and its band grows (a column marked "shrink" stays on one line instead).
+// A group heading is kept on the same page as its first detail line, and
+// the headings of the groups still open are repeated at the top of every
+// continuation page, followed by "(continúa)".
 //
 // The file is checked when it is loaded: its JSON and its pieces (no ';', no
 // comment; a name in double quotes is always a column, never a text); and
@@ -80,6 +90,7 @@
 #include <stdexcept>
 
 class Database;
+class QIODevice;
 class QPainter;
 
 namespace report {
@@ -125,6 +136,7 @@ struct Column {
     FieldType type = FieldType::Text;
     QString total;          // "", "sum" or "count"
     bool noSource = false;  // "source": "none": shown empty, totals too
+    bool shrink = false;    // "shrink": true: one line, drawn smaller when it does not fit
 };
 
 struct Definition {
@@ -183,15 +195,27 @@ struct Band {
     double height = 0;
     QStringList cells;      // Detail, totals, column titles: one text per column
     QString text;           // title, header lines, group headers, page footer
+    int level = -1;         // group headers and footers: the group's level, outermost 0
+    // The lines of a band whose texts wrap: one list per cell (or one for
+    // the text); empty when every text fits on one line.
+    QList<QStringList> lines;
 };
 struct Page {
     int number = 0;
     QList<Band> bands;
 };
 
-// One run of a report: the statement opened over the program's connection
-// with PRAGMA query_only on for as long as the run lives, rows read as the
-// pages are laid out.
+// One run of a report over the program's connection, with PRAGMA query_only
+// on for as long as the run lives. The constructor reads every row of the
+// report into a temporary table of the connection (kept in a file, so memory
+// does not grow with the data) and releases the statement: a run never holds
+// a lock on the database. When the rows cannot be read, the run holds no
+// pages: every call that needs them throws that ReportError (20599), so no
+// page and no total ever shows rows that were not read.
+//
+// Pages are laid out as they are asked for and only the last few are kept;
+// a page asked for again is laid out again from the nearest of the states
+// noted every few pages. Memory stays the same whatever the number of pages.
 class Run {
 public:
     Run(Database& db, const Definition& def, const QString& formula, const Parameters& params);
@@ -203,7 +227,9 @@ public:
     QString parameter(const QString& name) const;
     // Lays pages out up to the one asked for; false when the report has fewer.
     bool hasPage(int index);
-    const Page& page(int index);     // hasPage(index) must hold
+    // hasPage(index) must hold. The reference stays valid until a later call
+    // lays out another page.
+    const Page& page(int index);
     int pagesLaidOut() const;
     bool complete() const;           // every row read, every page laid out
     int pageCount();                 // lays out the whole report
@@ -211,8 +237,11 @@ public:
 
     // Draws a page with the painter's unit being one point.
     void draw(QPainter& painter, int index);
-    // Writes every page to a PDF file; ReportError 20599 when it cannot.
+    // Writes every page to a PDF file, laying out and drawing one page at a
+    // time; ReportError when the rows cannot be read or the file written.
     void writePdf(const QString& path);
+    // The same into an open device (a file of the caller's choosing).
+    void writePdf(QIODevice* device);
 
 private:
     struct Impl;

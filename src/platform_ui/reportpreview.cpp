@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace report {
 
@@ -98,7 +99,7 @@ Preview::Preview(std::unique_ptr<Run> run, QWidget* parent) : QDialog(parent), m
     connect(m_first, &QPushButton::clicked, this, [this] { goTo(0); });
     connect(m_prev, &QPushButton::clicked, this, [this] { goTo(m_page - 1); });
     connect(m_next, &QPushButton::clicked, this, [this] { goTo(m_page + 1); });
-    connect(m_last, &QPushButton::clicked, this, [this] { goTo(m_run->pageCount() - 1); });
+    connect(m_last, &QPushButton::clicked, this, &Preview::goToLast);
     connect(m_zoom, &QComboBox::currentIndexChanged, this,
             [this](int i) { setZoom(m_zoom->itemData(i).toDouble()); });
     connect(m_print, &QPushButton::clicked, this, &Preview::print);
@@ -122,6 +123,16 @@ void Preview::goTo(int index) {
     }
     m_page = index;
     refresh();
+}
+
+void Preview::goToLast() {
+    int last = m_page;
+    try {
+        last = m_run->pageCount() - 1;
+    } catch (const ReportError& e) {
+        seams::sistema(this, e.description(), QMessageBox::Critical);
+    }
+    goTo(last);
 }
 
 void Preview::setZoom(double zoom) {
@@ -152,15 +163,16 @@ void Preview::print() {
     dialog.setMinMax(1, m_run->complete() ? m_run->pagesLaidOut() : 9999);
     if (dialog.exec() != QDialog::Accepted) return;
     try {
-        const int total = m_run->pageCount();
-        int from = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
-        int to = printer.toPage() > 0 ? qMin(printer.toPage(), total) - 1 : total - 1;
+        // pages are laid out and drawn one at a time, never all held at once
+        const int from = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
+        const int to = printer.toPage() > 0 ? printer.toPage() - 1 : std::numeric_limits<int>::max();
+        if (!m_run->hasPage(from)) return;
         QPainter p;
         if (!p.begin(&printer)) throw ReportError(kErrorEscritura, QStringLiteral("No se puede imprimir"));
         const QRectF area = printer.pageLayout().fullRectPixels(printer.resolution());
         const QSizeF pts = m_run->pageSizePoints();
         const double s = qMin(area.width() / pts.width(), area.height() / pts.height());
-        for (int i = from; i <= to; ++i) {
+        for (int i = from; i <= to && m_run->hasPage(i); ++i) {
             if (i > from) printer.newPage();
             p.save();
             p.scale(s, s);
@@ -191,13 +203,21 @@ void Preview::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_PageDown: goTo(m_page + 1); return;
     case Qt::Key_PageUp: goTo(m_page - 1); return;
     case Qt::Key_Home: if (event->modifiers() & Qt::ControlModifier) { goTo(0); return; } break;
-    case Qt::Key_End: if (event->modifiers() & Qt::ControlModifier) { goTo(m_run->pageCount() - 1); return; } break;
+    case Qt::Key_End: if (event->modifiers() & Qt::ControlModifier) { goToLast(); return; } break;
     default: break;
     }
     QDialog::keyPressEvent(event);
 }
 
 void showPreview(std::unique_ptr<Run> run, QWidget* parent) {
+    // A report whose rows could not be read is not shown: its pages would
+    // present totals of rows that were never read.
+    try {
+        run->hasPage(0);
+    } catch (const ReportError& e) {
+        seams::sistema(parent, e.description(), QMessageBox::Critical);
+        return;
+    }
     auto* preview = new Preview(std::move(run), parent);
     QObject::connect(preview, &QDialog::finished, preview, &QObject::deleteLater);
     seams::showModal(preview);

@@ -23,6 +23,7 @@ public:
 
     int currentPage() const { return m_page; }
     void goTo(int index);           // clamped to the pages there are
+    void goToLast();                // lays out the whole report, one page at a time
     void setZoom(double zoom);      // 1.0 = the page's size in points at the screen's resolution
     double zoom() const;
     Run& run() { return *m_run; }
@@ -52,7 +53,9 @@ private:
 };
 
 // Shows a run in its preview window, modally through the modal seam; the run
-// (and the connection's read-only state) ends when the window closes.
+// (and the connection's read-only state) ends when the window closes. A run
+// whose rows could not be read opens no window: its error is shown in the
+// "Sistema" box instead.
 void showPreview(std::unique_ptr<Run> run, QWidget* parent = nullptr);
 
 }  // namespace report

@@ -3,8 +3,10 @@
 // the connection kept read-only while a report runs, and the PDF.
 #include "core/globales.h"
 #include "platform/report.h"
+#include "platform/settings.h"
 #include "support/entorno.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -138,6 +140,13 @@ private Q_SLOTS:
     void primeraPaginaSinMaquetarTodo();
     void gruposSubtotalesYTotales();
     void pdfConEncabezadoGrupoYTotales();
+    void otraConexionEscribeMientrasCorre();
+    void paginasRehechasIguales();
+    void encabezadoNoQuedaSoloAlPie();
+    void textoLargoSeParteYNoSeCorta();
+    void pdfNombraSuGrupoEnCadaPagina();
+    void archivosEntregadosSinCortes_data();
+    void archivosEntregadosSinCortes();
 };
 
 void tst_reporte::formulas_data() {
@@ -640,6 +649,236 @@ void tst_reporte::pdfConEncabezadoGrupoYTotales() {
     QVERIFY2(txt.contains(QRegularExpression("TOTAL GENERAL\\s+4")), qPrintable(txt));
     QVERIFY2(txt.contains("Página 1"), qPrintable(txt));
     QCOMPARE(gConexion.scalar("PRAGMA query_only").toInt(), 0);
+}
+
+namespace {
+// Three establishments with the longest names a catalog may give, and rows
+// enough for each to fill several pages.
+const QString kNombreLargo = QStringLiteral(
+    "CENTRO DE SALUD MATERNO INFANTIL SAN JUAN BAUTISTA DE LAS PAMPAS DEL NORTE CHICO ÑAÑA ALTA");
+
+void siembraLargos(const QList<int>& filasPorEstablecimiento) {
+    const QList<qint64> est{1102, 1104, 1201};
+    gConexion.exec("UPDATE T_Establec SET CNom_EST = ? || ' ' || CCod_Est WHERE CCod_Est IN (1102, 1104, 1201)",
+                   {kNombreLargo});
+    Transaction t(gConexion);
+    Statement ins(gConexion, "INSERT INTO Registro (CNroDNI, CCod_Est, DFechaVac, NroDosis, CCod_Ubi) "
+                             "VALUES (?, ?, '2010-05-03', 1, ?)");
+    for (int k = 0; k < filasPorEstablecimiento.size(); ++k)
+        for (int i = 0; i < filasPorEstablecimiento[k]; ++i)
+            ins.run({QStringLiteral("D%1%2").arg(k).arg(i, 6, 10, QChar('0')), est[k % est.size()],
+                     i % 7 == 0 ? "010101" : "010102"});
+    t.commit();
+}
+
+// A list grouped by establishment, with narrow columns and a header line
+// that cannot fit on one line.
+QString archivoLargo(const QString& carpeta, const QString& columnaExtra = QString()) {
+    const QString texto = QStringLiteral(R"({"title": "LISTA DE VACUNADOS POR ESTABLECIMIENTO",
+      "parameters": ["descrired", "descrimicrored", "descestabled"],
+      "header": ["Red: {descrired}     Micro Red: {descrimicrored}     Establecimiento: {descestabled}"],
+      "query": {"select": "r.CCod_Est AS cod_est, e.CNom_EST AS establecimiento, r.CNroDNI AS dni, r.CNroDNI || '-' || e.CNom_EST AS detalle, r.NroDosis AS dosis",
+                "from": "Registro r JOIN T_Establec e ON e.CCod_Est = r.CCod_Est", "orderBy": "r.CCod_Est, r.CNroDNI"},
+      "fields": [{"name": "Registro.CCod_Est", "sql": "r.CCod_Est", "type": "number"}],
+      "groups": [{"column": "cod_est", "header": "Establecimiento {cod_est}: {establecimiento}", "footer": "Total del establecimiento {establecimiento}"}],
+      "columns": [{"column": "dni", "title": "Documento de identidad del vacunado", "width": 60},
+                  {"column": "detalle", "title": "Detalle", "width": 150 %1},
+                  {"column": "dosis", "title": "Dosis", "width": 40, "type": "number", "total": "count"}],
+      "totalLabel": "TOTAL GENERAL DE VACUNADOS EN TODOS LOS ESTABLECIMIENTOS DE LA MICRO RED"})")
+                              .arg(columnaExtra);
+    const QString ruta = QDir(carpeta).filePath("largo.rpt");
+    QFile f(ruta);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(texto.toUtf8());
+    return ruta;
+}
+
+report::Parameters parametrosLargos() {
+    report::Parameters p;
+    p.set(0, "descrired ; RED DE SALUD VALLE DEL RIO GRANDE Y CUENCAS ALTAS; TRUE");
+    p.set(1, "descrimicrored ; MICRO RED SAN ISIDRO DEL VALLE Y ANEXOS; TRUE");
+    p.set(2, "descestabled ; " + kNombreLargo + " FINAL; TRUE");
+    return p;
+}
+
+// Every text of every band of every page, in order, with the page's number.
+QStringList todoElTexto(report::Run& run, bool alReves) {
+    const int n = run.pageCount();
+    QStringList paginas;
+    for (int k = 0; k < n; ++k) {
+        const int i = alReves ? n - 1 - k : k;
+        QStringList t;
+        for (const report::Band& b : run.page(i).bands)
+            t << QString::number(b.kind) + ":" + QString::number(b.y) + ":" + b.text + "|" + b.cells.join("|");
+        paginas << t.join("\n");
+    }
+    if (alReves) std::reverse(paginas.begin(), paginas.end());
+    return paginas;
+}
+
+QString pdfATexto(const QString& pdf) {
+    QProcess pt;
+    pt.start("pdftotext", {"-layout", pdf, "-"});
+    if (!pt.waitForFinished(60000)) return {};
+    return QString::fromUtf8(pt.readAllStandardOutput());
+}
+}  // namespace
+
+// The run reads its rows whole and lets go of the database: another
+// connection writes while the run is alive, and the run shows what it read.
+void tst_reporte::otraConexionEscribeMientrasCorre() {
+    Entorno e;
+    siembraLargos({300});
+    report::Run run(gConexion, report::Definition::load(archivoLargo(e.temporal())), QString(), parametrosLargos());
+    QVERIFY(run.hasPage(0));
+    Database otra;
+    otra.open(gConexion.path(), InstallationSettings::current().databasePassword);
+    otra.exec("PRAGMA busy_timeout = 200");
+    QCOMPARE(otra.exec("DELETE FROM Registro WHERE CNroDNI LIKE 'D0%'"), 300);
+    const int n = run.pageCount();
+    QStringList docs;
+    for (int i = 0; i < n; ++i)
+        for (const report::Band& b : run.page(i).bands)
+            if (b.kind == report::Band::Detail) docs << b.cells.value(0);
+    QCOMPARE(docs.size(), 300);
+}
+
+// A page asked for again, after many others, is laid out exactly as it was.
+void tst_reporte::paginasRehechasIguales() {
+    Entorno e;
+    siembraLargos({700, 450, 900});
+    report::Run run(gConexion, report::Definition::load(archivoLargo(e.temporal())), QString(), parametrosLargos());
+    const QStringList adelante = todoElTexto(run, false);
+    QVERIFY(adelante.size() > 64);
+    QCOMPARE(todoElTexto(run, true), adelante);
+    QCOMPARE(run.page(37).number, 38);
+    QCOMPARE(run.page(3).number, 4);
+}
+
+// Whatever the size of the groups, a heading is never the last thing on a
+// page: it goes over with its first detail line.
+void tst_reporte::encabezadoNoQuedaSoloAlPie() {
+    Entorno e;
+    siembraLargos({1, 1, 1});
+    const QString ruta = archivoLargo(e.temporal());
+    int empujados = 0;
+    for (int n = 20; n < 70; ++n) {
+        gConexion.exec("DELETE FROM Registro");
+        siembraLargos({n, 3, 2});
+        report::Run run(gConexion, report::Definition::load(ruta), QString(), parametrosLargos());
+        for (int i = 0; i < run.pageCount(); ++i) {
+            const QList<report::Band>& b = run.page(i).bands;
+            const report::Band& ultima = b.at(b.size() - 2);       // the last before the page's number
+            QVERIFY2(ultima.kind != report::Band::GroupHeader,
+                     qPrintable(QString("%1 rows: page %2 ends on %3").arg(n).arg(i + 1).arg(ultima.text)));
+            // a page that starts with a group's own heading right under the
+            // column titles: the heading was moved over from the page before
+            if (i > 0 && b.at(3).kind == report::Band::GroupHeader && !b.at(3).text.endsWith("(continúa)")) ++empujados;
+        }
+    }
+    QVERIFY(empujados > 0);
+}
+
+// Texts that do not fit their width go onto further lines and the band
+// grows; a column marked to shrink stays on one line.
+void tst_reporte::textoLargoSeParteYNoSeCorta() {
+    Entorno e;
+    siembraLargos({2});
+    for (const bool encoge : {false, true}) {
+        const QString ruta = archivoLargo(e.temporal(), encoge ? QStringLiteral(R"(, "shrink": true)") : QString());
+        report::Run run(gConexion, report::Definition::load(ruta), QString(), parametrosLargos());
+        const report::Page& p = run.page(0);
+        const report::Band& encabezado = p.bands.at(1);
+        QCOMPARE(encabezado.kind, report::Band::HeaderLine);
+        QVERIFY(encabezado.lines.value(0).size() > 1);
+        QCOMPARE(encabezado.lines.value(0).join(" ").simplified(), encabezado.text.simplified());
+        QVERIFY(encabezado.height > 13 * 1.5);
+        QCOMPARE(p.bands.at(2).y, encabezado.y + encabezado.height);
+        const report::Band& titulos = p.bands.at(2);
+        QCOMPARE(titulos.kind, report::Band::ColumnTitles);
+        QVERIFY(titulos.lines.value(0).size() > 1);     // "Documento de identidad del vacunado" in 60 points
+        for (const report::Band& b : p.bands) {
+            if (b.kind != report::Band::Detail) continue;
+            if (encoge) {
+                QVERIFY(b.lines.isEmpty());
+                QCOMPARE(b.height, 12.5);
+            } else {
+                QVERIFY(b.lines.value(1).size() > 1);
+                QCOMPARE(b.lines.value(1).join(" ").simplified(), b.cells.value(1).simplified());
+                QVERIFY(b.height > 12.5 * 2);
+            }
+        }
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty()) continue;
+        const QString pdf = QDir(e.temporal()).filePath(encoge ? "encoge.pdf" : "parte.pdf");
+        run.writePdf(pdf);
+        const QString txt = pdfATexto(pdf);
+        QVERIFY2(!txt.contains(QChar(0x2026)), qPrintable(txt));
+        QVERIFY2(txt.simplified().contains(kNombreLargo + " FINAL"), qPrintable(txt));
+        if (encoge) QVERIFY2(txt.simplified().contains("D0000001-" + kNombreLargo + " 1102"), qPrintable(txt));
+    }
+}
+
+// Read back from the PDF: nothing cut, the chosen establishment named on
+// page 1, every page names the group its rows belong to, and no heading is
+// left alone at a page's foot.
+void tst_reporte::pdfNombraSuGrupoEnCadaPagina() {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext (poppler-utils) is not installed");
+    Entorno e;
+    siembraLargos({260, 47, 190});
+    const QString pdf = QDir(e.temporal()).filePath("grupos.pdf");
+    report::renderPdf(gConexion, archivoLargo(e.temporal()), QString(), parametrosLargos(), pdf);
+    const QStringList paginas = pdfATexto(pdf).split(QChar('\f'), Qt::SkipEmptyParts);
+    QVERIFY(paginas.size() > 8);
+    QVERIFY2(paginas[0].simplified().contains("Establecimiento: " + kNombreLargo + " FINAL"), qPrintable(paginas[0]));
+    static const QRegularExpression encabezado("^\\s*Establecimiento (\\d+):");
+    static const QRegularExpression fila("^\\s*D(\\d)\\d{6}\\s");
+    static const QRegularExpression cierre("^\\s*(Total del establecimiento|TOTAL GENERAL)");
+    const QList<qint64> est{1102, 1104, 1201};
+    int continuadas = 0;
+    for (int i = 0; i < paginas.size(); ++i) {
+        const QString& pagina = paginas[i];
+        QVERIFY2(!pagina.contains(QChar(0x2026)), qPrintable(pagina));
+        if (pagina.contains("(continúa)")) ++continuadas;
+        QString grupo;                   // the establishment last named on the page
+        bool tras = true;                // something besides a heading after the last heading
+        for (const QString& l : pagina.split('\n')) {
+            if (const auto m = encabezado.match(l); m.hasMatch()) {
+                grupo = m.captured(1);
+                tras = false;
+            } else if (const auto m = fila.match(l); m.hasMatch()) {
+                QVERIFY2(grupo == QString::number(est[m.captured(1).toInt()]),
+                         qPrintable(QString("page %1: row of %2 under '%3'\n%4").arg(i + 1).arg(l, grupo, pagina)));
+                tras = true;
+            } else if (cierre.match(l).hasMatch()) {
+                tras = true;
+            }
+        }
+        QVERIFY2(tras, qPrintable(QString("page %1 ends on a heading\n%2").arg(i + 1).arg(pagina)));
+    }
+    QVERIFY(continuadas >= paginas.size() - 4);
+}
+
+// Every report file delivered, run over every row: no text cut on any page.
+void tst_reporte::archivosEntregadosSinCortes_data() {
+    QTest::addColumn<QString>("archivo");
+    for (const QString& a : QDir(KELTO_ASSETS_DIR).entryList({"*.rpt"}, QDir::Files, QDir::Name))
+        QTest::newRow(qPrintable(a)) << a;
+}
+
+void tst_reporte::archivosEntregadosSinCortes() {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext (poppler-utils) is not installed");
+    QFETCH(QString, archivo);
+    Entorno e;
+    siembraRegistros();
+    siembraLargos({90, 4, 3});
+    const QString pdf = QDir(e.temporal()).filePath(archivo + ".pdf");
+    report::Parameters p = parametrosLargos();
+    p.set(3, "descrireporte ; SISTEMA DE REGISTRO DE VACUNADOS DE LA CAMPAÑA NACIONAL DE VACUNACIÓN CONTRA LA "
+             "RUBÉOLA Y EL SARAMPIÓN; TRUE");
+    report::renderPdf(gConexion, QDir(KELTO_ASSETS_DIR).filePath(archivo), QString(), p, pdf);
+    const QString txt = pdfATexto(pdf);
+    QVERIFY(!txt.isEmpty());
+    QVERIFY2(!txt.contains(QChar(0x2026)), qPrintable(txt));
 }
 
 QTEST_MAIN(tst_reporte)

@@ -1,7 +1,9 @@
 // The preview window: the first page shown before the report is laid out
-// whole, page navigation, zoom, and the PDF export through the save dialog.
+// whole, page navigation, zoom, the PDF export through the save dialog, and
+// the database left free for other connections while it is open.
 #include "core/globales.h"
 #include "platform/reportpreview.h"
+#include "platform/settings.h"
 #include "support/entorno.h"
 
 #include <QComboBox>
@@ -21,12 +23,41 @@ QString archivo(const QString& carpeta) {
       "columns": [{"column": "dni", "title": "DNI", "width": 100, "total": "count"}], "totalLabel": "TOTAL"})");
     return ruta;
 }
+
+void siembra(int filas) {
+    Transaction t(gConexion);
+    Statement ins(gConexion, "INSERT INTO Registro (CNroDNI) VALUES (?)");
+    for (int i = 0; i < filas; ++i) ins.run({QString::number(10000000 + i)});
+    t.commit();
+}
+
+// A second connection to the installation's database, as another program
+// would open it, that waits little for a lock.
+void abreOtra(Database& otra) {
+    otra.open(gConexion.path(), InstallationSettings::current().databasePassword);
+    otra.exec("PRAGMA busy_timeout = 200");
+}
+
+report::Preview* abierta() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<report::Preview*>(w); p && p->isVisible()) return p;
+    return nullptr;
+}
+
+// The grand total printed on a page, or "" when the page has none.
+QString totalDe(const report::Page& pagina) {
+    for (const report::Band& b : pagina.bands)
+        if (b.kind == report::Band::Total) return b.cells.value(0);
+    return {};
+}
 }  // namespace
 
 class tst_vistaprevia : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void navegaYExporta();
+    void otraConexionEscribeConLaVistaAbierta();
+    void lecturaFallidaNoAbreLaVista();
 };
 
 void tst_vistaprevia::navegaYExporta() {
@@ -79,6 +110,75 @@ void tst_vistaprevia::navegaYExporta() {
     QCOMPARE(gConexion.scalar("PRAGMA query_only").toInt(), 1);
     v->findChild<QPushButton*>("cmdCerrar")->click();
     QTRY_COMPARE(gConexion.scalar("PRAGMA query_only").toInt(), 0);
+}
+
+// The rows are read whole before the window shows: while it is open another
+// program writes to the database without waiting, and the pages keep showing
+// the rows as they were read.
+void tst_vistaprevia::otraConexionEscribeConLaVistaAbierta() {
+    Entorno e;
+    siembra(500);
+    const QString ruta = archivo(e.temporal());
+    report::showPreview(std::make_unique<report::Run>(gConexion, report::Definition::load(ruta), QString(),
+                                                      report::Parameters()));
+    report::Preview* v = abierta();
+    QVERIFY(v);
+    QVERIFY(!v->run().complete());       // only the first page laid out
+    Database otra;
+    abreOtra(otra);
+    QCOMPARE(otra.exec("INSERT INTO Registro (CNroDNI) VALUES ('99999999')"), 1);
+    QCOMPARE(otra.exec("DELETE FROM Registro WHERE CNroDNI = '10000000'"), 1);
+    v->findChild<QPushButton*>("cmdSiguiente")->click();
+    v->findChild<QPushButton*>("cmdUltima")->click();
+    QVERIFY(e.mensajes.isEmpty());
+    QCOMPARE(totalDe(v->run().page(v->currentPage())), QString("500"));
+    QCOMPARE(otra.exec("UPDATE Registro SET CNroDNI = CNroDNI WHERE CNroDNI = '10000001'"), 1);
+    v->findChild<QPushButton*>("cmdCerrar")->click();
+    QTRY_COMPARE(gConexion.scalar("PRAGMA query_only").toInt(), 0);
+    // the run's own table is gone with it
+    QCOMPARE(gConexion.scalar("SELECT count(*) FROM sqlite_temp_master").toInt(), 0);
+}
+
+// Rows that cannot be read (another program holds the database locked): the
+// error in the "Sistema" box, no window, no PDF, and no totals anywhere.
+void tst_vistaprevia::lecturaFallidaNoAbreLaVista() {
+    Entorno e;
+    siembra(50);
+    const QString ruta = archivo(e.temporal());
+    Database otra;
+    abreOtra(otra);
+    otra.exec("BEGIN EXCLUSIVE");
+    gConexion.exec("PRAGMA busy_timeout = 100");
+
+    report::showPreview(std::make_unique<report::Run>(gConexion, report::Definition::load(ruta), QString(),
+                                                      report::Parameters()));
+    QVERIFY(e.modales.isEmpty());
+    QVERIFY(!abierta());
+    QCOMPARE(e.mensajes.size(), 1);
+    QCOMPARE(e.mensajes[0].title, QString("Sistema"));
+    QVERIFY2(e.mensajes[0].text.startsWith("No se pueden leer los datos del reporte"), qPrintable(e.mensajes[0].text));
+    QCOMPARE(gConexion.scalar("PRAGMA query_only").toInt(), 0);
+
+    {
+        report::Run run(gConexion, report::Definition::load(ruta), QString(), report::Parameters());
+        for (int intento = 0; intento < 2; ++intento) {
+            QVERIFY_THROWS_EXCEPTION(report::ReportError, run.hasPage(0));
+            QVERIFY_THROWS_EXCEPTION(report::ReportError, run.pageCount());
+        }
+        otra.exec("COMMIT");             // the lock gone, the run still has no rows to show
+        QVERIFY_THROWS_EXCEPTION(report::ReportError, run.hasPage(0));
+        const QString pdf = QDir(e.temporal()).filePath("bloqueado.pdf");
+        try {
+            run.writePdf(pdf);
+            QFAIL("a PDF was written");
+        } catch (const report::ReportError& err) {
+            QCOMPARE(err.number(), report::kDatosNoDisponibles);
+        }
+        QVERIFY(!QFile::exists(pdf));
+    }
+    gConexion.exec("PRAGMA busy_timeout = 5000");
+    QCOMPARE(gConexion.scalar("PRAGMA query_only").toInt(), 0);
+    QCOMPARE(gConexion.scalar("SELECT count(*) FROM sqlite_temp_master").toInt(), 0);
 }
 
 QTEST_MAIN(tst_vistaprevia)
