@@ -1,10 +1,15 @@
 #include "platform/database.h"
 #include "platform/vb.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTime>
+#include <sodium.h>
 #include <sqlite3.h>
 
 DbError::DbError(const QString& message, int code, const QString& engineText)
@@ -162,6 +167,45 @@ void Database::close() {
         m_db = nullptr;
     }
     m_depth = 0;
+    if (!m_scratchFile.isEmpty()) {
+        for (const char* suffix : {"", "-journal"}) QFile::remove(m_scratchFile + QLatin1String(suffix));
+        m_scratchFile.clear();
+    }
+}
+
+QString Database::scratchSchema() {
+    static const QString kSchema = QStringLiteral("trabajo");
+    if (!m_scratchFile.isEmpty()) return kSchema;
+    if (!m_db) throw DbError(QStringLiteral("La conexión está cerrada"), DbError::Misuse);
+    // SQLite's own temporary files are not encrypted, so working tables
+    // that may outgrow memory go to a keyed file of their own instead.
+    QByteArray raw(32, Qt::Uninitialized);
+    randombytes_buf(raw.data(), size_t(raw.size()));
+    const QByteArray key = "x'" + raw.toHex().toUpper() + "'";
+    sodium_memzero(raw.data(), size_t(raw.size()));
+    const QFileInfo here(m_path);
+    const QString folder = m_path.isEmpty() || m_path == QLatin1String(":memory:") ? QDir::tempPath()
+                                                                                  : here.absolutePath();
+    const QString file = QDir(folder).filePath(
+        QStringLiteral(".trabajo-%1-%2.db").arg(QCoreApplication::applicationPid()).arg(QString::fromLatin1(
+            QByteArray::number(quint64(randombytes_random()), 16))));
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw DbError(QStringLiteral("No se pudo crear el archivo de trabajo %1: %2").arg(file, f.errorString()),
+                          DbError::CantOpen);
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    try {
+        exec("ATTACH DATABASE ? AS " + kSchema + " KEY ?", {file, key});
+    } catch (const DbError&) {
+        QFile::remove(file);
+        throw;
+    }
+    m_scratchFile = file;
+    // Nothing in it outlives the connection: no journal, no syncs.
+    execScript("PRAGMA trabajo.journal_mode = OFF; PRAGMA trabajo.synchronous = OFF");
+    return kSchema;
 }
 
 int Database::exec(const QString& sql, const QVariantList& params) {

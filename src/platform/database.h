@@ -127,6 +127,14 @@ public:
     // INSERT INTO table (columns) VALUES (one ? per column), prepared once.
     Statement prepareInsert(const QString& table, const QStringList& columns);
 
+    // The name of the connection's scratch schema, "trabajo": a database of
+    // its own, attached on the first call, for working tables larger than
+    // memory should hold. It lies beside the connection's file (owner-only),
+    // encrypted with a random key that lives only in this process, and is
+    // removed when the connection closes; a file left by a process that died
+    // is unreadable and is swept at the next start. Needs the connection
+    // outside any transaction on the first call.
+    QString scratchSchema();
     bool tableExists(const QString& name);
     bool viewExists(const QString& name);
     QStringList columnsOf(const QString& table);
@@ -135,6 +143,7 @@ public:
     [[noreturn]] void fail(const QString& context) const;
 
 private:
+    QString m_scratchFile;
     friend class Transaction;
     void openWithFlags(const QString& path, const QByteArray& key, int flags);
     sqlite3* m_db = nullptr;

@@ -534,7 +534,7 @@ struct Run::Impl {
 
     std::unique_ptr<Cursor> openRows(qint64 from) {
         try {
-            return std::make_unique<Cursor>(db, "SELECT * FROM temp." + table + " WHERE rowid >= ? ORDER BY rowid",
+            return std::make_unique<Cursor>(db, "SELECT * FROM " + table + " WHERE rowid >= ? ORDER BY rowid",
                                             QVariantList{from});
         } catch (const DbError& e) {
             fail(QStringLiteral("No se pueden leer los datos del reporte: %1").arg(e.message()));
@@ -701,25 +701,21 @@ struct Run::Impl {
     // ---- the rows, read whole before any page
 
     void readRows(const QString& sql, const QVariantList& values, int columnCount) {
-        // The run's table, and the sort that fills it, live in files of the
-        // engine's own (removed as soon as they are opened), so a report of
-        // any size takes no more memory than its pages. The setting stays
-        // for the connection: changing it drops every temporary table and
-        // makes the schema be read again, so it is changed only once, and
-        // only while the connection holds no temporary table.
+        // The run's table lives in the connection's scratch schema, a keyed
+        // file of its own: a report of any size takes no more memory than
+        // its pages, and the rows never reach the disk in the clear. Where
+        // that schema cannot be had, the table is a temporary one, in memory.
+        QString schema = QStringLiteral("temp");
         try {
-            if (db.scalar("PRAGMA temp_store").toInt() != 1 &&
-                db.scalar("SELECT count(*) FROM sqlite_temp_master").toInt() == 0)
-                db.exec("PRAGMA temp_store = FILE");
+            schema = db.scratchSchema();
         } catch (const DbError&) {
-            // the rows then stay in memory
         }
         static int serial = 0;
-        table = QStringLiteral("reporte_%1").arg(++serial);
+        table = schema + QStringLiteral(".reporte_%1").arg(++serial);
         QStringList cols;
         for (int i = 0; i < columnCount; ++i) cols << QStringLiteral("c%1").arg(i);
         try {
-            db.exec("CREATE TEMP TABLE " + table + " (" + cols.join(", ") + ")");
+            db.exec("CREATE TABLE " + table + " (" + cols.join(", ") + ")");
         } catch (const DbError& e) {
             table.clear();
             failure = ReportError(kDatosNoDisponibles,
@@ -727,7 +723,7 @@ struct Run::Impl {
             return;
         }
         try {
-            db.exec("INSERT INTO temp." + table + " " + sql, values);
+            db.exec("INSERT INTO " + table + " " + sql, values);
         } catch (const DbError& e) {
             failure = ReportError(kDatosNoDisponibles,
                                   QStringLiteral("No se pueden leer los datos del reporte: %1").arg(e.message()));
@@ -740,7 +736,7 @@ struct Run::Impl {
         replay.rows.reset();
         if (table.isEmpty() || !db.isOpen()) return;
         try {
-            db.exec("DROP TABLE IF EXISTS temp." + table);
+            db.exec("DROP TABLE IF EXISTS " + table);
         } catch (const DbError&) {
         }
         table.clear();
