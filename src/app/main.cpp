@@ -6,6 +6,7 @@
 #include "platform/appfolder.h"
 #include "platform/coredumps.h"
 #include "platform/desktop.h"
+#include "platform/safefile.h"
 #include "platform/seams.h"
 
 #include <QApplication>
@@ -35,6 +36,9 @@ int main(int argc, char* argv[]) {
         seams::sistema(nullptr, QString::fromUtf8(e.what()), QMessageBox::Critical);
         return 1;
     }
+
+    // What a run that was killed left half-written for the user goes now.
+    SafeFile::removeLeftovers();
 
     RegistraPantallas();
     frmseguridad login;
