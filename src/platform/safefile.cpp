@@ -135,7 +135,9 @@ bool opensAsWorkbook(const QString& path) {
 
 void recordFolder(const QString& folder) {
     const QString data = dataFolder();
-    if (data.isEmpty() || inside(data, folder)) return;    // the data folder is always looked at
+    // The data folder is always looked at, and the grid export's own folder
+    // goes whole.
+    if (data.isEmpty() || inside(data, folder) || QFileInfo(folder).fileName().startsWith("kelto-grilla-")) return;
     const QString list = QDir(data).filePath(kWrittenFolders);
     QFile f(list);
     if (f.open(QIODevice::ReadOnly)) {
