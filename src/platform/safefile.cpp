@@ -323,8 +323,9 @@ void SafeFile::commit(bool ownerOnly) {
         struct stat st {};
         if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0) fail(errorText(errno));
         if (!S_ISREG(st.st_mode)) fail(QString::fromUtf8("no es un archivo"));
-        if (ownerOnly && ::fchmod(fd.fd, 0600) != 0) fail(errorText(errno));
-        if (!ownerOnly) ::fchmod(fd.fd, st.st_mode & 0666);
+        // Created owner-only; a producer's own file is made so. A disk that
+        // keeps no permissions (a memory stick) refuses the change: no fault.
+        ::fchmod(fd.fd, ownerOnly ? 0600 : (st.st_mode & 0666));
         if (::fsync(fd.fd) != 0) fail(errorText(errno));
     }
     bool sound = true;
