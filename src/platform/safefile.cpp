@@ -152,9 +152,11 @@ void recordFolder(const QString& folder) {
     }
 }
 
+// Never destroyed: the removal runs from the exit handlers, after the
+// destructors of statics made later than its registration.
 QStringList& exitFolders() {
-    static QStringList folders;
-    return folders;
+    static QStringList* folders = new QStringList;
+    return *folders;
 }
 
 void removeExitFolders() {

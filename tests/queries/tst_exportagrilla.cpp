@@ -16,6 +16,9 @@
 #include <QHeaderView>
 #include <QTableView>
 #include <QtTest>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -94,6 +97,7 @@ private Q_SLOTS:
     void rechazos_data();
     void rechazos();
     void guardarRechazadoOfreceOtraVez();
+    void libroAbiertoSeBorraAlTerminar();
     void extensionAgregadaPregunta();
 };
 
@@ -305,6 +309,28 @@ void tst_exportagrilla::guardarRechazadoOfreceOtraVez() {
     QCOMPARE(f.readAll(), antes);
     QCOMPARE(XlsxWorkbook::open(destino).cell(2, 1).toString(), QString("01234567"));
     QVERIFY(soloDelDueno(destino));
+    QVERIFY(x.temporalesVacios());
+}
+
+// The workbook handed to the desktop stays while the program runs and goes
+// with its folder when the program ends (here: a copy of this process that
+// ends at once).
+void tst_exportagrilla::libroAbiertoSeBorraAlTerminar() {
+    Exportacion x;
+    x.llena(kMuestra);
+    QVERIFY(ExportaGrillaExcel(&x.grilla, kEncabezadoAzul));
+    const QString carpeta = QFileInfo(x.abiertos.value(0)).absolutePath();
+    QVERIFY(QFileInfo::exists(x.abiertos.value(0)));
+    const pid_t hijo = fork();
+    if (hijo == 0) {
+        alarm(20);
+        std::exit(0);
+    }
+    QVERIFY(hijo > 0);
+    int estado = 0;
+    QCOMPARE(waitpid(hijo, &estado, 0), hijo);
+    QVERIFY(WIFEXITED(estado));
+    QVERIFY(!QFileInfo::exists(carpeta));
     QVERIFY(x.temporalesVacios());
 }
 
