@@ -17,9 +17,9 @@
 #include <QMap>
 #include <QSet>
 #include <cerrno>
-#include <memory>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
