@@ -7,6 +7,7 @@
 #include "platform/coredumps.h"
 #include "platform/desktop.h"
 #include "platform/folderlock.h"
+#include "platform/safefile.h"
 #include "platform/seams.h"
 
 #include <QApplication>
@@ -39,6 +40,9 @@ int main(int argc, char* argv[]) {
     // One running program per data folder, held until the process ends.
     FolderLock bloqueo;
     if (!TomaCarpetaDatos(bloqueo)) return 1;
+
+    // What a run that was killed left half-written for the user goes now.
+    SafeFile::removeLeftovers();
 
     RegistraPantallas();
     frmseguridad login;

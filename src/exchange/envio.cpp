@@ -3,6 +3,7 @@
 #include "exchange/paquete.h"
 #include "exchange/tabladbf.h"
 #include "platform/dbf.h"
+#include "platform/safefile.h"
 #include "platform/zip.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <filesystem>
+#include <memory>
 
 namespace envio {
 
@@ -135,13 +137,20 @@ void CopiaVerificada(const QString& archivoZip, const QString& destino, const QB
                      const QMap<QString, int>& filas) {
     const QFileInfo info(destino);
     const QString carpeta = QDir::toNativeSeparators(info.absolutePath());
-    const QString parcial = QDir(info.absolutePath()).filePath("." + info.fileName() + ".parcial");
-    QFile::remove(parcial);
-    QFile origen(archivoZip);
-    if (!origen.copy(parcial)) {
-        QFile::remove(parcial);
-        throw FallaEnvio(QStringLiteral("No se pudo copiar el archivo a la carpeta %1: %2").arg(carpeta, origen.errorString()));
+    // The program's one routine for files of the user: never over its own
+    // files, a folder or a pipe; synced and renamed only once checked here.
+    std::unique_ptr<SafeFile> abierta;
+    try {
+        abierta = std::make_unique<SafeFile>(destino);
+    } catch (const FileError& e) {
+        throw FallaEnvio(QStringLiteral("No se pudo grabar el archivo en la carpeta %1: %2").arg(carpeta, e.reason()));
     }
+    SafeFile& copia = *abierta;
+    const QString parcial = copia.temporaryPath();
+    QFile::remove(parcial);    // the copy makes its own file
+    QFile origen(archivoZip);
+    if (!origen.copy(parcial))
+        throw FallaEnvio(QStringLiteral("No se pudo copiar el archivo a la carpeta %1: %2").arg(carpeta, origen.errorString()));
     try {
         const auto entradas = ZipArchive::verify(parcial, clave);
         const QStringList esperados = paquete::Archivos();
@@ -150,16 +159,11 @@ void CopiaVerificada(const QString& archivoZip, const QString& destino, const QB
             bien = entradas[i].name == esperados[i] &&
                    dbf::recordCountFromHeader(entradas[i].head) == filas.value(esperados[i], -1);
         if (!bien) throw FallaEnvio(QStringLiteral("El archivo copiado a la carpeta %1 no contiene lo que se empaquetó.").arg(carpeta));
-        std::error_code ec;
-        std::filesystem::rename(QFile::encodeName(parcial).toStdString(), QFile::encodeName(destino).toStdString(), ec);
-        if (ec)
-            throw FallaEnvio(QStringLiteral("No se pudo grabar el archivo en la carpeta %1: %2").arg(carpeta, QString::fromLocal8Bit(ec.message().c_str())));
+        copia.commit();
     } catch (const ZipError& e) {
-        QFile::remove(parcial);
         throw FallaEnvio(QStringLiteral("El archivo copiado a la carpeta %1 no se puede abrir: %2").arg(carpeta, e.message()));
-    } catch (...) {
-        QFile::remove(parcial);
-        throw;
+    } catch (const FileError& e) {
+        throw FallaEnvio(QStringLiteral("No se pudo grabar el archivo en la carpeta %1: %2").arg(carpeta, e.reason()));
     }
 }
 

@@ -1,13 +1,13 @@
 #include "exchange/exportar.h"
 
 #include "exchange/tabladbf.h"
-#include "platform/appfolder.h"
 #include "platform/dbf.h"
+#include "platform/safefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSet>
-#include <QTemporaryDir>
+#include <QFileInfo>
 #include <stdexcept>
 
 namespace exportar {
@@ -76,28 +76,24 @@ int EscribeTabla(Database& db, const Fuente& fuente, const QString& carpeta) {
             campos << DbfField{nombres[i], 'C', qBound(1, largo, kAnchoTexto), 0};
     }
 
-    QTemporaryDir privada(QDir(carpeta).filePath(".exportando-XXXXXX"));   // made owner-only
-    if (!privada.isValid())
-        throw std::runtime_error(QStringLiteral("No se puede escribir en la carpeta %1.")
-                                     .arg(QDir::toNativeSeparators(carpeta))
-                                     .toStdString());
-    const QString nuevo = privada.filePath(fuente.archivo());
+    // Written under a temporary name beside the file and put in its place
+    // only when complete; an older file of that name stays until then.
+    const QString destino = QDir(carpeta).filePath(fuente.archivo());
     int filas = 0;
-    {
-        DbfTableWriter w(nuevo, campos);
+    SafeFile::write(destino, [&](const QString& temporal) {
+        DbfTableWriter w(temporal, campos);
         db.forEachRow("SELECT " + lista.join(", ") + " FROM " + comillas(fuente.origen), {},
                       [&](const Row& r) { w.append(r.values()); });
         w.close();
         filas = w.count();
-    }
-    appfolder::restrictToOwner(nuevo);
-    for (QString viejo; !(viejo = intercambio::BuscaArchivo(carpeta, fuente.archivo())).isEmpty();)
-        if (!QFile::remove(viejo))
+    }, SafeFile::Check::Dbf);
+    // The same name in another letter case would be taken for it.
+    const QDir dir(carpeta);
+    for (const QString& viejo : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (viejo != fuente.archivo() && viejo.compare(fuente.archivo(), Qt::CaseInsensitive) == 0 &&
+            !QFile::remove(dir.filePath(viejo)))
             throw std::runtime_error(
-                QStringLiteral("No se puede reemplazar el archivo %1.").arg(fuente.archivo()).toStdString());
-    const QString destino = QDir(carpeta).filePath(fuente.archivo());
-    if (!QFile::rename(nuevo, destino))
-        throw std::runtime_error(QStringLiteral("No se puede escribir el archivo %1.").arg(fuente.archivo()).toStdString());
+                QStringLiteral("No se puede reemplazar el archivo %1.").arg(viejo).toStdString());
     return filas;
 }
 

@@ -29,10 +29,10 @@ QStringList NombresCampos(const QStringList& columnas);
 
 // Writes the source as the file into the folder, replacing a file of that
 // name in any letter case only once the new one is complete. The file is
-// written in a private scratch folder beside it and gets owner-only
-// permissions before it takes its place: it holds personal data. Returns the
-// rows written; a failure throws (DbError, DbfError, std::runtime_error) and
-// leaves an earlier file as it was.
+// written through SafeFile (a temporary name beside it, synced, then
+// renamed) and is owner-only: it holds personal data. Returns the rows
+// written; a failure throws (DbError, DbfError, FileError naming the file
+// and the reason) and leaves an earlier file as it was.
 int EscribeTabla(Database& db, const Fuente& fuente, const QString& carpeta);
 
 }  // namespace exportar

@@ -8,6 +8,7 @@
 #include "maintenance/lectura.h"
 #include "platform/appfolder.h"
 #include "platform/database.h"
+#include "platform/safefile.h"
 #include "platform/settings.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,8 +148,16 @@ void VerificaBaseDatos(const QString& path, const QByteArray& clave, const QStri
 
 void CopiaBaseDatos(Database& origen, const QString& destino, const QByteArray& clave) {
     CompruebaDestino(destino, origen.path());
-    const QString temporal = NombreTemporal(destino);
+    // Written beside the destination through the program's one routine for
+    // files of the user; the proofs below come on top of its own.
+    std::unique_ptr<SafeFile> copia;
     try {
+        copia = std::make_unique<SafeFile>(destino);
+    } catch (const FileError& e) {
+        throw Falla(0, e.message());
+    }
+    const QString temporal = copia->temporaryPath();
+    {
         // A read transaction keeps every writer out while the file is copied
         // and compared, so the copy is the database as it stood at one moment.
         Transaction lectura(origen);
@@ -170,15 +180,11 @@ void CopiaBaseDatos(Database& origen, const QString& destino, const QByteArray& 
         ::close(fd);
         // The copy opens with the key it is meant to open with.
         Lectura prueba(temporal, clave);
-    } catch (...) {
-        QFile::remove(temporal);
-        throw;
     }
     try {
-        Renombra(temporal, destino);
-    } catch (...) {
-        QFile::remove(temporal);
-        throw;
+        copia->commit();
+    } catch (const FileError& e) {
+        throw Falla(0, e.message());
     }
 }
 

@@ -186,9 +186,13 @@ QString Database::scratchSchema() {
     const QFileInfo here(m_path);
     const QString folder = m_path.isEmpty() || m_path == QLatin1String(":memory:") ? QDir::tempPath()
                                                                                   : here.absolutePath();
+    // Named as the program's other temporary files, so that the sweep at
+    // start-up knows it for the program's own once its process is gone.
+    static const char kAlphabet[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    QString tag;
+    for (int i = 0; i < 6; ++i) tag += QLatin1Char(kAlphabet[randombytes_uniform(sizeof kAlphabet - 1)]);
     const QString file = QDir(folder).filePath(
-        QStringLiteral(".trabajo-%1-%2.db").arg(QCoreApplication::applicationPid()).arg(QString::fromLatin1(
-            QByteArray::number(quint64(randombytes_random()), 16))));
+        QStringLiteral(".kelto-%1-%2-trabajo.db").arg(QCoreApplication::applicationPid()).arg(tag));
     {
         QFile f(file);
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))

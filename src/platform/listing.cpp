@@ -1,9 +1,9 @@
 #include "platform/listing.h"
 
-#include "platform/appfolder.h"
 #include "platform/cursor.h"
 #include "platform/database.h"
 #include "platform/formats.h"
+#include "platform/safefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,20 +35,10 @@ struct Workbook {
     }
 };
 
-}  // namespace
-
-Outcome write(Database& db, const Request& r, qint64* records) {
-    const qint64 n = db.scalar("SELECT COUNT(*) FROM (" + r.sql + ")", r.values).toLongLong();
-    if (records) *records = n;
-    if (r.progress) r.progress(1);
-    if (n > r.maxRecords) return Outcome::TooMany;
-
-    const QFileInfo target(r.path);
-    const QString temp = target.absoluteDir().filePath("." + target.fileName() + ".tmp");
-    QFile::remove(temp);
+void writeRows(Database& db, const Request& r, qint64 n, const QString& temp) {
     // libxlsxwriter's own scratch files go to a private folder of ours
-    QTemporaryDir scratch(target.absoluteDir().filePath(".listado-XXXXXX"));
-    if (!scratch.isValid()) throw std::runtime_error("No se puede crear la carpeta temporal del listado");
+    QTemporaryDir scratch(SafeFile::scratchTemplate(QFileInfo(temp).absolutePath(), QStringLiteral("listado")));
+    if (!scratch.isValid()) throw FileError(r.path, QString::fromUtf8("no se puede crear la carpeta temporal del listado"));
 
     const QByteArray tempName = QFile::encodeName(temp);
     const QByteArray scratchName = QFile::encodeName(scratch.path());
@@ -57,7 +47,7 @@ Outcome write(Database& db, const Request& r, qint64* records) {
     options.tmpdir = const_cast<char*>(scratchName.constData());
     Workbook book;
     book.wb = workbook_new_opt(tempName.constData(), &options);
-    if (!book.wb) throw std::runtime_error(("No se puede crear el libro " + temp).toStdString());
+    if (!book.wb) throw FileError(r.path, QString::fromUtf8("no se puede crear el libro"));
     lxw_worksheet* sheet = workbook_add_worksheet(book.wb, nullptr);
     lxw_format* heading = workbook_add_format(book.wb);
     format_set_bold(heading);
@@ -114,16 +104,20 @@ Outcome write(Database& db, const Request& r, qint64* records) {
     while (rows.next()) writeRow(rows.row());
     rows.close();
     const lxw_error e = book.close();
-    if (e != LXW_NO_ERROR) {
-        QFile::remove(temp);
-        fails(QStringLiteral("No se puede guardar el libro %1").arg(QDir::toNativeSeparators(r.path)), e);
-    }
-    appfolder::restrictToOwner(temp);
-    QFile::remove(r.path);
-    if (!QFile::rename(temp, r.path)) {
-        QFile::remove(temp);
-        throw std::runtime_error(("No se puede guardar el libro " + QDir::toNativeSeparators(r.path)).toStdString());
-    }
+    if (e != LXW_NO_ERROR) fails(QStringLiteral("No se puede guardar el libro %1").arg(QDir::toNativeSeparators(r.path)), e);
+}
+
+}  // namespace
+
+Outcome write(Database& db, const Request& r, qint64* records) {
+    const qint64 n = db.scalar("SELECT COUNT(*) FROM (" + r.sql + ")", r.values).toLongLong();
+    if (records) *records = n;
+    if (r.progress) r.progress(1);
+    if (n > r.maxRecords) return Outcome::TooMany;
+
+    // The workbook is written under a temporary name beside the target and
+    // takes its name only when complete (an older listing is kept until then).
+    SafeFile::write(r.path, [&](const QString& temp) { writeRows(db, r, n, temp); }, SafeFile::Check::Xlsx);
     return Outcome::Written;
 }
 

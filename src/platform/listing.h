@@ -1,8 +1,8 @@
 // listing.h — a query written row by row into a new workbook: headings in
 // row 1 (bold, blue), one row per record from row 2, texts kept as texts (so
 // codes keep their leading zeros) and numbers as numbers. libxlsxwriter in
-// constant-memory mode writes a temporary file beside the target, which then
-// takes the target's name with owner-only permissions.
+// constant-memory mode writes it through SafeFile: a temporary file beside
+// the target, checked, which then takes the target's name owner-only.
 #pragma once
 #include <QString>
 #include <QStringList>
@@ -25,8 +25,10 @@ struct Request {
 
 enum class Outcome { Written, TooMany };
 
-// Counts the records, then writes them. Throws DbError when the query fails
-// and std::runtime_error when the workbook cannot be written.
+// Counts the records, then writes them. Throws DbError when the query fails,
+// FileError when the target is refused or the disk fails, and
+// std::runtime_error when the workbook cannot be written otherwise; an older
+// file of that name is then as it was.
 Outcome write(Database& db, const Request& request, qint64* records = nullptr);
 
 }  // namespace listing

@@ -1,6 +1,6 @@
 #include "platform/sheetwriter.h"
 
-#include "platform/appfolder.h"
+#include "platform/safefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +29,7 @@ bool isNumber(const QVariant& v) {
 }  // namespace
 
 struct SheetWriter::Impl {
-    QString path, temp;
+    SafeFile file;
     QTemporaryDir scratch;
     QByteArray scratchName;
     lxw_workbook* wb = nullptr;
@@ -38,9 +38,8 @@ struct SheetWriter::Impl {
     QByteArray text;
 
     explicit Impl(const QString& target)
-        : path(target),
-          temp(QFileInfo(target).absoluteDir().filePath("." + QFileInfo(target).fileName() + ".tmp")),
-          scratch(QFileInfo(target).absoluteDir().filePath(".libro-XXXXXX")) {}
+        : file(target, SafeFile::Check::Xlsx),
+          scratch(SafeFile::scratchTemplate(QFileInfo(file.temporaryPath()).absolutePath(), QStringLiteral("libro"))) {}
 
     lxw_error close() {
         const lxw_error e = workbook_close(wb);
@@ -52,16 +51,14 @@ struct SheetWriter::Impl {
 SheetWriter::SheetWriter(const QString& path, const QString& sheetName) : d(std::make_unique<Impl>(path)) {
     // libxlsxwriter's own scratch files go to a private folder beside the target
     if (!d->scratch.isValid())
-        throw std::runtime_error(("No se puede crear la carpeta temporal del libro " +
-                                  QDir::toNativeSeparators(path)).toStdString());
+        throw FileError(path, QString::fromUtf8("no se puede crear la carpeta temporal del libro"));
     d->scratchName = QFile::encodeName(d->scratch.path());
-    QFile::remove(d->temp);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = d->scratchName.data();
-    const QByteArray tempName = QFile::encodeName(d->temp);
+    const QByteArray tempName = QFile::encodeName(d->file.temporaryPath());
     d->wb = workbook_new_opt(tempName.constData(), &options);
-    if (!d->wb) throw std::runtime_error(("No se puede crear el libro " + QDir::toNativeSeparators(path)).toStdString());
+    if (!d->wb) throw FileError(path, QString::fromUtf8("no se puede crear el libro"));
     const QByteArray name = sheetName.toUtf8();
     d->sheet = workbook_add_worksheet(d->wb, name.isEmpty() ? nullptr : name.constData());
     if (!d->sheet) d->sheet = workbook_add_worksheet(d->wb, nullptr);     // a name the format refuses
@@ -69,10 +66,7 @@ SheetWriter::SheetWriter(const QString& path, const QString& sheetName) : d(std:
 }
 
 SheetWriter::~SheetWriter() {
-    if (d->wb) {
-        d->close();
-        QFile::remove(d->temp);
-    }
+    if (d->wb) d->close();     // the uncommitted temporary file goes with d->file
 }
 
 void SheetWriter::writeHeadings(const QStringList& headings, bool bold, const QColor& color) {
@@ -112,16 +106,8 @@ void SheetWriter::setColumnWidth(int column, double width) {
 }
 
 void SheetWriter::finish() {
-    const QString nativo = QDir::toNativeSeparators(d->path);
     const lxw_error e = d->close();
-    if (e != LXW_NO_ERROR) {
-        QFile::remove(d->temp);
-        fails(QStringLiteral("No se puede guardar el libro %1").arg(nativo), e);
-    }
-    appfolder::restrictToOwner(d->temp);
-    QFile::remove(d->path);
-    if (!QFile::rename(d->temp, d->path)) {
-        QFile::remove(d->temp);
-        throw std::runtime_error(("No se puede guardar el libro " + nativo).toStdString());
-    }
+    d->scratch.remove();
+    if (e != LXW_NO_ERROR) d->file.abandon(QString::fromUtf8(lxw_strerror(e)));
+    d->file.commit();
 }

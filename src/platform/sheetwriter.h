@@ -3,8 +3,9 @@
 // constant-memory mode: a heading row in bold and a colour, then one row per
 // call, numbers as numbers and texts as texts (codes keep their leading
 // zeros), Null as an empty cell. Column widths may be set until the end.
-// The workbook is written beside its target under a temporary name and takes
-// the target's name, owner-only, when it is complete.
+// The workbook is written through SafeFile: beside its target under a
+// temporary name, checked, and it takes the target's name, owner-only, when
+// it is complete.
 #pragma once
 #include <QColor>
 #include <QString>
@@ -15,7 +16,8 @@
 
 class SheetWriter {
 public:
-    // Throws std::runtime_error when the workbook cannot be started.
+    // Throws FileError (a std::runtime_error) when the target is refused or
+    // the workbook cannot be started.
     SheetWriter(const QString& path, const QString& sheetName);
     ~SheetWriter();     // an unfinished workbook is discarded
     SheetWriter(const SheetWriter&) = delete;
@@ -24,7 +26,8 @@ public:
     void writeHeadings(const QStringList& headings, bool bold, const QColor& color);
     void writeRow(const QVariantList& values);     // the next row, from column 1
     void setColumnWidth(int column, double width);  // 1-based, in characters
-    // Saves the workbook under its path; throws std::runtime_error on failure.
+    // Saves the workbook under its path; throws FileError on failure, the
+    // target then as it was.
     void finish();
 
     static constexpr int kMaxRows = 1048576;         // rows of a sheet, headings included

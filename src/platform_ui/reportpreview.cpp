@@ -1,5 +1,7 @@
 #include "platform/reportpreview.h"
 
+#include "platform/safefile.h"
+#include "platform/saveas.h"
 #include "platform/seams.h"
 
 #include <QComboBox>
@@ -187,13 +189,15 @@ void Preview::print() {
 }
 
 void Preview::exportPdf() {
-    const QString path = seams::saveFileName(this, QStringLiteral("Exportar PDF"), QString(),
-                                             QStringLiteral("Documento PDF (*.pdf)"));
+    const QString path = ui::askSavePath(this, QStringLiteral("Exportar PDF"), QString(),
+                                         QStringLiteral("Documento PDF (*.pdf)"), QStringLiteral(".pdf"));
     if (path.isEmpty()) return;
     try {
-        m_run->writePdf(path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? path : path + ".pdf");
+        SafeFile::write(path, [this](const QString& temporary) { m_run->writePdf(temporary); }, SafeFile::Check::Pdf);
     } catch (const ReportError& e) {
         seams::sistema(this, e.description(), QMessageBox::Critical);
+    } catch (const FileError& e) {
+        ui::showWriteFailure(this, e);
     }
     refresh();
 }

@@ -3,12 +3,15 @@
 #include "platform/appfolder.h"
 #include "platform/formats.h"
 #include "platform/reloj.h"
+#include "platform/safefile.h"
+#include "platform/saveas.h"
 #include "platform/seams.h"
 #include "platform/sheetwriter.h"
 #include "platform/xlsx.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -131,31 +134,39 @@ bool ExportaGrillaExcel(QTableView* grilla, const QColor& colorEncabezado) {
         return false;
     };
 
-    // A folder of its own (owner-only), kept after the export: the
-    // spreadsheet program reads the workbook from it while the user works.
-    QTemporaryDir carpeta(QDir::temp().filePath("kelto-grilla-XXXXXX"));
+    // A folder of its own (owner-only): the spreadsheet program reads the
+    // workbook from it while the user works, so it goes when the program ends.
+    QTemporaryDir carpeta(QDir::temp().filePath(QStringLiteral("kelto-grilla-%1-XXXXXX").arg(QCoreApplication::applicationPid())));
     if (!carpeta.isValid()) return falla(QString::fromUtf8("No se puede crear la carpeta temporal del libro"));
     const QString libro = carpeta.filePath(kPlantillaGrilla);
     try {
         ui::Reloj espera;
         EscribeGrillaExcel(grilla, colorEncabezado, appfolder::file(kPlantillaGrilla), libro);
+    } catch (const FileError& e) {
+        ui::showWriteFailure(pantalla, e);
+        return false;
     } catch (const std::exception& e) {
         return falla(QString::fromUtf8(e.what()));
     }
     if (seams::openWithDesktop(QUrl::fromLocalFile(libro))) {
         carpeta.setAutoRemove(false);
+        SafeFile::removeAtExit(carpeta.path());
         return true;
     }
 
-    // No program for workbooks on this desktop: the user keeps the file.
-    const QString destino = seams::saveFileName(pantalla, QString::fromUtf8("Guardar el libro de Excel"),
-                                                QDir::home().filePath(kPlantillaGrilla),
-                                                QString::fromUtf8("Libro de Excel (*.xlsx)"));
-    if (destino.isEmpty()) return false;
-    if (QFile::exists(destino) && !QFile::remove(destino))
-        return falla(QString::fromUtf8("No se puede reemplazar el archivo %1").arg(QDir::toNativeSeparators(destino)));
-    if (!QFile::copy(libro, destino))
-        return falla(QString::fromUtf8("No se puede escribir el archivo %1").arg(QDir::toNativeSeparators(destino)));
-    appfolder::restrictToOwner(destino);
-    return true;
+    // No program for workbooks on this desktop, or it failed: the user keeps
+    // the file where they choose, or it goes with its folder.
+    QString propuesto = QDir::home().filePath(kPlantillaGrilla);
+    for (;;) {
+        const QString destino = ui::askSavePath(pantalla, QString::fromUtf8("Guardar el libro de Excel"), propuesto,
+                                                QString::fromUtf8("Libro de Excel (*.xlsx)"), QStringLiteral(".xlsx"));
+        if (destino.isEmpty()) return false;
+        try {
+            SafeFile::copy(libro, destino, SafeFile::Check::Xlsx);
+            return true;
+        } catch (const std::exception& e) {
+            ui::showWriteFailure(pantalla, e);
+            propuesto = destino;
+        }
+    }
 }

@@ -18,8 +18,11 @@
 // rows stays quick.
 //
 // The workbook is written to a private temporary file (a folder of its own,
-// owner-only) and opened with the desktop's program for .xlsx; when the
-// desktop has none, the user is offered a save dialog for it.
+// owner-only, removed when the program ends) and opened with the desktop's
+// program for .xlsx; when the desktop has none or it fails, the user is
+// offered a save dialog for it, and a cancelled dialog removes it. The file
+// saved there is written through SafeFile: never over the program's own
+// files, and an older file of that name is kept until the new one is whole.
 #pragma once
 #include <QColor>
 #include <QString>
@@ -44,10 +47,11 @@ inline constexpr const char* kSinDatosGrilla = "No hay datos para exportar a exc
 QString TextoExcesoGrilla();
 
 // Exports the grid's visible columns and rows. An empty grid is told with
-// kSinDatosGrilla ("Sistema" box) and nothing starts; any failure (template
-// missing or damaged, file not writable) is shown with its description in a
-// critical box under the application's title, and the calling screen stays
-// as it was. Returns true when the workbook was handed to the user (opened,
+// kSinDatosGrilla ("Sistema" box) and nothing starts; a missing or damaged
+// template is shown with its description in a critical box under the
+// application's title, a file that cannot be written as a critical
+// "Sistema" box naming it and the reason, and the calling screen stays as
+// it was. Returns true when the workbook was handed to the user (opened,
 // or saved where the user chose).
 bool ExportaGrillaExcel(QTableView* grilla, const QColor& colorEncabezado);
 

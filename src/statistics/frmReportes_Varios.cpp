@@ -5,6 +5,8 @@
 #include "platform/action.h"
 #include "platform/appfolder.h"
 #include "platform/reloj.h"
+#include "platform/safefile.h"
+#include "platform/saveas.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
 #include "platform/xlsx.h"
@@ -182,15 +184,14 @@ void frmReportes_Varios::GeneraReporte(const gestion::Reporte& reporte) {
     }
     const QString archivo = gestion::NombreArchivoExcel(elegido);
     // The dialog asked about the name typed; the name really written may be another file.
-    if (archivo != elegido && QFileInfo::exists(archivo) &&
-        seams::message(this, QString::fromUtf8("Ya existe el archivo ") + QFileInfo(archivo).fileName() +
-                                 QString::fromUtf8(". ¿Desea reemplazarlo?"),
-                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
-                       QStringLiteral("Pregunta...")) != QMessageBox::Yes) {
+    if (archivo != elegido && (QFileInfo::exists(archivo) || QFileInfo(archivo).isSymLink()) &&
+        !ui::confirmsReplace(this, archivo)) {
         muestraAvance(false);
         return;
     }
-    const bool guardado = ui::runAction(this, [&] { libro->save(archivo); });
+    const bool guardado = ui::runAction(this, [&] {
+        SafeFile::write(archivo, [&](const QString& temporal) { libro->save(temporal); }, SafeFile::Check::Xlsx);
+    });
     muestraAvance(false);
     if (guardado) seams::sistema(this, "el archivo excel se encuentra generado en " + QDir::toNativeSeparators(archivo));
 }

@@ -16,6 +16,9 @@
 #include <QHeaderView>
 #include <QTableView>
 #include <QtTest>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -93,6 +96,9 @@ private Q_SLOTS:
     void sinProgramaOfreceGuardar();
     void rechazos_data();
     void rechazos();
+    void guardarRechazadoOfreceOtraVez();
+    void libroAbiertoSeBorraAlTerminar();
+    void extensionAgregadaPregunta();
 };
 
 void tst_exportagrilla::libroLeidoDeVuelta_data() {
@@ -273,6 +279,78 @@ void tst_exportagrilla::rechazos() {
     // nothing reached the desktop, and no workbook was left behind
     QVERIFY(x.abiertos.isEmpty());
     QVERIFY(x.e.dialogos.isEmpty());
+    QVERIFY(x.temporalesVacios());
+}
+
+// A save the routine refuses (here: over the database, through a link) is
+// told and the dialog offered again; the workbook reaches the second choice.
+void tst_exportagrilla::guardarRechazadoOfreceOtraVez() {
+    Exportacion x;
+    x.hayPrograma = false;
+    x.llena(kMuestra);
+    const QString base = appfolder::file(kArchivoBaseDatos);
+    QFile f(base);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray antes = f.readAll();
+    f.close();
+    const QString enlace = QDir(x.e.temporal()).filePath("enlace.xlsx");
+    QVERIFY(QFile::link(base, enlace));
+    const QString destino = QDir(x.e.temporal()).filePath("bueno.xlsx");
+    x.e.rutas << enlace << destino;
+    QVERIFY(ExportaGrillaExcel(&x.grilla, kEncabezadoAzul));
+    QCOMPARE(x.e.dialogos.size(), 2);
+    QCOMPARE(x.e.textos(), QStringList{"No se puede guardar el archivo " + QDir::toNativeSeparators(enlace) +
+                                       ": es un archivo del sistema en su carpeta de datos. Elija otro nombre u "
+                                       "otra carpeta"});
+    QCOMPARE(x.e.mensajes[0].title, QString("Sistema"));
+    QCOMPARE(x.e.mensajes[0].icon, QMessageBox::Critical);
+    QCOMPARE(QFile::symLinkTarget(enlace), base);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), antes);
+    QCOMPARE(XlsxWorkbook::open(destino).cell(2, 1).toString(), QString("01234567"));
+    QVERIFY(soloDelDueno(destino));
+    QVERIFY(x.temporalesVacios());
+}
+
+// The workbook handed to the desktop stays while the program runs and goes
+// with its folder when the program ends (here: a copy of this process that
+// ends at once).
+void tst_exportagrilla::libroAbiertoSeBorraAlTerminar() {
+    Exportacion x;
+    x.llena(kMuestra);
+    QVERIFY(ExportaGrillaExcel(&x.grilla, kEncabezadoAzul));
+    const QString carpeta = QFileInfo(x.abiertos.value(0)).absolutePath();
+    QVERIFY(QFileInfo::exists(x.abiertos.value(0)));
+    const pid_t hijo = fork();
+    if (hijo == 0) {
+        alarm(20);
+        std::exit(0);
+    }
+    QVERIFY(hijo > 0);
+    int estado = 0;
+    QCOMPARE(waitpid(hijo, &estado, 0), hijo);
+    QVERIFY(WIFEXITED(estado));
+    QVERIFY(!QFileInfo::exists(carpeta));
+    QVERIFY(x.temporalesVacios());
+}
+
+// ".xlsx" added to a typed name that exists asks the replace question; No
+// keeps the file and ends the export as a cancel, the workbook removed.
+void tst_exportagrilla::extensionAgregadaPregunta() {
+    Exportacion x;
+    x.hayPrograma = false;
+    x.llena(kMuestra);
+    const QString existente = QDir(x.e.temporal()).filePath("seguimiento.xlsx");
+    QFile f(existente);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("anterior");
+    f.close();
+    x.e.rutas << QDir(x.e.temporal()).filePath("seguimiento");
+    x.e.respuestas << QMessageBox::No;
+    QVERIFY(!ExportaGrillaExcel(&x.grilla, kEncabezadoAzul));
+    QCOMPARE(x.e.textos(), QStringList{QString::fromUtf8("Ya existe el archivo seguimiento.xlsx. ¿Desea reemplazarlo?")});
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("anterior"));
     QVERIFY(x.temporalesVacios());
 }
 
