@@ -5,6 +5,7 @@
 #include "core/habitosreporte.h"
 #include "platform/action.h"
 #include "platform/rowsmodel.h"
+#include "platform/scopeguard.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
 #include "queries/cajascarnet.h"
@@ -266,12 +267,8 @@ bool PantallaCarnets::muestraFilas(const Sentencia& s) {
     avance(40);
     ResultSet filas;
     if (!ui::runAction(this, [&] {
-            try {
-                filas = gConexion.query(s.sql, s.valores);
-            } catch (...) {
-                ocultaProgreso();
-                throw;
-            }
+            auto oculta = onFailure([this] { ocultaProgreso(); });
+            filas = gConexion.query(s.sql, s.valores);
         }))
         return false;
     avance(70);
