@@ -1,6 +1,7 @@
 #include "core/frmacerca.h"
 
 #include "core/arranque.h"
+#include "core/controles.h"
 #include "platform/widgets.h"
 
 #include <QFrame>
@@ -35,9 +36,7 @@ frmAcerca::frmAcerca(QWidget* parent) : QDialog(parent) {
     lblTitle->setFont(QFont("Arial", 16, QFont::Bold));
     lblTitle->setGeometry(ui::twips(1200), ui::twips(900), ui::twips(4300), ui::twips(480));
 
-    lblVersion = new QLabel(this);
-    lblVersion->setObjectName("lblVersion");
-    lblVersion->setGeometry(ui::twips(1200), ui::twips(1440), ui::twips(4300), ui::twips(300));
+    lblVersion = Control<QLabel>(this, "lblVersion", {}, EnTwips(1200, 1440, 4300, 300));
 
     for (int i = 0; i < 2; ++i) {
         auto* linea = new QFrame(this);

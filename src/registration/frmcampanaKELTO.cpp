@@ -1,4 +1,5 @@
 // frmcampanaKELTO.cpp — the screen's controls, its load and its states.
+#include "core/controles.h"
 #include "registration/frmcampanaKELTO.h"
 
 #include "core/arranque.h"
@@ -67,9 +68,7 @@ void frmcampañaKELTO::construyeGrilla() {
 
 void frmcampañaKELTO::construyeBotones() {
     auto boton = [this](const char* name, const QString& text, int x, int y = 8520, int w = 1215) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setGeometry(Lugar(x, y, w, 375));
+        auto* b = Control<QPushButton>(this, name, text, Lugar(x, y, w, 375));
         b->setAutoDefault(false);
         return b;
     };

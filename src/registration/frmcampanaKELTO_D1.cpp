@@ -1,5 +1,6 @@
 // frmcampanaKELTO_D1.cpp — the deletion screen's controls, load, states,
 // header, and the finding, loading and deletion of a formulario.
+#include "core/controles.h"
 #include "registration/frmcampanaKELTO_D1.h"
 
 #include "core/arranque.h"
@@ -105,17 +106,13 @@ void frmcampañaKELTO_D1::construyeGrilla() {
     Text7 = campana::NuevoEditor(this);
     Text7->installEventFilter(this);
 
-    DataGrid1 = new QTableView(this);
-    DataGrid1->setObjectName("DataGrid1");
-    DataGrid1->setGeometry(Lugar(600, 4920, 4000, 1500));
+    DataGrid1 = Control<QTableView>(this, "DataGrid1", {}, Lugar(600, 4920, 4000, 1500));
     DataGrid1->hide();
 }
 
 void frmcampañaKELTO_D1::construyeBotones() {
     auto boton = [this](const char* name, const QString& text, int x, int w = 1215) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setGeometry(Lugar(x, 8520, w, 375));
+        auto* b = Control<QPushButton>(this, name, text, Lugar(x, 8520, w, 375));
         b->setAutoDefault(false);
         return b;
     };
@@ -133,9 +130,7 @@ void frmcampañaKELTO_D1::construyeBotones() {
         const QRect r = chameleonButton5->geometry();
         chameleonButton5->setGeometry(r.right() + 1 - ancho, r.top(), ancho, r.height());
     }
-    chameleonButton11 = new QPushButton(this);
-    chameleonButton11->setObjectName("chameleonButton11");
-    chameleonButton11->setGeometry(Lugar(2400, 8400, 495, 375));
+    chameleonButton11 = Control<QPushButton>(this, "chameleonButton11", {}, Lugar(2400, 8400, 495, 375));
     chameleonButton11->setAutoDefault(false);
     chameleonButton11->hide();
     // Nothing is started or saved here: both buttons stay hidden, disabled and
