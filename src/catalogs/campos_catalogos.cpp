@@ -17,12 +17,12 @@ namespace catalogos {
 QColor colorFoco() { return QApplication::palette().color(QPalette::ToolTipBase); }
 QColor colorRealce() { return QApplication::palette().color(QPalette::Light); }
 QColor colorBlanco() { return QColor(Qt::white); }
-QColor colorGris() { return ui::vbColor(ui::kBloqueado); }
+QColor colorGris() { return ui::colorBgr(ui::kBloqueado); }
 QColor colorVentana() { return QApplication::palette().color(QPalette::Base); }
 
 QGroupBox* marco(QWidget* parent, const char* name, int x, int y, int w, int h) {
     auto* g = Control<QGroupBox>(parent, name, {}, EnTwips(x, y, w, h));
-    ui::pinta(g, ui::vbColor(ui::kFondoPantalla));
+    ui::pinta(g, ui::colorBgr(ui::kFondoPantalla));
     return g;
 }
 

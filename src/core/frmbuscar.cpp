@@ -6,7 +6,7 @@
 #include "platform/action.h"
 #include "platform/rowsmodel.h"
 #include "platform/seams.h"
-#include "platform/vb.h"
+#include "platform/textnumber.h"
 #include "platform/widgets.h"
 
 #include <QApplication>
@@ -130,7 +130,7 @@ void BusquedaBase::ConfiguraGrilla() {
     for (int k = 0; k < m_n; ++k) titulos << gTitulos.value(k).toString();
     modelo->setHeaders(titulos);
     for (int k = 0; k < modelo->columnCount(); ++k) {
-        const int ancho = int(vb::Val(gAnchos.value(k).toString()));
+        const int ancho = int(textnumber::Val(gAnchos.value(k).toString()));
         DataGrid1->setColumnHidden(k, k >= m_n || ancho <= 0);
         if (k < m_n && ancho > 0) DataGrid1->setColumnWidth(k, ui::twips(ancho));
     }

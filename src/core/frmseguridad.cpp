@@ -8,7 +8,7 @@
 #include "platform/action.h"
 #include "platform/passwords.h"
 #include "platform/seams.h"
-#include "platform/vb.h"
+#include "platform/textnumber.h"
 #include "platform/widgets.h"
 
 #include <QApplication>
@@ -78,7 +78,7 @@ frmseguridad::frmseguridad(QWidget* parent) : QDialog(parent) {
         auto* e = Control<QLineEdit>(this, name, {}, EnTwips(1800, y, 2175, 375));
         e->setFont(tahoma());
         QPalette p = e->palette();
-        p.setColor(QPalette::Text, ui::vbColor(0x00C58E1F));
+        p.setColor(QPalette::Text, ui::colorBgr(0x00C58E1F));
         e->setPalette(p);
         return e;
     };
@@ -219,10 +219,10 @@ void frmseguridad::inicio() {
             gCodRed = valorPunto(s, "CCod_Red");
             gCodMRed = valorPunto(s, "CCod_MREC");
             gTipo = valorPunto(s, "CTipo");
-            gCodEst = qint64(vb::Val(valorPunto(s, "CCod_Est").toString()));
+            gCodEst = qint64(textnumber::Val(valorPunto(s, "CCod_Est").toString()));
             gTipoCopia = valorPunto(s, "CTipo");
             gPuntoDigitacion =
-                sesion::NombrePunto(gConexion, int(vb::Val(gTipo.toString())), gCodDisa, gCodRed, gCodMRed, gCodEst);
+                sesion::NombrePunto(gConexion, int(textnumber::Val(gTipo.toString())), gCodDisa, gCodRed, gCodMRed, gCodEst);
             hide();
             MuestraPrincipal();
             return;

@@ -16,7 +16,7 @@ PanelProgreso creaPanel(QWidget* parent, const QRect& lugar, const QString& text
     p.Mensaje->setFrameShape(QFrame::Panel);
     p.Mensaje->setFrameShadow(QFrame::Raised);
     p.Mensaje->setGeometry(lugar);
-    ui::pinta(p.Mensaje, ui::vbColor(0x0080FF80));
+    ui::pinta(p.Mensaje, ui::colorBgr(0x0080FF80));
     p.Label14 = new QLabel(texto, p.Mensaje);
     p.Label14->setObjectName("Label14");
     p.Label14->setAlignment(Qt::AlignCenter);

@@ -1,6 +1,6 @@
 #include "queries/carnets.h"
 
-#include "platform/vb.h"
+#include "platform/textnumber.h"
 
 namespace carnets {
 
@@ -8,7 +8,7 @@ QString RellenaCarnet(const QString& texto) { return (QString(kLargoDigitos, '0'
 
 bool HayCarnet(const QString& digitos) {
     const QString t = digitos.trimmed();
-    return !t.isEmpty() && vb::Val(t) > 0;
+    return !t.isEmpty() && textnumber::Val(t) > 0;
 }
 
 QString CarnetNuevo(const QString& acronimo, const QString& digitos) { return acronimo + RellenaCarnet(digitos); }

@@ -124,7 +124,7 @@ PantallaCarnets::PantallaCarnets(const char* nombre, const QString& titulo, Colu
     sans.setItalic(true);
     Label6->setFont(sans);
     QPalette rojo = Label6->palette();
-    rojo.setColor(QPalette::WindowText, ui::vbColor(0x000000C0));
+    rojo.setColor(QPalette::WindowText, ui::colorBgr(0x000000C0));
     Label6->setPalette(rojo);
 
     chameleonButton1 = Control<QPushButton>(this, "chameleonButton1", "&Salir", QRect(12, abajo, 110, 36));

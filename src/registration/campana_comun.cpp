@@ -145,7 +145,7 @@ QLineEdit* NuevoEditor(QDialog* d) {
     auto* e = new QLineEdit(d);
     e->setObjectName("Text7");
     e->setFont(FuenteCaja());
-    ui::pinta(e, ui::vbColor(0x00C0E0FF));
+    ui::pinta(e, ui::colorBgr(0x00C0E0FF));
     // Only typed keys reach the cell: a pasted text would be written by the
     // keys that write the editor's text as it stands.
     ui::bloqueaPegado(e);

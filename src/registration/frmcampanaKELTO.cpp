@@ -156,7 +156,7 @@ void frmcampañaKELTO::load() {
         Check1->setEnabled(false);
         BLOQUEA();
         Check2->hide();
-        for (QLineEdit* e : {Text5, txtestablecimiento, txtsupervisor}) ui::pinta(e, ui::vbColor(ui::kBloqueado));
+        for (QLineEdit* e : {Text5, txtestablecimiento, txtsupervisor}) ui::pinta(e, ui::colorBgr(ui::kBloqueado));
         chameleonButton6->setEnabled(true);
         chameleonButton7->setEnabled(true);
         chameleonButton12->setEnabled(true);

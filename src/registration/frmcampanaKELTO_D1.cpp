@@ -189,7 +189,7 @@ void frmcampañaKELTO_D1::load() {
         txtcodigo->setReadOnly(false);
         txtestablecimiento->setReadOnly(true);
         for (QLineEdit* b : {Text3, Text4, Text5, txtcodigo, txtestablecimiento, TxtDni, txtsupervisor})
-            ui::pinta(b, ui::vbColor(ui::kBloqueado));
+            ui::pinta(b, ui::colorBgr(ui::kBloqueado));
 
         for (QWidget* w : {static_cast<QWidget*>(chameleonButton2), static_cast<QWidget*>(chameleonButton3),
                            static_cast<QWidget*>(chameleonButton8), static_cast<QWidget*>(chameleonButton9),
@@ -508,7 +508,7 @@ void frmcampañaKELTO_D1::chameleonButton8_Click() {
     for (QLineEdit* b : {TxtDni, txtsupervisor, Text3, Text4, Text5, txtcodigo, txtestablecimiento}) b->clear();
     DataComboInst->setCurrentIndex(-1);
     chameleonButton11->setEnabled(false);
-    for (QLineEdit* b : {TxtDni, txtcodigo, Text3, Text4}) ui::pinta(b, ui::vbColor(ui::kBloqueado));
+    for (QLineEdit* b : {TxtDni, txtcodigo, Text3, Text4}) ui::pinta(b, ui::colorBgr(ui::kBloqueado));
     ponCargado(std::nullopt);
 }
 

@@ -10,7 +10,7 @@
 #include "platform/action.h"
 #include "platform/formats.h"
 #include "platform/seams.h"
-#include "platform/vb.h"
+#include "platform/textnumber.h"
 #include "platform/widgets.h"
 #include "registration/campana_comun.h"
 #include "registration/grabacion.h"
@@ -65,8 +65,8 @@ void frmcampañaKELTO::CargaFormulario() {
     const QString est = ClaveFija ? QString::number(ClaveFija->codEst) : txtcodigo->text().trimmed();
     const QDate fecha = DTPicker1->date();
     std::optional<FormularioGuardado> guardado;
-    if (vb::IsNumeric(nro) && vb::IsNumeric(est))
-        guardado = LeeFormularioGuardado(gConexion, vb::Val(nro), qlonglong(vb::Val(est)), fecha, "CNomUbi1");
+    if (textnumber::IsNumeric(nro) && textnumber::IsNumeric(est))
+        guardado = LeeFormularioGuardado(gConexion, textnumber::Val(nro), qlonglong(textnumber::Val(est)), fecha, "CNomUbi1");
     if (!guardado) {
         seams::sistema(this, QString::fromUtf8(" No existe datos para el Número de formulario y establecimiento "
                                                ", verifique...!!!"));
@@ -109,7 +109,7 @@ void frmcampañaKELTO::CargaFormulario() {
         ponCelda(k, ColCoMor, r.coMor);
         ponCelda(k, ColMarca, "1");
     }
-    FormularioCargado = ClaveFormulario{qint64(vb::Val(est)), Text3->text(), fecha};
+    FormularioCargado = ClaveFormulario{qint64(textnumber::Val(est)), Text3->text(), fecha};
     ClaveFija = FormularioCargado;
     bloqueaClave(true);
     chameleonBGrabar->setEnabled(true);

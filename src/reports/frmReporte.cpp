@@ -8,7 +8,7 @@
 #include "platform/action.h"
 #include "platform/formats.h"
 #include "platform/seams.h"
-#include "platform/vb.h"
+#include "platform/textnumber.h"
 #include "platform/widgets.h"
 #include "reports/formulario3.h"
 
@@ -268,7 +268,7 @@ bool frmReporte::FechasValidas() {
 
 bool frmReporte::ArmaReporte(impresos::Seleccion& s) {
     if (!FechasValidas()) return false;
-    if (vb::Val(Text2->text()) < vb::Val(Text1->text())) {
+    if (textnumber::Val(Text2->text()) < textnumber::Val(Text1->text())) {
         seams::sistema(this, kRangoFormulario);
         Text2->setFocus();
         return false;

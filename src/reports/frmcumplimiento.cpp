@@ -96,15 +96,15 @@ frmcumplimiento::frmcumplimiento(QWidget* parent) : QDialog(parent) {
     lvButtons_H3 = Boton(Frame2, "lvButtons_H3", "&Ejecutar", QRect(300, 14, 110, 36));
     lvButtons_H2 = Boton(Frame2, "lvButtons_H2", "&Vista Previa", QRect(440, 14, 110, 36));
 
-    MSFlexGrid1 = Control<QTableWidget>(this, "MSFlexGrid1", {},
+    GridCruzada = Control<QTableWidget>(this, "GridCruzada", {},
                                         QRect(15, 494, ui::twips(kAnchoConGrid) - 30, ui::twips(kAltoConGrid) - 494 - 12));
-    MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    MSFlexGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);   // the current row marked whole
-    MSFlexGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    MSFlexGrid1->setWordWrap(false);
-    MSFlexGrid1->verticalHeader()->setFixedWidth(ui::twips(300));
-    MSFlexGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    MSFlexGrid1->setVisible(false);
+    GridCruzada->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridCruzada->setSelectionBehavior(QAbstractItemView::SelectRows);   // the current row marked whole
+    GridCruzada->setSelectionMode(QAbstractItemView::SingleSelection);
+    GridCruzada->setWordWrap(false);
+    GridCruzada->verticalHeader()->setFixedWidth(ui::twips(300));
+    GridCruzada->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    GridCruzada->setVisible(false);
 
     for (QWidget* w : std::initializer_list<QWidget*>{Frame3, Option1, Option2, Option3, Option7, Option8, Option4,
                                                       Option5, Option9, Label2, Label4})
@@ -296,20 +296,20 @@ void frmcumplimiento::Cruzada(bool enfocaGrid) {
         const ResultSet rs = cruzada::ArmaCruzada(gConexion, e);
         if (rs.isEmpty()) {
             // nobody vaccinated in the range: the grid shows nothing
-            MSFlexGrid1->clearSelection();
-            MSFlexGrid1->setRowCount(0);
-            MSFlexGrid1->setColumnCount(0);
+            GridCruzada->clearSelection();
+            GridCruzada->setRowCount(0);
+            GridCruzada->setColumnCount(0);
         } else {
-            llenar_Grid(rs, MSFlexGrid1);
+            llenar_Grid(rs, GridCruzada);
         }
         MuestraGrid(true);
-        if (enfocaGrid) MSFlexGrid1->setFocus();
+        if (enfocaGrid) GridCruzada->setFocus();
     });
 }
 
 void frmcumplimiento::MuestraGrid(bool visible) {
     setFixedSize(ui::twips(visible ? kAnchoConGrid : kAncho), ui::twips(visible ? kAltoConGrid : kAlto));
-    MSFlexGrid1->setVisible(visible);
+    GridCruzada->setVisible(visible);
     if (visible) ui::centra(this);
 }
 
@@ -338,9 +338,9 @@ void frmcumplimiento::llenar_Grid(const ResultSet& rs, QTableWidget* flexi) {
             QFont letra = celda->font();
             letra.setBold(resaltada);
             celda->setFont(letra);
-            if (resaltada) celda->setForeground(ui::vbColor(kTextoResaltado));
+            if (resaltada) celda->setForeground(ui::colorBgr(kTextoResaltado));
             else celda->setData(Qt::ForegroundRole, QVariant());
-            celda->setBackground(ui::vbColor(resaltada ? kFondoResaltado : kFondoComun));
+            celda->setBackground(ui::colorBgr(resaltada ? kFondoResaltado : kFondoComun));
         }
     }
     // a name longer than the column widens it, so that it shows whole

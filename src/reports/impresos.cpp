@@ -2,7 +2,7 @@
 
 #include "platform/formats.h"
 #include "platform/report.h"
-#include "platform/vb.h"
+#include "platform/textnumber.h"
 
 namespace impresos {
 
@@ -27,7 +27,7 @@ QString FormateaNroFormulario(const QString& texto) { return (QStringLiteral("00
 bool SinRango(const QString& desde, const QString& hasta) {
     const QString d = desde.trimmed(), h = hasta.trimmed();
     if (d.isEmpty() && h.isEmpty()) return true;
-    return vb::Val(d) == 0 && vb::Val(h) == 0;
+    return textnumber::Val(d) == 0 && textnumber::Val(h) == 0;
 }
 
 Seleccion ArmaSeleccion(const Eleccion& e) {

@@ -5,7 +5,7 @@
 #include "platform/formats.h"
 #include "platform/passwords.h"
 #include "platform/scopeguard.h"
-#include "platform/vb.h"
+#include "platform/textnumber.h"
 #include "platform/widgets.h"
 
 #include <QFile>
@@ -52,7 +52,7 @@ void tst_plataforma::val_data() {
 void tst_plataforma::val() {
     QFETCH(QString, texto);
     QFETCH(double, esperado);
-    QCOMPARE(vb::Val(texto), esperado);
+    QCOMPARE(textnumber::Val(texto), esperado);
 }
 
 void tst_plataforma::esNumero_data() {
@@ -70,7 +70,7 @@ void tst_plataforma::esNumero_data() {
 void tst_plataforma::esNumero() {
     QFETCH(QString, texto);
     QFETCH(bool, esperado);
-    QCOMPARE(vb::IsNumeric(texto), esperado);
+    QCOMPARE(textnumber::IsNumeric(texto), esperado);
 }
 
 void tst_plataforma::formatos() {
@@ -249,7 +249,7 @@ void tst_plataforma::teclasVirtuales() {
     QCOMPARE(ui::virtualKey(&menos), 109);
     QCOMPARE(ui::virtualKey(&f2), 113);
     QCOMPARE(ui::virtualKey(&ins), 45);
-    QCOMPARE(ui::vbColor(0x00FDFDE6), QColor(0xE6, 0xFD, 0xFD));
+    QCOMPARE(ui::colorBgr(0x00FDFDE6), QColor(0xE6, 0xFD, 0xFD));
 }
 
 // A clean-up on failure runs only when an exception leaves its own scope,
