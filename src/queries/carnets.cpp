@@ -1,5 +1,6 @@
 #include "queries/carnets.h"
 
+#include "core/jerarquia.h"
 #include "platform/textnumber.h"
 
 namespace carnets {
@@ -42,13 +43,6 @@ Vista vistaDe(Por por, Jornada jornada) {
     return v;
 }
 
-// The establishment's name of a duplicates row: prefixed by its type, without
-// a status; a type outside "00" to "04" gives no name.
-const char* kEtiquetaEstablecimiento =
-    "CASE e.CCodTEst WHEN '02' THEN 'C.S. ' || e.CNom_EST WHEN '03' THEN 'P.S. ' || e.CNom_EST "
-    "WHEN '00' THEN e.CNom_EST WHEN '01' THEN 'HOSP. ' || e.CNom_EST WHEN '04' THEN 'INST. ' || e.CNom_EST "
-    "END";
-
 // One of the two selections of a statement.
 QString seleccion(Columnas columnas, Origen origen, const Vista* vista, const QString& condicion) {
     // a column of the row, or of the view when the view groups by it
@@ -59,7 +53,8 @@ QString seleccion(Columnas columnas, Origen origen, const Vista* vista, const QS
     };
     QString establecimiento;
     if (origen == Origen::Fuera) establecimiento = "i.CDesIns";
-    else if (vista) establecimiento = kEtiquetaEstablecimiento;
+    // a duplicates row: the name prefixed by its type, without a status
+    else if (vista) establecimiento = jerarquia::EtiquetaEstablecimiento(jerarquia::Etiqueta::Nombre, "e");
     else establecimiento = "e.CNom_EST";
 
     QStringList campos;
