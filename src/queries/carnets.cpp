@@ -203,4 +203,8 @@ ResultadoCorreccion GrabaCorreccion(Database& db, const Correccion& c, const std
     return {ResultadoCorreccion::Hecha, {}, filas};
 }
 
+ResultSet Acronimos(Database& db) {
+    return db.query("SELECT CCod_DISA, CAcro_DISA FROM T_DISAS WHERE DISCEST = '1' ORDER BY CAcro_DISA");
+}
+
 }  // namespace carnets

@@ -68,8 +68,7 @@ void frmConsultaCarnet::load() {
     LimpiaCarnet();
     sigueFilaElegida();
     ui::runAction(this, [this] {
-        const ResultSet disas =
-            gConexion.query("SELECT CCod_DISA, CAcro_DISA FROM T_DISAS WHERE DISCEST = '1' ORDER BY CAcro_DISA");
+        const ResultSet disas = Acronimos(gConexion);
         if (!disas.isEmpty()) LlenaCombo(DataCombo2, disas);
     });
 }

@@ -159,8 +159,7 @@ void PantallaCarnets::load() {
     chameleonButton3->setEnabled(false);
     m_guardada = {};
     ui::runAction(this, [this] {
-        const ResultSet disas =
-            gConexion.query("SELECT CCod_DISA, CAcro_DISA FROM T_DISAS WHERE DISCEST = '1' ORDER BY CAcro_DISA");
+        const ResultSet disas = carnets::Acronimos(gConexion);
         if (!disas.isEmpty()) LlenaCombo(DataCombo1, disas);
     });
 }

@@ -1,8 +1,8 @@
 // campana_comun.cpp — what the formulario entry and deletion screens share.
-#include "core/controles.h"
 #include "registration/campana_comun.h"
 
 #include "core/busqueda.h"
+#include "core/controles.h"
 #include "core/modulo.h"
 #include "platform/formats.h"
 #include "platform/widgets.h"

@@ -1,8 +1,8 @@
 // frmcampanaKELTO.cpp — the screen's controls, its load and its states.
-#include "core/controles.h"
 #include "registration/frmcampanaKELTO.h"
 
 #include "core/arranque.h"
+#include "core/controles.h"
 #include "core/globales.h"
 #include "core/modulo.h"
 #include "platform/action.h"
@@ -10,6 +10,7 @@
 #include "platform/seams.h"
 #include "platform/widgets.h"
 #include "registration/campana_comun.h"
+#include "registration/datos_registro.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -120,15 +121,16 @@ void frmcampañaKELTO::conecta() {
 
 void frmcampañaKELTO::load() {
     ui::runAction(this, [&] {
-        MaxCoMorbilidad = gConexion.scalar("select max(CCod_CoMor) from T_CoMorbilidad").toInt();
-        MaxGrupoRiesgo = gConexion.scalar("select max(CCod_GRi) from T_GrpoRi").toInt();
+        const registro::Topes topes = registro::LeeTopes(gConexion);
+        MaxCoMorbilidad = topes.maxCoMorbilidad;
+        MaxGrupoRiesgo = topes.maxGrupoRiesgo;
         // Set again at every opening: without an active period there is no lower bound.
-        const QVariant inicio = gConexion.scalar("SELECT DFInicio FROM T_Jornada WHERE BActivo = 1 ORDER BY CCod_Jor");
+        const QVariant inicio = registro::InicioJornadaActiva(gConexion);
         FechaInicioJornada.reset();
         if (inicio.isValid() && !inicio.isNull()) FechaInicioJornada = formats::dateFromDb(inicio);
 
         DataComboInst->clear();
-        for (const Row& r : gConexion.query("SELECT * FROM T_Institucion order by CCod_INS"))
+        for (const Row& r : registro::Instituciones(gConexion))
             DataComboInst->addItem(r.text("CDes_INS"), r.text("CCod_INS"));
         Label7->clear();
         DataComboInst->setCurrentIndex(-1);

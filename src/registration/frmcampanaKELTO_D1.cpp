@@ -1,10 +1,10 @@
 // frmcampanaKELTO_D1.cpp — the deletion screen's controls, load, states,
 // header, and the finding, loading and deletion of a formulario.
-#include "core/controles.h"
 #include "registration/frmcampanaKELTO_D1.h"
 
 #include "core/arranque.h"
 #include "core/busqueda.h"
+#include "core/controles.h"
 #include "core/globales.h"
 #include "core/modulo.h"
 #include "platform/action.h"
@@ -12,6 +12,7 @@
 #include "platform/seams.h"
 #include "platform/widgets.h"
 #include "registration/campana_comun.h"
+#include "registration/datos_registro.h"
 #include "registration/formulario_guardado.h"
 #include "registration/reglas.h"
 
@@ -165,11 +166,12 @@ void frmcampañaKELTO_D1::conecta() {
 
 void frmcampañaKELTO_D1::load() {
     ui::runAction(this, [&] {
-        MaxCoMorbilidad = gConexion.scalar("select max(CCod_CoMor) from T_CoMorbilidad").toInt();
-        MaxGrupoRiesgo = gConexion.scalar("select max(CCod_GRi) from T_GrpoRi").toInt();
+        const registro::Topes topes = registro::LeeTopes(gConexion);
+        MaxCoMorbilidad = topes.maxCoMorbilidad;
+        MaxGrupoRiesgo = topes.maxGrupoRiesgo;
 
         DataComboInst->clear();
-        for (const Row& r : gConexion.query("SELECT * FROM T_Institucion order by CCod_INS"))
+        for (const Row& r : registro::Instituciones(gConexion))
             DataComboInst->addItem(r.text("CDes_INS"), r.text("CCod_INS"));
         DataComboInst->setCurrentIndex(-1);
 
@@ -216,9 +218,7 @@ void frmcampañaKELTO_D1::load() {
         if (gTipo.toString() == QLatin1String("4")) {
             txtcodigo->setText(QString::number(gCodEst));
             txtestablecimiento->setText(gPuntoDigitacion.toString());
-            if (auto e = gConexion.queryOne("SELECT CCod_Dpto, CCOD_PROV, CCOD_DIST FROM T_Establec WHERE CCod_Est = ?",
-                                            {gCodEst}))
-                UbigeoEstablecimiento = e->text("CCod_Dpto") + e->text("CCOD_PROV") + e->text("CCOD_DIST");
+            if (auto ubigeo = registro::UbigeoEstablecimiento(gConexion, gCodEst)) UbigeoEstablecimiento = *ubigeo;
         }
         vaciaGrilla();
         FormateaGrilla();

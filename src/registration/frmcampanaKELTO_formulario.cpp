@@ -13,6 +13,7 @@
 #include "platform/textnumber.h"
 #include "platform/widgets.h"
 #include "registration/campana_comun.h"
+#include "registration/datos_registro.h"
 #include "registration/grabacion.h"
 
 
@@ -144,12 +145,12 @@ void frmcampañaKELTO::chameleonButton6_Click() {
 
 void frmcampañaKELTO::chameleonButton7_Click() {
     ui::runAction(this, [this] {
-        if (gConexion.scalar("SELECT count(*) FROM Integrante").toLongLong() == 0) {
+        if (!registro::HaySupervisores(gConexion)) {
             seams::sistema(this, "No se puede registrar datos, porque falta registrar a los Supervisores, "
                                  "registrelos...!!!");
             return;
         }
-        if (gConexion.scalar("SELECT count(*) FROM T_Vacunador").toLongLong() == 0) {
+        if (!registro::HayVacunadores(gConexion)) {
             seams::sistema(this, "No se puede registrar datos, porque falta registrar a los Vacunadores, "
                                  "registrelos...!!!");
             return;

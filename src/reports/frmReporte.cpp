@@ -146,8 +146,7 @@ void frmReporte::load() {
 // The campaign day's dates, when exactly one row holds them.
 void frmReporte::Jornada(const QString& codigo) {
     ui::runAction(this, [&] {
-        const ResultSet filas =
-            gConexion.query("SELECT DFInicio, DFTermino FROM T_Jornada WHERE CCod_Jor = ?", {codigo});
+        const ResultSet filas = impresos::FechasJornada(gConexion, codigo);
         if (filas.size() != 1) return;
         m_revisando = true;
         DTPicker1->setDate(formats::dateFromDb(filas[0][0]));

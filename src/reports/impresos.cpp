@@ -133,4 +133,8 @@ Seleccion ArmaConsolidadoDistrito(const Eleccion& e) {
     return s;
 }
 
+ResultSet FechasJornada(Database& db, const QString& codigo) {
+    return db.query("SELECT DFInicio, DFTermino FROM T_Jornada WHERE CCod_Jor = ?", {codigo});
+}
+
 }  // namespace impresos
