@@ -87,11 +87,8 @@ BusquedaBase::BusquedaBase(QWidget* parent, const char* name, int altoTwips, int
     connect(DataGrid1, &QTableView::doubleClicked, this, [this] { Acepta(); });
 
     auto boton = [this, altoTwips](const char* n, const QString& texto, int x) {
-        auto* b = new QPushButton(texto, this);
-        b->setObjectName(n);
-        b->setAutoDefault(false);
+        auto* b = Boton(this, n, texto, EnTwips(x, 4440 + (altoTwips > 5205 ? 120 : 0), 855, 735));
         b->setFont(QFont("Lucida Console", 8));
-        b->setGeometry(EnTwips(x, 4440 + (altoTwips > 5205 ? 120 : 0), 855, 735));
         b->setStyleSheet("QPushButton:hover { background: #E0E0E0; font-weight: bold; }");
         return b;
     };
@@ -289,10 +286,9 @@ QString frmbuscar::Titulo() const { return "Busquedad " + gTituloBusca; }
 // ---- frmbuscarF ----
 
 frmbuscarF::frmbuscarF(QWidget* parent) : BusquedaBase(parent, "frmbuscarF", 5325, 120) {
-    Label2 = new QLabel(QString::fromUtf8("Hacer Clic sobre la cabecera de la columna para cambiar tipo de búsqueda"),
-                        this);
-    Label2->setObjectName("Label2");
-    Label2->setGeometry(EnTwips(0, 0, 8655, 255));
+    Label2 = Control<QLabel>(this, "Label2",
+                             QString::fromUtf8("Hacer Clic sobre la cabecera de la columna para cambiar tipo de búsqueda"),
+                             EnTwips(0, 0, 8655, 255));
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setStyleSheet("#Label2 { color: #FF0000; background: #FFFFC0; border: 1px solid black; "
                           "font: bold 8pt 'Arial'; }");
