@@ -30,7 +30,7 @@ const char* kFechasInvertidas = "La Fecha de Inicio no puede ser mayor a la Fech
 // The screen's size, and its size with the crosstab's grid below its controls.
 constexpr int kAncho = 9000, kAlto = 7350, kAnchoConGrid = 18300, kAltoConGrid = 11250;
 
-// The flex grid's colours of a highlighted record, and the plain background.
+// The result grid's colours of a highlighted record, and the plain background.
 constexpr quint32 kTextoResaltado = 0x800000, kFondoResaltado = 0xC0C0FF, kFondoComun = 0xFFFFFF;
 
 void resaltado(QWidget* w) {
