@@ -23,7 +23,7 @@
 #include "platform/database.h"
 #include "platform/formats.h"
 #include "platform/rowsmodel.h"
-#include "platform/vb.h"
+#include "platform/textnumber.h"
 #include "registration/formulario_guardado.h"
 #include "registration/grabacion.h"
 #include "registration/reglas.h"
@@ -215,7 +215,7 @@ int main(int argc, char* argv[]) {
                     t.commit();
                     tConfirma = ms(reloj);
                 }
-                exige(hecho.filas == kFilas && FilasFormulario(db, kEstablecimiento, vb::Val(hecho.nroFormula), kHoy)
+                exige(hecho.filas == kFilas && FilasFormulario(db, kEstablecimiento, textnumber::Val(hecho.nroFormula), kHoy)
                                                        .size() == kFilas,
                       "the 20 rows of a new formulario");
 
@@ -269,7 +269,7 @@ int main(int argc, char* argv[]) {
             for (int i = 0; i < repeticiones + kCalentamiento; ++i) {
                 const QString nro = nrosDia[(i * 7) % n];
                 const QString otro = nrosDia[(i * 7 + n / 2) % n];
-                const double valor = vb::Val(nro);
+                const double valor = textnumber::Val(nro);
                 const QVariantList clave{kEstablecimiento, formats::dbDate(kDia), nro};
                 const QVariantList claveVal{kEstablecimiento, formats::dbDate(kDia), valor};
 
@@ -339,7 +339,7 @@ int main(int argc, char* argv[]) {
                 {
                     Transaction t(db);
                     reloj.restart();
-                    exige(borraVal.run({kEstablecimiento, formats::dbDate(kDia), vb::Val(otro)}) == kFilas,
+                    exige(borraVal.run({kEstablecimiento, formats::dbDate(kDia), textnumber::Val(otro)}) == kFilas,
                           "20 rows deleted by value");
                     tAntesBorra = ms(reloj);
                     t.rollback();

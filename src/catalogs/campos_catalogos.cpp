@@ -1,6 +1,7 @@
 #include "catalogs/campos_catalogos.h"
 
 #include "catalogs/reglas_catalogos.h"
+#include "core/controles.h"
 
 #include <QApplication>
 #include <QFont>
@@ -16,22 +17,18 @@ namespace catalogos {
 QColor colorFoco() { return QApplication::palette().color(QPalette::ToolTipBase); }
 QColor colorRealce() { return QApplication::palette().color(QPalette::Light); }
 QColor colorBlanco() { return QColor(Qt::white); }
-QColor colorGris() { return ui::vbColor(ui::kBloqueado); }
+QColor colorGris() { return ui::colorBgr(ui::kBloqueado); }
 QColor colorVentana() { return QApplication::palette().color(QPalette::Base); }
 
 QGroupBox* marco(QWidget* parent, const char* name, int x, int y, int w, int h) {
-    auto* g = new QGroupBox(parent);
-    g->setObjectName(name);
-    g->setGeometry(ui::twips(x), ui::twips(y), ui::twips(w), ui::twips(h));
-    ui::pinta(g, ui::vbColor(ui::kFondoPantalla));
+    auto* g = Control<QGroupBox>(parent, name, {}, EnTwips(x, y, w, h));
+    ui::pinta(g, ui::colorBgr(ui::kFondoPantalla));
     return g;
 }
 
 QLabel* etiqueta(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h,
                  const QFont& font) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setGeometry(ui::twips(x), ui::twips(y), ui::twips(w), ui::twips(h));
+    auto* l = Control<QLabel>(parent, name, text, EnTwips(x, y, w, h));
     l->setFont(font);
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::Highlight));
@@ -40,9 +37,7 @@ QLabel* etiqueta(QWidget* parent, const char* name, const QString& text, int x, 
 }
 
 QLineEdit* caja(QWidget* parent, const char* name, int x, int y, int w, int h, int largo, const QFont& font) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setGeometry(ui::twips(x), ui::twips(y), ui::twips(w), ui::twips(h));
+    auto* e = Control<QLineEdit>(parent, name, {}, EnTwips(x, y, w, h));
     e->setFont(font);
     if (largo > 0) e->setMaxLength(largo);
     return e;
@@ -50,12 +45,8 @@ QLineEdit* caja(QWidget* parent, const char* name, int x, int y, int w, int h, i
 
 QPushButton* boton(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h,
                    const QFont& font, const QString& tooltip) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setGeometry(ui::twips(x), ui::twips(y), ui::twips(w), ui::twips(h));
+    auto* b = Boton(parent, name, caption, EnTwips(x, y, w, h));
     b->setFont(font);
-    b->setAutoDefault(false);
-    b->setDefault(false);
     if (!tooltip.isEmpty()) b->setToolTip(tooltip);
     return b;
 }

@@ -4,6 +4,7 @@
 #include "catalogs/datos_catalogos.h"
 #include "catalogs/reglas_catalogos.h"
 #include "core/busqueda.h"
+#include "core/controles.h"
 #include "core/globales.h"
 #include "platform/action.h"
 #include "platform/seams.h"
@@ -55,9 +56,7 @@ frmPersonal::frmPersonal(const DisenoPersonal& diseno, QWidget* parent) : QDialo
     Text1 = caja(Frame1, "Text1", 1800, 720, 2655, 315, 25, fCaja);
     Text2 = caja(Frame1, "Text2", diseno.text2X, 720, 2415, 315, 25, fCaja);
     Text3 = caja(Frame1, "Text3", 1800, 1200, 4215, 315, 50, fCaja);
-    Check1 = new QCheckBox("DORVA", Frame1);
-    Check1->setObjectName("Check1");
-    Check1->setGeometry(ui::twips(2400), ui::twips(1680), ui::twips(1095), ui::twips(255));
+    Check1 = Control<QCheckBox>(Frame1, "Check1", "DORVA", EnTwips(2400, 1680, 1095, 255));
     Check1->setFont(fuenteArial(8.25));
     Check1->setChecked(true);
     Check1->setEnabled(false);

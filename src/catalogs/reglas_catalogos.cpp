@@ -1,7 +1,7 @@
 #include "catalogs/reglas_catalogos.h"
 
 #include "core/arranque.h"
-#include "platform/vb.h"
+#include "platform/textnumber.h"
 
 namespace catalogos {
 
@@ -16,7 +16,7 @@ bool soloDigitos(const QString& t) {
 
 VeredictoDni ValidaDni(const QString& texto, const std::function<bool(const QString&)>& existe) {
     if (texto.trimmed().isEmpty()) return {Dni::Vacio, {}, false};
-    if (!soloDigitos(texto) || vb::Val(texto) == 0)
+    if (!soloDigitos(texto) || textnumber::Val(texto) == 0)
         return {Dni::Cero, QString::fromUtf8(" El Nº de DNI no puede ser cero, cambielo...!!! "), true};
     if (texto.size() < 8) return {Dni::Corto, QString::fromUtf8("Ingrese 8 dígitos"), false};
     if (existe && existe(texto)) return {Dni::Existe, QString::fromUtf8("Número de DNI ya Existe"), false};
@@ -39,7 +39,7 @@ VeredictoUsuario RevisaUsuario(const DatosUsuario& d, const ConsultasUsuario& q)
         return v;
     };
     if (d.dni.isEmpty()) return rechaza("Falta ingresar D.N.I. del Usuario...!!!", CampoUsuario::Dni);
-    if (!soloDigitos(d.dni) || vb::Val(d.dni) == 0) {
+    if (!soloDigitos(d.dni) || textnumber::Val(d.dni) == 0) {
         auto v = rechaza(" El Nº de DNI no puede ser cero, cambielo...!!! ", CampoUsuario::Dni, true);
         v.abreDni = true;
         return v;
@@ -109,7 +109,7 @@ VeredictoPersona RevisaPersona(const DatosPersona& d, const ConsultasPersona& q)
     if (d.nombres.trimmed().isEmpty())
         return rechaza("No ingreso el Nombre del " + quien + "...!", CampoPersona::Nombres);
     if (d.dni.trimmed().isEmpty()) return rechaza("No ingreso el DNI del " + quien + "...!", CampoPersona::Dni);
-    if (vb::Val(d.dni) == 0)
+    if (textnumber::Val(d.dni) == 0)
         return rechaza(QString::fromUtf8("El Nº de DNI no puede ser cero, cambielo...!!!"), CampoPersona::Dni);
     if (DniBajoRevision(d)) {
         if (d.dni.size() < 8)

@@ -19,6 +19,6 @@ void ResaltaCampo(QLineEdit* box, bool seleccionaTexto) {
 }
 
 void ApagaCampo(QLineEdit* box) {
-    if (box->isReadOnly() || !box->isEnabled()) ui::pinta(box, ui::vbColor(ui::kBloqueado));
+    if (box->isReadOnly() || !box->isEnabled()) ui::pinta(box, ui::colorBgr(ui::kBloqueado));
     else ui::pinta(box, QApplication::palette().color(QPalette::Base));
 }

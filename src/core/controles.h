@@ -12,6 +12,9 @@
 class QPushButton;
 class QWidget;
 
+// A place given in twips, as the forms measured it, in pixels.
+inline QRect EnTwips(int x, int y, int w, int h) { return QRect(x / 15, y / 15, w / 15, h / 15); }
+
 template <class T>
 T* Control(QWidget* parent, const char* nombre, const QString& texto, const QRect& lugar) {
     T* w = new T(parent);

@@ -1,6 +1,7 @@
 #include "core/frmacerca.h"
 
 #include "core/arranque.h"
+#include "core/controles.h"
 #include "core/descripcion.h"
 #include "platform/widgets.h"
 
@@ -20,24 +21,18 @@ frmAcerca::frmAcerca(QWidget* parent) : QDialog(parent) {
     ui::preparaPantalla(this, QString(), 5730, 3555);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-    auto* picture = new QLabel(this);
-    picture->setObjectName("picIcon");
+    auto* picture = Control<QLabel>(this, "picIcon", {}, EnTwips(240, 240, 720, 720));
     picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(48, 48));
-    picture->setGeometry(ui::twips(240), ui::twips(240), ui::twips(720), ui::twips(720));
 
-    lblDescription = new QLabel(DescripcionPrograma(), this);
-    lblDescription->setObjectName("lblDescription");
+    lblDescription = Control<QLabel>(this, "lblDescription",
+                                     DescripcionPrograma(),
+                                     EnTwips(1200, 240, 4300, 480));
     lblDescription->setWordWrap(true);
-    lblDescription->setGeometry(ui::twips(1200), ui::twips(240), ui::twips(4300), ui::twips(480));
 
-    lblTitle = new QLabel(this);
-    lblTitle->setObjectName("lblTitle");
+    lblTitle = Control<QLabel>(this, "lblTitle", {}, EnTwips(1200, 900, 4300, 480));
     lblTitle->setFont(QFont("Arial", 16, QFont::Bold));
-    lblTitle->setGeometry(ui::twips(1200), ui::twips(900), ui::twips(4300), ui::twips(480));
 
-    lblVersion = new QLabel(this);
-    lblVersion->setObjectName("lblVersion");
-    lblVersion->setGeometry(ui::twips(1200), ui::twips(1440), ui::twips(4300), ui::twips(300));
+    lblVersion = Control<QLabel>(this, "lblVersion", {}, EnTwips(1200, 1440, 4300, 300));
 
     for (int i = 0; i < 2; ++i) {
         auto* linea = new QFrame(this);
@@ -47,10 +42,7 @@ frmAcerca::frmAcerca(QWidget* parent) : QDialog(parent) {
         linea->setGeometry(ui::twips(120), ui::twips(2040 + i * 15), ui::twips(5460), 2);
     }
 
-    Command1 = new QPushButton("&Salir", this);
-    Command1->setObjectName("Command1");
-    Command1->setAutoDefault(false);
-    Command1->setGeometry(ui::twips(4200), ui::twips(2520), ui::twips(1260), ui::twips(495));
+    Command1 = Boton(this, "Command1", "&Salir", EnTwips(4200, 2520, 1260, 495));
     connect(Command1, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
 }
 

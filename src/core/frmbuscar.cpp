@@ -1,11 +1,12 @@
 #include "core/frmbuscar.h"
 
 #include "core/busqueda.h"
+#include "core/controles.h"
 #include "core/globales.h"
 #include "platform/action.h"
 #include "platform/rowsmodel.h"
 #include "platform/seams.h"
-#include "platform/vb.h"
+#include "platform/textnumber.h"
 #include "platform/widgets.h"
 
 #include <QApplication>
@@ -22,7 +23,6 @@
 
 namespace {
 
-QRect en(int x, int y, int w, int h) { return QRect(ui::twips(x), ui::twips(y), ui::twips(w), ui::twips(h)); }
 
 QString item(int k) {
     const QVariant* campos[8] = {&gCampo1, &gCampo2, &gCampo3, &gCampo4, &gCampo5, &gCampo6, &gCampo7, &gCampo8};
@@ -54,22 +54,16 @@ BusquedaBase::BusquedaBase(QWidget* parent, const char* name, int altoTwips, int
     ui::preparaPantalla(this, QString(), 8670, altoTwips);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-    auto* Shape1 = new QFrame(this);
-    Shape1->setObjectName("Shape1");
-    Shape1->setGeometry(en(0, 240 + dy, 8655, 495));
+    auto* Shape1 = Control<QFrame>(this, "Shape1", {}, EnTwips(0, 240 + dy, 8655, 495));
     Shape1->setStyleSheet("#Shape1 { border: 1px solid #808080; border-radius: 8px; background: #E6FDFD; }");
 
-    Label1 = new QLabel(this);
-    Label1->setObjectName("Label1");
-    Label1->setGeometry(en(240, 360 + dy, 2600, 285));
+    Label1 = Control<QLabel>(this, "Label1", {}, EnTwips(240, 360 + dy, 2600, 285));
     Label1->setFont(QFont("Arial", 8));
     QPalette p = Label1->palette();
     p.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::Highlight));
     Label1->setPalette(p);
 
-    txtbusca = new QLineEdit(this);
-    txtbusca->setObjectName("txtbusca");
-    txtbusca->setGeometry(en(2880, 360 + dy, 5655, 285));
+    txtbusca = Control<QLineEdit>(this, "txtbusca", {}, EnTwips(2880, 360 + dy, 5655, 285));
     txtbusca->setFont(QFont("Arial", 8));
     // Nothing but the key filter puts text in the box.
     txtbusca->setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -77,17 +71,13 @@ BusquedaBase::BusquedaBase(QWidget* parent, const char* name, int altoTwips, int
     txtbusca->installEventFilter(this);
     connect(txtbusca, &QLineEdit::textChanged, this, &BusquedaBase::txtbusca_Change);
 
-    lblCaption = new QLabel(this);
-    lblCaption->setObjectName("lblCaption");
-    lblCaption->setGeometry(en(0, 840 + dy, 8655, 255));
+    lblCaption = Control<QLabel>(this, "lblCaption", {}, EnTwips(0, 840 + dy, 8655, 255));
     lblCaption->setAlignment(Qt::AlignCenter);
     lblCaption->setAutoFillBackground(true);
     lblCaption->setStyleSheet("#lblCaption { background: #808080; color: white; font-weight: bold; }");
 
     modelo = new RowsModel(this);
-    DataGrid1 = new QTableView(this);
-    DataGrid1->setObjectName("DataGrid1");
-    DataGrid1->setGeometry(en(0, 1095 + dy, 8655, 3240));
+    DataGrid1 = Control<QTableView>(this, "DataGrid1", {}, EnTwips(0, 1095 + dy, 8655, 3240));
     DataGrid1->setModel(modelo);
     DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -97,11 +87,8 @@ BusquedaBase::BusquedaBase(QWidget* parent, const char* name, int altoTwips, int
     connect(DataGrid1, &QTableView::doubleClicked, this, [this] { Acepta(); });
 
     auto boton = [this, altoTwips](const char* n, const QString& texto, int x) {
-        auto* b = new QPushButton(texto, this);
-        b->setObjectName(n);
-        b->setAutoDefault(false);
+        auto* b = Boton(this, n, texto, EnTwips(x, 4440 + (altoTwips > 5205 ? 120 : 0), 855, 735));
         b->setFont(QFont("Lucida Console", 8));
-        b->setGeometry(en(x, 4440 + (altoTwips > 5205 ? 120 : 0), 855, 735));
         b->setStyleSheet("QPushButton:hover { background: #E0E0E0; font-weight: bold; }");
         return b;
     };
@@ -140,7 +127,7 @@ void BusquedaBase::ConfiguraGrilla() {
     for (int k = 0; k < m_n; ++k) titulos << gTitulos.value(k).toString();
     modelo->setHeaders(titulos);
     for (int k = 0; k < modelo->columnCount(); ++k) {
-        const int ancho = int(vb::Val(gAnchos.value(k).toString()));
+        const int ancho = int(textnumber::Val(gAnchos.value(k).toString()));
         DataGrid1->setColumnHidden(k, k >= m_n || ancho <= 0);
         if (k < m_n && ancho > 0) DataGrid1->setColumnWidth(k, ui::twips(ancho));
     }
@@ -299,18 +286,17 @@ QString frmbuscar::Titulo() const { return "Busquedad " + gTituloBusca; }
 // ---- frmbuscarF ----
 
 frmbuscarF::frmbuscarF(QWidget* parent) : BusquedaBase(parent, "frmbuscarF", 5325, 120) {
-    Label2 = new QLabel(QString::fromUtf8("Hacer Clic sobre la cabecera de la columna para cambiar tipo de búsqueda"),
-                        this);
-    Label2->setObjectName("Label2");
-    Label2->setGeometry(en(0, 0, 8655, 255));
+    Label2 = Control<QLabel>(this, "Label2",
+                             QString::fromUtf8("Hacer Clic sobre la cabecera de la columna para cambiar tipo de búsqueda"),
+                             EnTwips(0, 0, 8655, 255));
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setStyleSheet("#Label2 { color: #FF0000; background: #FFFFC0; border: 1px solid black; "
                           "font: bold 8pt 'Arial'; }");
-    Label1->setGeometry(en(120, 480, 2400, 285));
+    Label1->setGeometry(EnTwips(120, 480, 2400, 285));
     QFont f = Label1->font();
     f.setBold(true);
     Label1->setFont(f);
-    txtbusca->setGeometry(en(2520, 480, 6015, 285));
+    txtbusca->setGeometry(EnTwips(2520, 480, 6015, 285));
     connect(DataGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmbuscarF::DataGrid1_HeadClick);
 }
 

@@ -4,6 +4,7 @@
 #include "core/busqueda.h"
 #include "core/cascada.h"
 #include "core/configuracion.h"
+#include "core/controles.h"
 #include "core/globales.h"
 #include "core/jerarquia.h"
 #include "platform/action.h"
@@ -20,18 +21,15 @@
 
 namespace {
 
-QRect en(int x, int y, int w, int h) { return QRect(ui::twips(x), ui::twips(y), ui::twips(w), ui::twips(h)); }
 
 QLabel* etiqueta(QWidget* parent, const QString& texto, int y) {
     auto* l = new QLabel(texto, parent);
-    l->setGeometry(en(240, y, 2400, 285));
+    l->setGeometry(EnTwips(240, y, 2400, 285));
     return l;
 }
 
 QComboBox* lista(QWidget* parent, const char* name, int y) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->setGeometry(en(2760, y, 5160, 315));
+    auto* c = Control<QComboBox>(parent, name, {}, EnTwips(2760, y, 5160, 315));
     c->setEditable(false);
     return c;
 }
@@ -45,14 +43,10 @@ frmconfigura::frmconfigura(QWidget* parent) : QDialog(parent) {
     ui::preparaPantalla(this, "CONFIGURACION DEL SISTEMA", 8400, 4320);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-    auto* Label1 = new QLabel("Elegir una de las opciones ", this);
-    Label1->setObjectName("Label1");
-    Label1->setGeometry(en(120, 120, 5000, 285));
+    auto* Label1 = Control<QLabel>(this, "Label1", "Elegir una de las opciones ", EnTwips(120, 120, 5000, 285));
     Label1->setFont(QFont("Arial", 9, QFont::Bold));
 
-    SSTab1 = new QTabWidget(this);
-    SSTab1->setObjectName("SSTab1");
-    SSTab1->setGeometry(en(120, 480, 8160, 2700));
+    SSTab1 = Control<QTabWidget>(this, "SSTab1", {}, EnTwips(120, 480, 8160, 2700));
 
     auto* tab0 = new QWidget;
     etiqueta(tab0, "Seleccione DISA:", 520);
@@ -79,21 +73,15 @@ frmconfigura::frmconfigura(QWidget* parent) : QDialog(parent) {
     etiqueta(tab3, "Seleccione DISA :", 520);
     DataCombo7 = lista(tab3, "DataCombo7", 480);
     etiqueta(tab3, "Establecimiento :", 1080);
-    Text1 = new QLineEdit(tab3);
-    Text1->setObjectName("Text1");
-    Text1->setGeometry(en(2760, 1040, 1400, 315));
+    Text1 = Control<QLineEdit>(tab3, "Text1", {}, EnTwips(2760, 1040, 1400, 315));
     Text1->setAlignment(Qt::AlignCenter);
     Text1->setReadOnly(true);
     ui::instalaCampo(Text1, {});
-    chameleonButton1 = new QPushButton(tab3);
-    chameleonButton1->setObjectName("chameleonButton1");
-    chameleonButton1->setGeometry(en(4260, 1000, 600, 400));
+    chameleonButton1 = Control<QPushButton>(tab3, "chameleonButton1", {}, EnTwips(4260, 1000, 600, 400));
     chameleonButton1->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     chameleonButton1->setToolTip("Buscar Establecimiento");
     chameleonButton1->setAutoDefault(false);
-    Text2 = new QLineEdit(tab3);
-    Text2->setObjectName("Text2");
-    Text2->setGeometry(en(2760, 1520, 5160, 315));
+    Text2 = Control<QLineEdit>(tab3, "Text2", {}, EnTwips(2760, 1520, 5160, 315));
     Text2->setReadOnly(true);
     Text2->setFrame(false);
     ui::pinta(Text2, palette().color(QPalette::Button));
@@ -104,7 +92,7 @@ frmconfigura::frmconfigura(QWidget* parent) : QDialog(parent) {
         b->setObjectName(name);
         b->setIcon(style()->standardIcon(icono));
         b->setAutoDefault(false);
-        b->setGeometry(en(x, 3420, 1455, 615));
+        b->setGeometry(EnTwips(x, 3420, 1455, 615));
         return b;
     };
     chameleonButton2 = boton("chameleonButton2", "Salir", QStyle::SP_DialogCloseButton, 240);

@@ -1,13 +1,14 @@
 #include "core/frmseguridad.h"
 
 #include "core/arranque.h"
+#include "core/controles.h"
 #include "core/globales.h"
 #include "core/modulo.h"
 #include "core/sesion.h"
 #include "platform/action.h"
 #include "platform/passwords.h"
 #include "platform/seams.h"
-#include "platform/vb.h"
+#include "platform/textnumber.h"
 #include "platform/widgets.h"
 
 #include <QApplication>
@@ -29,9 +30,7 @@ QFont tahoma() {
 }
 
 QLabel* etiqueta(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setGeometry(ui::twips(x), ui::twips(y), ui::twips(w), ui::twips(h));
+    auto* l = Control<QLabel>(parent, name, text, EnTwips(x, y, w, h));
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, Qt::white);
     l->setPalette(p);
@@ -76,12 +75,10 @@ frmseguridad::frmseguridad(QWidget* parent) : QDialog(parent) {
     Label2 = etiqueta(this, "Label2", QString::fromUtf8("Contraseña :"), 480, 1920, 1215, 255);
 
     auto caja = [this](const char* name, int y) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(name);
-        e->setGeometry(ui::twips(1800), ui::twips(y), ui::twips(2175), ui::twips(375));
+        auto* e = Control<QLineEdit>(this, name, {}, EnTwips(1800, y, 2175, 375));
         e->setFont(tahoma());
         QPalette p = e->palette();
-        p.setColor(QPalette::Text, ui::vbColor(0x00C58E1F));
+        p.setColor(QPalette::Text, ui::colorBgr(0x00C58E1F));
         e->setPalette(p);
         return e;
     };
@@ -91,9 +88,7 @@ frmseguridad::frmseguridad(QWidget* parent) : QDialog(parent) {
     txtclave->setEchoMode(QLineEdit::Password);
 
     auto boton = [this](const char* name, const QString& tip, int x) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(name);
-        b->setGeometry(ui::twips(x), ui::twips(2400), ui::twips(1215), ui::twips(495));
+        auto* b = Control<QPushButton>(this, name, {}, EnTwips(x, 2400, 1215, 495));
         b->setAutoDefault(false);
         b->setToolTip(tip);
         return b;
@@ -224,10 +219,10 @@ void frmseguridad::inicio() {
             gCodRed = valorPunto(s, "CCod_Red");
             gCodMRed = valorPunto(s, "CCod_MREC");
             gTipo = valorPunto(s, "CTipo");
-            gCodEst = qint64(vb::Val(valorPunto(s, "CCod_Est").toString()));
+            gCodEst = qint64(textnumber::Val(valorPunto(s, "CCod_Est").toString()));
             gTipoCopia = valorPunto(s, "CTipo");
             gPuntoDigitacion =
-                sesion::NombrePunto(gConexion, int(vb::Val(gTipo.toString())), gCodDisa, gCodRed, gCodMRed, gCodEst);
+                sesion::NombrePunto(gConexion, int(textnumber::Val(gTipo.toString())), gCodDisa, gCodRed, gCodMRed, gCodEst);
             hide();
             MuestraPrincipal();
             return;

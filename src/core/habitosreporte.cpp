@@ -1,6 +1,7 @@
 #include "core/habitosreporte.h"
 
 #include "core/globales.h"
+#include "core/jerarquia.h"
 #include "core/modulo.h"
 #include "platform/action.h"
 #include "platform/appfolder.h"
@@ -26,11 +27,7 @@ QString ArmaEtiquetaCombo(NivelLista nivel) {
         return "CASE WHEN MRECEST = '1' THEN CDes_MRed || ' - [Activo]' ELSE CDes_MRed || ' - [Inactivo]' END "
                "AS CDes_MRed1";
     case NivelLista::Establecimiento:
-        return "CASE CCodTEst WHEN '00' THEN CNom_EST "
-               "WHEN '01' THEN 'HOSP. ' || CNom_EST WHEN '02' THEN 'C.S. ' || CNom_EST "
-               "WHEN '03' THEN 'P.S. ' || CNom_EST WHEN '04' THEN 'INST. ' || CNom_EST END || "
-               "CASE WHEN CCodTEst = '00' THEN '' WHEN ESTCEST = '1' THEN ' - [Activo]' ELSE ' - [Inactivo]' END "
-               "AS CNom_Est1";
+        return jerarquia::EtiquetaEstablecimiento(jerarquia::Etiqueta::ConEstado) + " AS CNom_Est1";
     }
     return {};
 }

@@ -34,4 +34,15 @@ ResultSet Entradas(Database& db, Nivel nivel, const QVariantList& elegidos) {
     return {};
 }
 
+QString EtiquetaEstablecimiento(Etiqueta forma, const QString& tabla) {
+    const QString t = tabla.isEmpty() ? QString() : tabla + ".";
+    QString e = "CASE " + t + "CCodTEst WHEN '00' THEN '' WHEN '01' THEN 'HOSP. ' WHEN '02' THEN 'C.S. ' "
+                "WHEN '03' THEN 'P.S. ' WHEN '04' THEN 'INST. ' " +
+                (forma == Etiqueta::NombreSiempre ? "ELSE '' " : "") + "END || " + t + "CNom_EST";
+    if (forma == Etiqueta::ConEstado)
+        e += " || CASE WHEN " + t + "CCodTEst = '00' THEN '' WHEN " + t + "ESTCEST = '1' THEN ' - [Activo]' "
+             "ELSE ' - [Inactivo]' END";
+    return e;
+}
+
 }  // namespace jerarquia

@@ -23,4 +23,15 @@ ResultSet Establecimientos(Database& db, const QVariant& disa, const QVariant& r
 // (elegidos[0] the directorate, elegidos[1] the network...). Throws DbError.
 ResultSet Entradas(Database& db, Nivel nivel, const QVariantList& elegidos);
 
+// The establishment's name as the lists and listings show it, an SQL
+// expression over the columns of T_Establec (qualified by `tabla` when one is
+// given): the name after its type's short form, "HOSP. " for '01', "C.S. "
+// for '02', "P.S. " for '03', "INST. " for '04' and none for '00'.
+enum class Etiqueta {
+    Nombre,          // a type outside '00' to '04' gives Null
+    NombreSiempre,   // a type outside '00' to '04' gives the name alone
+    ConEstado        // as Nombre, then " - [Activo]" or " - [Inactivo]" (none for '00')
+};
+QString EtiquetaEstablecimiento(Etiqueta forma, const QString& tabla = QString());
+
 }  // namespace jerarquia

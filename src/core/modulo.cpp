@@ -7,7 +7,7 @@
 #include "platform/formats.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
-#include "platform/vb.h"
+#include "platform/textnumber.h"
 
 #include <QApplication>
 #include <QSysInfo>
@@ -58,7 +58,7 @@ QVariant DevuelveValor(Database& db, const QString& CampoClave, const QString& C
     QString sql = "Select " + CampoDevolver + " as Devolver From " + Tabla + " Where " + CampoClave + " = ?";
     QVariant clave;
     if (Tipo == 2) {
-        const double d = vb::Val(Valor);
+        const double d = textnumber::Val(Valor);
         if (d == double(qint64(d))) clave = qlonglong(d);
         else clave = d;
     } else {
@@ -94,7 +94,7 @@ void CreaDSN(QWidget* parent) {
 
 void ValidaDosis(const QString& carnet, const QString& dosis, const QDate& fechaVac, QWidget* parent) {
     gDosisErrada = false;
-    const qint64 d = qint64(vb::Val(dosis));
+    const qint64 d = qint64(textnumber::Val(dosis));
     int desde = 0, hasta = 0;
     if (d == 3) { desde = 30; hasta = 720; }
     else if (d == 2) { desde = 30; hasta = 360; }
@@ -106,7 +106,7 @@ void ValidaDosis(const QString& carnet, const QString& dosis, const QDate& fecha
     if (ultimas.isEmpty()) return;
     const QVariant ultimaDosis = ultimas[0]["NroDosis"];
     const QDate ultimaFecha = formats::dateFromDb(ultimas[0]["UltFecha"]);
-    const qint64 ultima = qint64(vb::Val(ultimaDosis.toString()));
+    const qint64 ultima = qint64(textnumber::Val(ultimaDosis.toString()));
 
     if (d != ultima + 1 && d != 3) {
         seams::sistema(parent,

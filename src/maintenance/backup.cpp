@@ -1,5 +1,6 @@
 #include "maintenance/backup.h"
 
+#include "core/controles.h"
 #include "core/globales.h"
 #include "maintenance/archivos.h"
 #include "maintenance/copias.h"
@@ -12,13 +13,8 @@
 
 Backup::Backup(QWidget* parent)
     : PantallaCopia(parent, "Backup", "BACKUP DE BASE DEDATOS", "Base de Datos:") {
-    CmdCopiaseguridad = new QPushButton("Crear Copia", this);
-    CmdCopiaseguridad->setObjectName("CmdCopiaseguridad");
-    CmdCopiaseguridad->setGeometry(160, 124, 110, 32);
-    CmdSalir = new QPushButton("&Salir", this);
-    CmdSalir->setObjectName("CmdSalir");
-    CmdSalir->setGeometry(290, 124, 110, 32);
-    for (QPushButton* b : {CmdCopiaseguridad, CmdSalir}) b->setAutoDefault(false);
+    CmdCopiaseguridad = Boton(this, "CmdCopiaseguridad", "Crear Copia", QRect(160, 124, 110, 32));
+    CmdSalir = Boton(this, "CmdSalir", "&Salir", QRect(290, 124, 110, 32));
 
     connect(CmdCopiaseguridad, &QPushButton::clicked, this, &Backup::CmdCopiaseguridad_Click);
     connect(CmdSalir, &QPushButton::clicked, this, &Backup::CmdSalir_Click);

@@ -5,6 +5,7 @@
 #include "maintenance/copias.h"
 #include "maintenance/reparacion.h"
 #include "platform/appfolder.h"
+#include "platform/scopeguard.h"
 #include "platform/settings.h"
 
 #include <QDir>
@@ -115,34 +116,30 @@ void CopiaComprobada(int fdOrigen, qint64 bytes, const QString& temporal) {
     ::unlink(ruta.constData());    // a leftover of an interrupted copy
     Descriptor copia(::open(ruta.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (copia.fd < 0) throw Falla(0, "No se pudo crear el archivo " + temporal + ": " + TextoDeError(errno));
-    try {
-        std::vector<char> a(static_cast<size_t>(kBloque)), b(static_cast<size_t>(kBloque));
-        ::posix_fadvise(fdOrigen, 0, 0, POSIX_FADV_SEQUENTIAL);
-        for (qint64 desde = 0; desde < bytes; desde += kBloque) {
-            const qint64 n = std::min(kBloque, bytes - desde);
-            leeTodo(fdOrigen, a.data(), n, desde, "de origen");
-            escribeTodo(copia.fd, a.data(), n, nombre);
-        }
-        if (::fsync(copia.fd) != 0)
-            throw Falla(0, "No se pudo escribir el archivo " + nombre + ": " + TextoDeError(errno));
+    auto borraCopia = onFailure([&ruta] { ::unlink(ruta.constData()); });
+    std::vector<char> a(static_cast<size_t>(kBloque)), b(static_cast<size_t>(kBloque));
+    ::posix_fadvise(fdOrigen, 0, 0, POSIX_FADV_SEQUENTIAL);
+    for (qint64 desde = 0; desde < bytes; desde += kBloque) {
+        const qint64 n = std::min(kBloque, bytes - desde);
+        leeTodo(fdOrigen, a.data(), n, desde, "de origen");
+        escribeTodo(copia.fd, a.data(), n, nombre);
+    }
+    if (::fsync(copia.fd) != 0)
+        throw Falla(0, "No se pudo escribir el archivo " + nombre + ": " + TextoDeError(errno));
 
-        // The proof: what the disk now holds under the temporary name is,
-        // byte for byte, what the source holds.
-        Descriptor leida(::open(ruta.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        struct stat st {};
-        if (leida.fd < 0 || ::fstat(leida.fd, &st) != 0)
-            throw Falla(0, "No se pudo leer la copia " + nombre + ": " + TextoDeError(errno));
-        if (qint64(st.st_size) != bytes) throw Falla(0, "La copia " + nombre + " no tiene el tamaño del original");
-        for (qint64 desde = 0; desde < bytes; desde += kBloque) {
-            const qint64 n = std::min(kBloque, bytes - desde);
-            leeTodo(fdOrigen, a.data(), n, desde, "de origen");
-            leeTodo(leida.fd, b.data(), n, desde, nombre);
-            if (std::memcmp(a.data(), b.data(), size_t(n)) != 0)
-                throw Falla(0, "La copia " + nombre + " no coincide con el original");
-        }
-    } catch (...) {
-        ::unlink(ruta.constData());
-        throw;
+    // The proof: what the disk now holds under the temporary name is,
+    // byte for byte, what the source holds.
+    Descriptor leida(::open(ruta.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (leida.fd < 0 || ::fstat(leida.fd, &st) != 0)
+        throw Falla(0, "No se pudo leer la copia " + nombre + ": " + TextoDeError(errno));
+    if (qint64(st.st_size) != bytes) throw Falla(0, "La copia " + nombre + " no tiene el tamaño del original");
+    for (qint64 desde = 0; desde < bytes; desde += kBloque) {
+        const qint64 n = std::min(kBloque, bytes - desde);
+        leeTodo(fdOrigen, a.data(), n, desde, "de origen");
+        leeTodo(leida.fd, b.data(), n, desde, nombre);
+        if (std::memcmp(a.data(), b.data(), size_t(n)) != 0)
+            throw Falla(0, "La copia " + nombre + " no coincide con el original");
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/appfolder.h"
 #include "platform/database.h"
 #include "platform/safefile.h"
+#include "platform/scopeguard.h"
 #include "platform/settings.h"
 
 #include <QDir>
@@ -166,18 +167,15 @@ void CopiaBaseDatos(Database& origen, const QString& destino, const QByteArray& 
         } catch (const DbError& e) {
             fallaMotor("No se pudo leer la base de datos", e);
         }
-        const int fd = ::open(QFile::encodeName(origen.path()).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) throw Falla(DbError::CantOpen, "No se pudo leer la base de datos: " + TextoDeError(errno));
-        struct stat st {};
-        const int leido = ::fstat(fd, &st);
-        try {
-            if (leido != 0) throw Falla(0, "No se pudo leer la base de datos: " + TextoDeError(errno));
-            CopiaComprobada(fd, qint64(st.st_size), temporal);
-        } catch (...) {
-            ::close(fd);
-            throw;
+        {
+            Descriptor base(::open(QFile::encodeName(origen.path()).constData(), O_RDONLY | O_CLOEXEC));
+            if (base.fd < 0)
+                throw Falla(DbError::CantOpen, "No se pudo leer la base de datos: " + TextoDeError(errno));
+            struct stat st {};
+            if (::fstat(base.fd, &st) != 0)
+                throw Falla(0, "No se pudo leer la base de datos: " + TextoDeError(errno));
+            CopiaComprobada(base.fd, qint64(st.st_size), temporal);
         }
-        ::close(fd);
         // The copy opens with the key it is meant to open with.
         Lectura prueba(temporal, clave);
     }
@@ -191,18 +189,14 @@ void CopiaBaseDatos(Database& origen, const QString& destino, const QByteArray& 
 void CompactaArchivo(const QString& path, const QByteArray& clave, const QString& rutaCompactada,
                      const QString& apartado) {
     QFile::remove(rutaCompactada);
-    try {
-        {
-            Database origen;
-            abre(origen, path, clave);
-            const QMap<QString, qint64> filas = exportaA(origen, rutaCompactada, clave, true);
-            verificaContra(origen, filas, rutaCompactada, clave);
-        }
-        ReemplazaArchivo(rutaCompactada, path, apartado);
-    } catch (...) {
-        QFile::remove(rutaCompactada);
-        throw;
+    auto borraCompactada = onFailure([&rutaCompactada] { QFile::remove(rutaCompactada); });
+    {
+        Database origen;
+        abre(origen, path, clave);
+        const QMap<QString, qint64> filas = exportaA(origen, rutaCompactada, clave, true);
+        verificaContra(origen, filas, rutaCompactada, clave);
     }
+    ReemplazaArchivo(rutaCompactada, path, apartado);
 }
 
 void ReparaArchivo(const QString& path, const QByteArray& clave) {
@@ -216,18 +210,14 @@ void ReparaArchivo(const QString& path, const QByteArray& clave) {
     }
     const QString reparada = path + ".reparada";
     QFile::remove(reparada);
-    try {
-        {
-            Database origen;
-            abre(origen, path, clave);
-            exportaA(origen, reparada, clave, false);
-        }
-        VerificaBaseDatos(reparada, clave, {});
-        ReemplazaArchivo(reparada, path);
-    } catch (...) {
-        QFile::remove(reparada);
-        throw;
+    auto borraReparada = onFailure([&reparada] { QFile::remove(reparada); });
+    {
+        Database origen;
+        abre(origen, path, clave);
+        exportaA(origen, reparada, clave, false);
     }
+    VerificaBaseDatos(reparada, clave, {});
+    ReemplazaArchivo(reparada, path);
 }
 
 void ReemplazaArchivo(const QString& nuevo, const QString& destino, const QString& apartado) {

@@ -1,5 +1,6 @@
 #include "maintenance/frmcompactar.h"
 
+#include "core/controles.h"
 #include "maintenance/copias.h"
 #include "maintenance/reparacion.h"
 #include "platform/appfolder.h"
@@ -24,14 +25,9 @@ frmCompactar::frmCompactar(QWidget* parent) : QDialog(parent) {
     Mensaje = m_panel.Mensaje;
     Label14 = m_panel.Label14;
 
-    Command1 = new QPushButton("&Ejecutar", this);
-    Command1->setObjectName("Command1");
-    Command1->setGeometry(70, 45, 100, 26);
-    CmdSalir = new QPushButton("&Salir", this);
-    CmdSalir->setObjectName("CmdSalir");
-    CmdSalir->setGeometry(70, 45, 100, 26);   // in the same place, never shown
+    Command1 = Boton(this, "Command1", "&Ejecutar", QRect(70, 45, 100, 26));
+    CmdSalir = Boton(this, "CmdSalir", "&Salir", QRect(70, 45, 100, 26));   // in the same place, never shown
     CmdSalir->setVisible(false);
-    for (QPushButton* b : {Command1, CmdSalir}) b->setAutoDefault(false);
 
     connect(Command1, &QPushButton::clicked, this, &frmCompactar::Command1_Click);
     connect(CmdSalir, &QPushButton::clicked, this, &frmCompactar::CmdSalir_Click);

@@ -1,5 +1,6 @@
 #include "maintenance/frmrestaurar.h"
 
+#include "core/controles.h"
 #include "core/globales.h"
 #include "core/arranque.h"
 #include "maintenance/copias.h"
@@ -15,17 +16,10 @@
 
 frmRestaurar::frmRestaurar(QWidget* parent)
     : PantallaCopia(parent, "frmRestaurar", "RESTAURAR BASE DE DATOS", "Restaurar en :") {
-    CmdRecuperar = new QPushButton("&Restaurar B.D.", this);
-    CmdRecuperar->setObjectName("CmdRecuperar");
-    CmdRecuperar->setGeometry(160, 124, 110, 32);
-    CmdSalir = new QPushButton("&Salir", this);
-    CmdSalir->setObjectName("CmdSalir");
-    CmdSalir->setGeometry(290, 124, 110, 32);
-    CmdCopiaseguridad = new QPushButton("Crear Copia", this);
-    CmdCopiaseguridad->setObjectName("CmdCopiaseguridad");
-    CmdCopiaseguridad->setGeometry(420, 124, 110, 32);
+    CmdRecuperar = Boton(this, "CmdRecuperar", "&Restaurar B.D.", QRect(160, 124, 110, 32));
+    CmdSalir = Boton(this, "CmdSalir", "&Salir", QRect(290, 124, 110, 32));
+    CmdCopiaseguridad = Boton(this, "CmdCopiaseguridad", "Crear Copia", QRect(420, 124, 110, 32));
     CmdCopiaseguridad->setVisible(false);
-    for (QPushButton* b : {CmdRecuperar, CmdSalir, CmdCopiaseguridad}) b->setAutoDefault(false);
 
     connect(CmdRecuperar, &QPushButton::clicked, this, &frmRestaurar::CmdRecuperar_Click);
     connect(CmdSalir, &QPushButton::clicked, this, &frmRestaurar::CmdSalir_Click);

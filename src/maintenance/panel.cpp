@@ -1,5 +1,6 @@
 #include "maintenance/panel.h"
 
+#include "core/controles.h"
 #include "platform/widgets.h"
 
 #include <QApplication>
@@ -11,12 +12,10 @@
 
 PanelProgreso creaPanel(QWidget* parent, const QRect& lugar, const QString& texto) {
     PanelProgreso p;
-    p.Mensaje = new QFrame(parent);
-    p.Mensaje->setObjectName("Mensaje");
+    p.Mensaje = Control<QFrame>(parent, "Mensaje", {}, lugar);
     p.Mensaje->setFrameShape(QFrame::Panel);
     p.Mensaje->setFrameShadow(QFrame::Raised);
-    p.Mensaje->setGeometry(lugar);
-    ui::pinta(p.Mensaje, ui::vbColor(0x0080FF80));
+    ui::pinta(p.Mensaje, ui::colorBgr(0x0080FF80));
     p.Label14 = new QLabel(texto, p.Mensaje);
     p.Label14->setObjectName("Label14");
     p.Label14->setAlignment(Qt::AlignCenter);

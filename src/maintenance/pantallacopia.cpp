@@ -1,5 +1,6 @@
 #include "maintenance/pantallacopia.h"
 
+#include "core/controles.h"
 #include "maintenance/copias.h"
 #include "platform/reloj.h"
 #include "platform/seams.h"
@@ -19,13 +20,9 @@ PantallaCopia::PantallaCopia(QWidget* parent, const QString& nombre, const QStri
     setObjectName(nombre);
     ui::preparaPantalla(this, titulo, 8400, 2700);   // wide enough for the database path
 
-    Label1 = new QLabel(etiqueta, this);
-    Label1->setObjectName("Label1");
-    Label1->setGeometry(12, 18, 100, 20);
+    Label1 = Control<QLabel>(this, "Label1", etiqueta, QRect(12, 18, 100, 20));
 
-    Text2 = new QLineEdit(this);
-    Text2->setObjectName("Text2");
-    Text2->setGeometry(116, 16, 432, 22);
+    Text2 = Control<QLineEdit>(this, "Text2", {}, QRect(116, 16, 432, 22));
     Text2->setReadOnly(true);
     ui::instalaCampo(Text2, {});
 

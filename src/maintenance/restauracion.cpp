@@ -8,6 +8,7 @@
 #include "maintenance/lectura.h"
 #include "platform/appfolder.h"
 #include "platform/database.h"
+#include "platform/scopeguard.h"
 #include "platform/settings.h"
 
 #include <QFile>
@@ -234,38 +235,33 @@ void Restaura(const QString& elegido) {
                                      QFileInfo(elegido).fileName() +
                                      QString::fromUtf8("-journal) y sin él la copia no está completa"));
     compruebaPrimeraPagina(archivo.fd, elegido, claveBd);
-    try {
-        CopiaComprobada(archivo.fd, bytes, nuevo);
-        compruebaCopia(nuevo, claveBd);
-
-        // No other program may be writing the database while it is
-        // replaced; a journal left by one that died is replayed by the
-        // engine here, before the file it belongs to goes.
-        if (gConexion.isOpen()) {
-            try {
-                Transaction nadieEscribe(gConexion);
-                nadieEscribe.rollback();
-            } catch (const DbError&) {
-                throw Falla(DbError::Busy, QString::fromUtf8("La base de datos está en uso por otro programa: ciérrelo "
-                                                           "e intente de nuevo"));
-            }
-        }
-        gConexion.close();
-        if (TieneDiario(bd))
-            throw Falla(DbError::Busy, QString::fromUtf8("La base de datos está en uso por otro programa: ciérrelo e "
-                                                       "intente de nuevo"));
-        ReemplazaArchivo(nuevo, bd, appfolder::file(kArchivoAnterior));
-    } catch (...) {
+    // A restore that fails leaves no half-made file behind and the program
+    // connected to the database it had; the failure already on its way says
+    // that the restore did not happen.
+    auto deshace = onFailure([&nuevo] {
         QFile::remove(nuevo);
-        if (!gConexion.isOpen()) {
-            try {
-                AbreConexion();
-            } catch (const std::exception&) {
-                // the failure already on its way says that the restore did not happen
-            }
+        if (!gConexion.isOpen()) AbreConexion();
+    });
+    CopiaComprobada(archivo.fd, bytes, nuevo);
+    compruebaCopia(nuevo, claveBd);
+
+    // No other program may be writing the database while it is
+    // replaced; a journal left by one that died is replayed by the
+    // engine here, before the file it belongs to goes.
+    if (gConexion.isOpen()) {
+        try {
+            Transaction nadieEscribe(gConexion);
+            nadieEscribe.rollback();
+        } catch (const DbError&) {
+            throw Falla(DbError::Busy, QString::fromUtf8("La base de datos está en uso por otro programa: ciérrelo "
+                                                       "e intente de nuevo"));
         }
-        throw;
     }
+    gConexion.close();
+    if (TieneDiario(bd))
+        throw Falla(DbError::Busy, QString::fromUtf8("La base de datos está en uso por otro programa: ciérrelo e "
+                                                   "intente de nuevo"));
+    ReemplazaArchivo(nuevo, bd, appfolder::file(kArchivoAnterior));
 }
 
 }  // namespace mantenimiento

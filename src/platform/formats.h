@@ -22,6 +22,6 @@ QString dbDate(const QDate& d);                // "2026-12-14"
 QDate dateFromDb(const QVariant& v);           // accepts "yyyy-MM-dd", "dd/MM/yyyy" and dates
 // A stored date shown as the short date; "" for Null.
 QString shortDateFromDb(const QVariant& v);
-// Dates inside report selection formulas and Jet-style literals: #mm/dd/yyyy#.
+// Dates inside report selection formulas and date literals: #mm/dd/yyyy#.
 QString hashDate(const QDate& d);
 }  // namespace formats

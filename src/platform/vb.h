@@ -1,11 +1,6 @@
-// vb.h — the two readings of a text as a number that the forms rely on.
+// vb.h — the earlier name of textnumber.h, for the files that still include
+// it; remove once none does.
 #pragma once
-#include <QString>
+#include "platform/textnumber.h"
 
-namespace vb {
-// The number that the text begins with: blanks are skipped, a sign, digits,
-// one decimal point and an exponent are read; 0 when it begins with anything else.
-double Val(const QString& text);
-// True when the whole text, trimmed, reads as a number.
-bool IsNumeric(const QString& text);
-}  // namespace vb
+namespace vb = textnumber;

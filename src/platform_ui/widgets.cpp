@@ -13,7 +13,7 @@
 
 namespace ui {
 
-QColor vbColor(quint32 bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+QColor colorBgr(quint32 bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 QColor focusColor() { return QColor(127, 255, 212); }
 
@@ -50,7 +50,7 @@ void pinta(QWidget* w, const QColor& background) {
 }
 
 void pintaEstado(QLineEdit* box) {
-    if (box->isReadOnly() || !box->isEnabled()) pinta(box, vbColor(kBloqueado));
+    if (box->isReadOnly() || !box->isEnabled()) pinta(box, colorBgr(kBloqueado));
     else if (box->hasFocus()) pinta(box, focusColor());
     else pinta(box, QApplication::palette().color(QPalette::Base));
 }
@@ -95,7 +95,7 @@ public:
         case QEvent::ReadOnlyChange:
         case QEvent::EnabledChange:
             if (ev->type() != QEvent::FocusOut && m_box->hasFocus() && !m_box->isReadOnly()) break;
-            if (m_box->isReadOnly() || !m_box->isEnabled()) pinta(m_box, vbColor(kBloqueado));
+            if (m_box->isReadOnly() || !m_box->isEnabled()) pinta(m_box, colorBgr(kBloqueado));
             else if (ev->type() == QEvent::FocusOut && m_campo.colorSalida.isValid()) pinta(m_box, m_campo.colorSalida);
             else pinta(m_box, QApplication::palette().color(QPalette::Base));
             break;
@@ -185,7 +185,7 @@ void preparaPantalla(QDialog* screen, const QString& caption, int widthTwips, in
     screen->setWindowTitle(caption);
     screen->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     screen->setFixedSize(twips(widthTwips), twips(heightTwips));
-    pinta(screen, vbColor(kFondoPantalla));
+    pinta(screen, colorBgr(kFondoPantalla));
     centra(screen);
 }
 

@@ -1,6 +1,6 @@
-// widgets.h — the forms' conventions on Qt widgets: colours given as VB
-// &H00BBGGRR& values, twips, the field behaviour of text boxes, and the
-// Windows virtual-key codes that the key rules name.
+// widgets.h — the forms' conventions on Qt widgets: colours given as
+// &H00BBGGRR& values (blue, green and red bytes), twips, the field behaviour
+// of text boxes, and the Windows virtual-key codes that the key rules name.
 #pragma once
 #include <QColor>
 #include <QString>
@@ -13,7 +13,8 @@ class QWidget;
 
 namespace ui {
 
-QColor vbColor(quint32 bgr);                  // &H00BBGGRR& -> QColor
+QColor colorBgr(quint32 bgr);                 // &H00BBGGRR& -> QColor
+inline QColor vbColor(quint32 bgr) { return colorBgr(bgr); }    // the earlier name; remove once unused
 inline int twips(int t) { return t / 15; }    // twips -> pixels
 
 inline constexpr quint32 kFondoPantalla = 0x00FDFDE6;   // screens' background

@@ -1,6 +1,7 @@
 #include "queries/carnets.h"
 
-#include "platform/vb.h"
+#include "core/jerarquia.h"
+#include "platform/textnumber.h"
 
 namespace carnets {
 
@@ -8,7 +9,7 @@ QString RellenaCarnet(const QString& texto) { return (QString(kLargoDigitos, '0'
 
 bool HayCarnet(const QString& digitos) {
     const QString t = digitos.trimmed();
-    return !t.isEmpty() && vb::Val(t) > 0;
+    return !t.isEmpty() && textnumber::Val(t) > 0;
 }
 
 QString CarnetNuevo(const QString& acronimo, const QString& digitos) { return acronimo + RellenaCarnet(digitos); }
@@ -42,13 +43,6 @@ Vista vistaDe(Por por, Jornada jornada) {
     return v;
 }
 
-// The establishment's name of a duplicates row: prefixed by its type, without
-// a status; a type outside "00" to "04" gives no name.
-const char* kEtiquetaEstablecimiento =
-    "CASE e.CCodTEst WHEN '02' THEN 'C.S. ' || e.CNom_EST WHEN '03' THEN 'P.S. ' || e.CNom_EST "
-    "WHEN '00' THEN e.CNom_EST WHEN '01' THEN 'HOSP. ' || e.CNom_EST WHEN '04' THEN 'INST. ' || e.CNom_EST "
-    "END";
-
 // One of the two selections of a statement.
 QString seleccion(Columnas columnas, Origen origen, const Vista* vista, const QString& condicion) {
     // a column of the row, or of the view when the view groups by it
@@ -59,7 +53,8 @@ QString seleccion(Columnas columnas, Origen origen, const Vista* vista, const QS
     };
     QString establecimiento;
     if (origen == Origen::Fuera) establecimiento = "i.CDesIns";
-    else if (vista) establecimiento = kEtiquetaEstablecimiento;
+    // a duplicates row: the name prefixed by its type, without a status
+    else if (vista) establecimiento = jerarquia::EtiquetaEstablecimiento(jerarquia::Etiqueta::Nombre, "e");
     else establecimiento = "e.CNom_EST";
 
     QStringList campos;
@@ -206,6 +201,10 @@ ResultadoCorreccion GrabaCorreccion(Database& db, const Correccion& c, const std
                               QVariantList{c.carnetNuevo, c.nombres, c.apellidos} + clave);
     t.commit();
     return {ResultadoCorreccion::Hecha, {}, filas};
+}
+
+ResultSet Acronimos(Database& db) {
+    return db.query("SELECT CCod_DISA, CAcro_DISA FROM T_DISAS WHERE DISCEST = '1' ORDER BY CAcro_DISA");
 }
 
 }  // namespace carnets

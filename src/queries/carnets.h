@@ -95,4 +95,8 @@ QString CarnetNuevo(const QString& acronimo, const QString& digitos);
 // Nothing changes unless the result is Hecha.
 ResultadoCorreccion GrabaCorreccion(Database& db, const Correccion& c, const std::function<bool()>& aceptaDosis);
 
+// The active directorates' codes and acronyms, by acronym: the lists of a
+// card's acronym.
+ResultSet Acronimos(Database& db);
+
 }  // namespace carnets

@@ -1,5 +1,6 @@
 #include "queries/frmConsultaCarnet.h"
 
+#include "core/controles.h"
 #include "core/globales.h"
 #include "core/habitosreporte.h"
 #include "core/modulo.h"
@@ -20,48 +21,28 @@
 
 using namespace carnets;
 
-namespace {
-
-template <class T>
-T* control(QWidget* parent, const char* nombre, const QRect& r) {
-    T* w = new T(parent);
-    w->setObjectName(nombre);
-    w->setGeometry(r);
-    return w;
-}
-
-QLabel* etiqueta(QWidget* parent, const char* nombre, const QString& texto, const QRect& r) {
-    auto* l = control<QLabel>(parent, nombre, r);
-    l->setText(texto);
-    return l;
-}
-
-}  // namespace
-
 frmConsultaCarnet::frmConsultaCarnet(QWidget* parent)
     : PantallaCarnets("frmConsultaCarnet", "MODIFICACION DE CARNETS", Columnas::Correccion, 13245, 8175,
                       "&Consultar", parent) {
     const int fila = DataGrid1->geometry().bottom() + 10;
-    Label7 = etiqueta(this, "Label7", "Nombres:", QRect(12, fila, 64, 24));
-    txtNombres = control<QLineEdit>(this, "txtNombres", QRect(78, fila, 230, 24));
+    Label7 = Control<QLabel>(this, "Label7", "Nombres:", QRect(12, fila, 64, 24));
+    txtNombres = Control<QLineEdit>(this, "txtNombres", {}, QRect(78, fila, 230, 24));
     txtNombres->setMaxLength(50);
-    Label8 = etiqueta(this, "Label8", "Apellidos :", QRect(320, fila, 72, 24));
-    TxtApellidos = control<QLineEdit>(this, "TxtApellidos", QRect(394, fila, 230, 24));
+    Label8 = Control<QLabel>(this, "Label8", "Apellidos :", QRect(320, fila, 72, 24));
+    TxtApellidos = Control<QLineEdit>(this, "TxtApellidos", {}, QRect(394, fila, 230, 24));
     TxtApellidos->setMaxLength(50);
-    Label5 = etiqueta(this, "Label5", QString::fromUtf8("Nº Carnet :"), QRect(636, fila, 72, 24));
-    DataCombo2 = control<QComboBox>(this, "DataCombo2", QRect(710, fila, 66, 24));
+    Label5 = Control<QLabel>(this, "Label5", QString::fromUtf8("Nº Carnet :"), QRect(636, fila, 72, 24));
+    DataCombo2 = Control<QComboBox>(this, "DataCombo2", {}, QRect(710, fila, 66, 24));
     // a row's acronym is shown even when its directorate is not in the list
     DataCombo2->setEditable(true);
     DataCombo2->setInsertPolicy(QComboBox::NoInsert);
-    TxtCarnet = control<QLineEdit>(this, "TxtCarnet", QRect(780, fila, 90, 24));
+    TxtCarnet = Control<QLineEdit>(this, "TxtCarnet", {}, QRect(780, fila, 90, 24));
     TxtCarnet->setMaxLength(kLargoDigitos);
     InstalaCaja(txtNombres, Caja::Mayusculas);
     InstalaCaja(TxtApellidos, Caja::Mayusculas);
 
     Label6->move(Label6->x(), fila + 40);
-    chameleonButton4 = control<QPushButton>(this, "chameleonButton4", QRect(width() - 366, chameleonButton2->y(), 110, 36));
-    chameleonButton4->setText("&Grabar");
-    chameleonButton4->setAutoDefault(false);
+    chameleonButton4 = Boton(this, "chameleonButton4", "&Grabar", QRect(width() - 366, chameleonButton2->y(), 110, 36));
     chameleonButton4->setEnabled(false);
     // the Tab order follows the screen: search, grid, edit row, buttons
     setTabOrder(DataGrid1, txtNombres);
@@ -87,8 +68,7 @@ void frmConsultaCarnet::load() {
     LimpiaCarnet();
     sigueFilaElegida();
     ui::runAction(this, [this] {
-        const ResultSet disas =
-            gConexion.query("SELECT CCod_DISA, CAcro_DISA FROM T_DISAS WHERE DISCEST = '1' ORDER BY CAcro_DISA");
+        const ResultSet disas = Acronimos(gConexion);
         if (!disas.isEmpty()) LlenaCombo(DataCombo2, disas);
     });
 }

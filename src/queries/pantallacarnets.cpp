@@ -5,6 +5,7 @@
 #include "core/habitosreporte.h"
 #include "platform/action.h"
 #include "platform/rowsmodel.h"
+#include "platform/scopeguard.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
 #include "queries/cajascarnet.h"
@@ -123,7 +124,7 @@ PantallaCarnets::PantallaCarnets(const char* nombre, const QString& titulo, Colu
     sans.setItalic(true);
     Label6->setFont(sans);
     QPalette rojo = Label6->palette();
-    rojo.setColor(QPalette::WindowText, ui::vbColor(0x000000C0));
+    rojo.setColor(QPalette::WindowText, ui::colorBgr(0x000000C0));
     Label6->setPalette(rojo);
 
     chameleonButton1 = Control<QPushButton>(this, "chameleonButton1", "&Salir", QRect(12, abajo, 110, 36));
@@ -158,8 +159,7 @@ void PantallaCarnets::load() {
     chameleonButton3->setEnabled(false);
     m_guardada = {};
     ui::runAction(this, [this] {
-        const ResultSet disas =
-            gConexion.query("SELECT CCod_DISA, CAcro_DISA FROM T_DISAS WHERE DISCEST = '1' ORDER BY CAcro_DISA");
+        const ResultSet disas = carnets::Acronimos(gConexion);
         if (!disas.isEmpty()) LlenaCombo(DataCombo1, disas);
     });
 }
@@ -266,12 +266,8 @@ bool PantallaCarnets::muestraFilas(const Sentencia& s) {
     avance(40);
     ResultSet filas;
     if (!ui::runAction(this, [&] {
-            try {
-                filas = gConexion.query(s.sql, s.valores);
-            } catch (...) {
-                ocultaProgreso();
-                throw;
-            }
+            auto oculta = onFailure([this] { ocultaProgreso(); });
+            filas = gConexion.query(s.sql, s.valores);
         }))
         return false;
     avance(70);

@@ -2,6 +2,7 @@
 #include "registration/campana_comun.h"
 
 #include "core/busqueda.h"
+#include "core/controles.h"
 #include "core/modulo.h"
 #include "platform/formats.h"
 #include "platform/widgets.h"
@@ -22,7 +23,7 @@
 
 namespace campana {
 
-QRect Lugar(int x, int y, int w, int h) { return QRect(ui::twips(x), ui::twips(y), ui::twips(w), ui::twips(h)); }
+QRect Lugar(int x, int y, int w, int h) { return EnTwips(x, y, w, h); }
 
 QFont FuenteCaja() { return QFont("Arial Unicode MS", 8, QFont::Bold); }
 
@@ -31,17 +32,13 @@ QColor ColorVentana() { return QApplication::palette().color(QPalette::Base); }
 namespace {
 
 QLabel* etiqueta(QDialog* d, const char* name, const QString& text, const QRect& r) {
-    auto* l = new QLabel(text, d);
-    l->setObjectName(name);
-    l->setGeometry(r);
+    auto* l = Control<QLabel>(d, name, text, r);
     l->setFont(QFont("Arial", 8));
     return l;
 }
 
 QLineEdit* caja(QDialog* d, const char* name, const QRect& r, int largo, bool centrada = true) {
-    auto* e = new QLineEdit(d);
-    e->setObjectName(name);
-    e->setGeometry(r);
+    auto* e = Control<QLineEdit>(d, name, {}, r);
     e->setFont(FuenteCaja());
     if (largo > 0) e->setMaxLength(largo);
     if (centrada) e->setAlignment(Qt::AlignCenter);
@@ -49,9 +46,7 @@ QLineEdit* caja(QDialog* d, const char* name, const QRect& r, int largo, bool ce
 }
 
 QPushButton* boton(QDialog* d, const char* name, const QString& text, const QRect& r) {
-    auto* b = new QPushButton(text, d);
-    b->setObjectName(name);
-    b->setGeometry(r);
+    auto* b = Control<QPushButton>(d, name, text, r);
     b->setAutoDefault(false);
     return b;
 }
@@ -65,9 +60,7 @@ ControlesCabecera ConstruyeCabecera(QDialog* d, int anchoInstitucion) {
     c.txtestablecimiento = caja(d, "txtestablecimiento", Lugar(3480, 120, 3495, 330), 0, false);
     c.txtestablecimiento->setReadOnly(true);
     c.chameleonButton3 = boton(d, "chameleonButton3", "&E", Lugar(7080, 120, 615, 315));
-    c.Check1 = new QCheckBox("&DORVA", d);
-    c.Check1->setObjectName("Check1");
-    c.Check1->setGeometry(Lugar(120, 120, 855, 255));
+    c.Check1 = Control<QCheckBox>(d, "Check1", "&DORVA", Lugar(120, 120, 855, 255));
     c.Check1->setChecked(true);
     c.Check1->setEnabled(false);
     c.Check1->hide();
@@ -80,16 +73,12 @@ ControlesCabecera ConstruyeCabecera(QDialog* d, int anchoInstitucion) {
     c.Text3->setFont(QFont("Arial Unicode MS", 12, QFont::Bold));
 
     c.Label1 = etiqueta(d, "Label1", QString::fromUtf8("Tipo de Institución :"), Lugar(120, 480, 1935, 255));
-    c.DataComboInst = new QComboBox(d);
-    c.DataComboInst->setObjectName("DataComboInst");
-    c.DataComboInst->setGeometry(Lugar(2520, 480, anchoInstitucion, 330));
+    c.DataComboInst = Control<QComboBox>(d, "DataComboInst", {}, Lugar(2520, 480, anchoInstitucion, 330));
     c.DataComboInst->setFont(QFont("Arial", 8));   // the labels' font: the whole placeholder fits
     c.DataComboInst->setPlaceholderText(QString::fromUtf8("-- Seleccione un Tipo de Institución --"));
 
     c.Label5 = etiqueta(d, "Label5", QString::fromUtf8("Fecha de Vacunación :"), Lugar(120, 840, 1935, 255));
-    c.DTPicker1 = new QDateEdit(d);
-    c.DTPicker1->setObjectName("DTPicker1");
-    c.DTPicker1->setGeometry(Lugar(2520, 840, 1815, 375));
+    c.DTPicker1 = Control<QDateEdit>(d, "DTPicker1", {}, Lugar(2520, 840, 1815, 375));
     c.DTPicker1->setCalendarPopup(true);
     c.DTPicker1->setDisplayFormat(formats::kShortDate);
     c.DTPicker1->setFont(QFont("Century Gothic", 11, QFont::Bold));
@@ -118,9 +107,7 @@ QLabel* LineaAviso(QDialog* d, const char* name, int y) {
 }
 
 QTableWidget* NuevaGrilla(QDialog* d, const QRect& r) {
-    auto* g = new QTableWidget(d);
-    g->setObjectName("Grid1");
-    g->setGeometry(r);
+    auto* g = Control<QTableWidget>(d, "Grid1", {}, r);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionMode(QAbstractItemView::NoSelection);
     g->verticalHeader()->hide();
@@ -158,7 +145,7 @@ QLineEdit* NuevoEditor(QDialog* d) {
     auto* e = new QLineEdit(d);
     e->setObjectName("Text7");
     e->setFont(FuenteCaja());
-    ui::pinta(e, ui::vbColor(0x00C0E0FF));
+    ui::pinta(e, ui::colorBgr(0x00C0E0FF));
     // Only typed keys reach the cell: a pasted text would be written by the
     // keys that write the editor's text as it stands.
     ui::bloqueaPegado(e);

@@ -2,6 +2,7 @@
 #include "registration/frmcampanaKELTO.h"
 
 #include "core/arranque.h"
+#include "core/controles.h"
 #include "core/globales.h"
 #include "core/modulo.h"
 #include "platform/action.h"
@@ -9,6 +10,7 @@
 #include "platform/seams.h"
 #include "platform/widgets.h"
 #include "registration/campana_comun.h"
+#include "registration/datos_registro.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -67,9 +69,7 @@ void frmcampañaKELTO::construyeGrilla() {
 
 void frmcampañaKELTO::construyeBotones() {
     auto boton = [this](const char* name, const QString& text, int x, int y = 8520, int w = 1215) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setGeometry(Lugar(x, y, w, 375));
+        auto* b = Control<QPushButton>(this, name, text, Lugar(x, y, w, 375));
         b->setAutoDefault(false);
         return b;
     };
@@ -121,15 +121,16 @@ void frmcampañaKELTO::conecta() {
 
 void frmcampañaKELTO::load() {
     ui::runAction(this, [&] {
-        MaxCoMorbilidad = gConexion.scalar("select max(CCod_CoMor) from T_CoMorbilidad").toInt();
-        MaxGrupoRiesgo = gConexion.scalar("select max(CCod_GRi) from T_GrpoRi").toInt();
+        const registro::Topes topes = registro::LeeTopes(gConexion);
+        MaxCoMorbilidad = topes.maxCoMorbilidad;
+        MaxGrupoRiesgo = topes.maxGrupoRiesgo;
         // Set again at every opening: without an active period there is no lower bound.
-        const QVariant inicio = gConexion.scalar("SELECT DFInicio FROM T_Jornada WHERE BActivo = 1 ORDER BY CCod_Jor");
+        const QVariant inicio = registro::InicioJornadaActiva(gConexion);
         FechaInicioJornada.reset();
         if (inicio.isValid() && !inicio.isNull()) FechaInicioJornada = formats::dateFromDb(inicio);
 
         DataComboInst->clear();
-        for (const Row& r : gConexion.query("SELECT * FROM T_Institucion order by CCod_INS"))
+        for (const Row& r : registro::Instituciones(gConexion))
             DataComboInst->addItem(r.text("CDes_INS"), r.text("CCod_INS"));
         Label7->clear();
         DataComboInst->setCurrentIndex(-1);
@@ -157,7 +158,7 @@ void frmcampañaKELTO::load() {
         Check1->setEnabled(false);
         BLOQUEA();
         Check2->hide();
-        for (QLineEdit* e : {Text5, txtestablecimiento, txtsupervisor}) ui::pinta(e, ui::vbColor(ui::kBloqueado));
+        for (QLineEdit* e : {Text5, txtestablecimiento, txtsupervisor}) ui::pinta(e, ui::colorBgr(ui::kBloqueado));
         chameleonButton6->setEnabled(true);
         chameleonButton7->setEnabled(true);
         chameleonButton12->setEnabled(true);

@@ -4,6 +4,7 @@
 
 #include "core/arranque.h"
 #include "core/busqueda.h"
+#include "core/controles.h"
 #include "core/globales.h"
 #include "core/modulo.h"
 #include "platform/action.h"
@@ -11,6 +12,7 @@
 #include "platform/seams.h"
 #include "platform/widgets.h"
 #include "registration/campana_comun.h"
+#include "registration/datos_registro.h"
 #include "registration/formulario_guardado.h"
 #include "registration/reglas.h"
 
@@ -105,17 +107,13 @@ void frmcampañaKELTO_D1::construyeGrilla() {
     Text7 = campana::NuevoEditor(this);
     Text7->installEventFilter(this);
 
-    DataGrid1 = new QTableView(this);
-    DataGrid1->setObjectName("DataGrid1");
-    DataGrid1->setGeometry(Lugar(600, 4920, 4000, 1500));
+    DataGrid1 = Control<QTableView>(this, "DataGrid1", {}, Lugar(600, 4920, 4000, 1500));
     DataGrid1->hide();
 }
 
 void frmcampañaKELTO_D1::construyeBotones() {
     auto boton = [this](const char* name, const QString& text, int x, int w = 1215) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setGeometry(Lugar(x, 8520, w, 375));
+        auto* b = Control<QPushButton>(this, name, text, Lugar(x, 8520, w, 375));
         b->setAutoDefault(false);
         return b;
     };
@@ -133,9 +131,7 @@ void frmcampañaKELTO_D1::construyeBotones() {
         const QRect r = chameleonButton5->geometry();
         chameleonButton5->setGeometry(r.right() + 1 - ancho, r.top(), ancho, r.height());
     }
-    chameleonButton11 = new QPushButton(this);
-    chameleonButton11->setObjectName("chameleonButton11");
-    chameleonButton11->setGeometry(Lugar(2400, 8400, 495, 375));
+    chameleonButton11 = Control<QPushButton>(this, "chameleonButton11", {}, Lugar(2400, 8400, 495, 375));
     chameleonButton11->setAutoDefault(false);
     chameleonButton11->hide();
     // Nothing is started or saved here: both buttons stay hidden, disabled and
@@ -170,11 +166,12 @@ void frmcampañaKELTO_D1::conecta() {
 
 void frmcampañaKELTO_D1::load() {
     ui::runAction(this, [&] {
-        MaxCoMorbilidad = gConexion.scalar("select max(CCod_CoMor) from T_CoMorbilidad").toInt();
-        MaxGrupoRiesgo = gConexion.scalar("select max(CCod_GRi) from T_GrpoRi").toInt();
+        const registro::Topes topes = registro::LeeTopes(gConexion);
+        MaxCoMorbilidad = topes.maxCoMorbilidad;
+        MaxGrupoRiesgo = topes.maxGrupoRiesgo;
 
         DataComboInst->clear();
-        for (const Row& r : gConexion.query("SELECT * FROM T_Institucion order by CCod_INS"))
+        for (const Row& r : registro::Instituciones(gConexion))
             DataComboInst->addItem(r.text("CDes_INS"), r.text("CCod_INS"));
         DataComboInst->setCurrentIndex(-1);
 
@@ -194,7 +191,7 @@ void frmcampañaKELTO_D1::load() {
         txtcodigo->setReadOnly(false);
         txtestablecimiento->setReadOnly(true);
         for (QLineEdit* b : {Text3, Text4, Text5, txtcodigo, txtestablecimiento, TxtDni, txtsupervisor})
-            ui::pinta(b, ui::vbColor(ui::kBloqueado));
+            ui::pinta(b, ui::colorBgr(ui::kBloqueado));
 
         for (QWidget* w : {static_cast<QWidget*>(chameleonButton2), static_cast<QWidget*>(chameleonButton3),
                            static_cast<QWidget*>(chameleonButton8), static_cast<QWidget*>(chameleonButton9),
@@ -221,9 +218,7 @@ void frmcampañaKELTO_D1::load() {
         if (gTipo.toString() == QLatin1String("4")) {
             txtcodigo->setText(QString::number(gCodEst));
             txtestablecimiento->setText(gPuntoDigitacion.toString());
-            if (auto e = gConexion.queryOne("SELECT CCod_Dpto, CCOD_PROV, CCOD_DIST FROM T_Establec WHERE CCod_Est = ?",
-                                            {gCodEst}))
-                UbigeoEstablecimiento = e->text("CCod_Dpto") + e->text("CCOD_PROV") + e->text("CCOD_DIST");
+            if (auto ubigeo = registro::UbigeoEstablecimiento(gConexion, gCodEst)) UbigeoEstablecimiento = *ubigeo;
         }
         vaciaGrilla();
         FormateaGrilla();
@@ -513,7 +508,7 @@ void frmcampañaKELTO_D1::chameleonButton8_Click() {
     for (QLineEdit* b : {TxtDni, txtsupervisor, Text3, Text4, Text5, txtcodigo, txtestablecimiento}) b->clear();
     DataComboInst->setCurrentIndex(-1);
     chameleonButton11->setEnabled(false);
-    for (QLineEdit* b : {TxtDni, txtcodigo, Text3, Text4}) ui::pinta(b, ui::vbColor(ui::kBloqueado));
+    for (QLineEdit* b : {TxtDni, txtcodigo, Text3, Text4}) ui::pinta(b, ui::colorBgr(ui::kBloqueado));
     ponCargado(std::nullopt);
 }
 

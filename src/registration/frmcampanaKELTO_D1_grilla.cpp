@@ -84,7 +84,7 @@ void frmcampañaKELTO_D1::pintaCelda(int fila, int col, quint32 color) {
     auto* item = Grid1->item(fila - 1, col);
     if (!item) return;
     item->setData(kRolColor, color);
-    item->setBackground(ui::vbColor(color));
+    item->setBackground(ui::colorBgr(color));
 }
 
 quint32 frmcampañaKELTO_D1::colorCelda(int fila, int col) const {

@@ -9,7 +9,7 @@
 #include "core/modulo.h"
 #include "platform/action.h"
 #include "platform/seams.h"
-#include "platform/vb.h"
+#include "platform/textnumber.h"
 #include "platform/widgets.h"
 #include "registration/campana_comun.h"
 
@@ -40,7 +40,7 @@ bool frmcampañaKELTO::Text3_Enter() {
 // The name of a typed establishment code. Code 0 stands for all the
 // establishments and is no establishment of a formulario.
 std::optional<QString> frmcampañaKELTO::nombreEstablecimiento(const QString& codigo) const {
-    if (vb::Val(codigo) <= 0) return std::nullopt;
+    if (textnumber::Val(codigo) <= 0) return std::nullopt;
     const QVariant v = DevuelveValor("CCod_Est", "CNom_Est", "T_Establec", codigo, 2);
     if (SinFila(v)) return std::nullopt;
     return v.toString();

@@ -10,9 +10,10 @@
 #include "platform/action.h"
 #include "platform/formats.h"
 #include "platform/seams.h"
-#include "platform/vb.h"
+#include "platform/textnumber.h"
 #include "platform/widgets.h"
 #include "registration/campana_comun.h"
+#include "registration/datos_registro.h"
 #include "registration/grabacion.h"
 
 
@@ -65,8 +66,8 @@ void frmcampañaKELTO::CargaFormulario() {
     const QString est = ClaveFija ? QString::number(ClaveFija->codEst) : txtcodigo->text().trimmed();
     const QDate fecha = DTPicker1->date();
     std::optional<FormularioGuardado> guardado;
-    if (vb::IsNumeric(nro) && vb::IsNumeric(est))
-        guardado = LeeFormularioGuardado(gConexion, vb::Val(nro), qlonglong(vb::Val(est)), fecha, "CNomUbi1");
+    if (textnumber::IsNumeric(nro) && textnumber::IsNumeric(est))
+        guardado = LeeFormularioGuardado(gConexion, textnumber::Val(nro), qlonglong(textnumber::Val(est)), fecha, "CNomUbi1");
     if (!guardado) {
         seams::sistema(this, QString::fromUtf8(" No existe datos para el Número de formulario y establecimiento "
                                                ", verifique...!!!"));
@@ -109,7 +110,7 @@ void frmcampañaKELTO::CargaFormulario() {
         ponCelda(k, ColCoMor, r.coMor);
         ponCelda(k, ColMarca, "1");
     }
-    FormularioCargado = ClaveFormulario{qint64(vb::Val(est)), Text3->text(), fecha};
+    FormularioCargado = ClaveFormulario{qint64(textnumber::Val(est)), Text3->text(), fecha};
     ClaveFija = FormularioCargado;
     bloqueaClave(true);
     chameleonBGrabar->setEnabled(true);
@@ -144,12 +145,12 @@ void frmcampañaKELTO::chameleonButton6_Click() {
 
 void frmcampañaKELTO::chameleonButton7_Click() {
     ui::runAction(this, [this] {
-        if (gConexion.scalar("SELECT count(*) FROM Integrante").toLongLong() == 0) {
+        if (!registro::HaySupervisores(gConexion)) {
             seams::sistema(this, "No se puede registrar datos, porque falta registrar a los Supervisores, "
                                  "registrelos...!!!");
             return;
         }
-        if (gConexion.scalar("SELECT count(*) FROM T_Vacunador").toLongLong() == 0) {
+        if (!registro::HayVacunadores(gConexion)) {
             seams::sistema(this, "No se puede registrar datos, porque falta registrar a los Vacunadores, "
                                  "registrelos...!!!");
             return;

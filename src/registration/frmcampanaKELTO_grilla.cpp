@@ -101,7 +101,7 @@ void frmcampañaKELTO::asegurFilas(int filas) {
             auto* it = new QTableWidgetItem(c == ColOrden ? QStringLiteral("00") : QString());
             it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             if (c == ColEdadM || c == ColDosis) it->setTextAlignment(Qt::AlignCenter);
-            it->setBackground(ui::vbColor(colorFila(r)));
+            it->setBackground(ui::colorBgr(colorFila(r)));
             Grid1->setItem(r - 1, c, it);
         }
     }
@@ -117,7 +117,7 @@ void frmcampañaKELTO::ponCelda(int fila, int col, const QString& texto) {
 }
 
 void frmcampañaKELTO::pintaCelda(int fila, int col, quint32 color) {
-    if (QTableWidgetItem* it = Grid1->item(fila - 1, col)) it->setBackground(ui::vbColor(color));
+    if (QTableWidgetItem* it = Grid1->item(fila - 1, col)) it->setBackground(ui::colorBgr(color));
 }
 
 quint32 frmcampañaKELTO::colorCelda(int fila, int col) const {

@@ -3,7 +3,7 @@
 
 #include "platform/database.h"
 #include "platform/formats.h"
-#include "platform/vb.h"
+#include "platform/textnumber.h"
 #include "registration/formulario_guardado.h"
 #include "registration/grabacion.h"
 #include "registration/valores_grilla.h"
@@ -22,7 +22,7 @@ const QString kIngresadoAnteriormente =
     QStringLiteral("Este DNI y el Orden (Hijo) ya fueron ingresados anteriormente en el formulario:");
 const QString kDatosVacios = QStringLiteral(" No se puede Guardar por que existe datos vacíos, verifique...!!!");
 
-double Val(const QString& s) { return vb::Val(s); }
+double Val(const QString& s) { return textnumber::Val(s); }
 
 // A person as Registro keeps it: the document and the child order, each
 // compared on its own so that the lookups use the index on both.
@@ -277,7 +277,7 @@ Veredicto ReglaEdad(Consultas& q, const FilaGrid& f, int columna, const QString&
 
 Veredicto ReglaMesGes(const FilaGrid& f, const QString& texto) {
     const QString t = texto.trimmed();
-    if (vb::IsNumeric(t) && (Val(t) < 4 || Val(t) > 9))
+    if (textnumber::IsNumeric(t) && (Val(t) < 4 || Val(t) > 9))
         return MensajeCelda(
             QStringLiteral("El valor para los meses de gestación no es el correcto, verifique...!!!"), texto);
     if (!t.isEmpty()) {
@@ -305,7 +305,7 @@ Veredicto ReglaMesGes(const FilaGrid& f, const QString& texto) {
 Veredicto ReglaDosis(Consultas& q, const FilaGrid& f, const QString& texto, int diasEntreDosis, bool enCargadas) {
     const QString t = texto.trimmed();
     if (t.isEmpty()) return MensajeCelda(QStringLiteral("Debe registrar un valor válido para la Dosis aplicada"), texto);
-    if (vb::IsNumeric(t) && Val(t) != 1 && Val(t) != 2)
+    if (textnumber::IsNumeric(t) && Val(t) != 1 && Val(t) != 2)
         return MensajeCelda(QStringLiteral("Debe registrar un valor válido para la Dosis aplicada, verifique...!!!"),
                             texto);
     if (t == QLatin1String("2")) {
@@ -342,7 +342,7 @@ Veredicto ReglaRiesgo(const FilaGrid& f, const QString& texto, int maxGrupoRiesg
     if (t.isEmpty())
         return MensajeCelda(QStringLiteral("Debe ingresar un valor para el código de Población en Riesgo"), texto);
     const double riesgo = Val(t);
-    if (vb::IsNumeric(t) && (riesgo == 0 || riesgo > maxGrupoRiesgo))
+    if (textnumber::IsNumeric(t) && (riesgo == 0 || riesgo > maxGrupoRiesgo))
         return MensajeCelda(
             QStringLiteral("El valor para el código de Población en Riesgo no es válido, verifique...!!!"), texto);
     if (riesgo == 2 && (f[ColMesGes].isEmpty() || f[ColEdadF].isEmpty()))
@@ -364,7 +364,7 @@ Veredicto ReglaCoMorbilidad(const FilaGrid& f, const QString& texto, int maxCoMo
     const QString t = texto.trimmed();
     if (t.isEmpty()) return MensajeCelda(QStringLiteral("Debe ingresar un valor para el código de Co-Morbilidad"), texto);
     const double valor = Val(t);
-    if (vb::IsNumeric(t) && (valor == 0 || valor > maxCoMorbilidad))
+    if (textnumber::IsNumeric(t) && (valor == 0 || valor > maxCoMorbilidad))
         return MensajeCelda(QStringLiteral("El valor para el código de Co-Morbilidad no es válido, verifique...!!!"),
                             texto);
     if (valor == 1 && Val(f[ColRiesgo]) == 3)

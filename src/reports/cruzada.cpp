@@ -1,7 +1,7 @@
 #include "reports/cruzada.h"
 
 #include "platform/formats.h"
-#include "platform/vb.h"
+#include "platform/textnumber.h"
 
 #include <QMap>
 #include <memory>
@@ -90,7 +90,7 @@ bool Resaltada(const Row& fila) {
     default: break;
     }
     const QString texto = v.toString();
-    return vb::IsNumeric(texto) && vb::Val(texto) < 3;
+    return textnumber::IsNumeric(texto) && textnumber::Val(texto) < 3;
 }
 
 }  // namespace cruzada

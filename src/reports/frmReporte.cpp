@@ -8,7 +8,7 @@
 #include "platform/action.h"
 #include "platform/formats.h"
 #include "platform/seams.h"
-#include "platform/vb.h"
+#include "platform/textnumber.h"
 #include "platform/widgets.h"
 #include "reports/formulario3.h"
 
@@ -146,8 +146,7 @@ void frmReporte::load() {
 // The campaign day's dates, when exactly one row holds them.
 void frmReporte::Jornada(const QString& codigo) {
     ui::runAction(this, [&] {
-        const ResultSet filas =
-            gConexion.query("SELECT DFInicio, DFTermino FROM T_Jornada WHERE CCod_Jor = ?", {codigo});
+        const ResultSet filas = impresos::FechasJornada(gConexion, codigo);
         if (filas.size() != 1) return;
         m_revisando = true;
         DTPicker1->setDate(formats::dateFromDb(filas[0][0]));
@@ -268,7 +267,7 @@ bool frmReporte::FechasValidas() {
 
 bool frmReporte::ArmaReporte(impresos::Seleccion& s) {
     if (!FechasValidas()) return false;
-    if (vb::Val(Text2->text()) < vb::Val(Text1->text())) {
+    if (textnumber::Val(Text2->text()) < textnumber::Val(Text1->text())) {
         seams::sistema(this, kRangoFormulario);
         Text2->setFocus();
         return false;

@@ -30,24 +30,13 @@ const char* kFechasInvertidas = "La Fecha de Inicio no puede ser mayor a la Fech
 // The screen's size, and its size with the crosstab's grid below its controls.
 constexpr int kAncho = 9000, kAlto = 7350, kAnchoConGrid = 18300, kAltoConGrid = 11250;
 
-// The flex grid's colours of a highlighted record, and the plain background.
+// The result grid's colours of a highlighted record, and the plain background.
 constexpr quint32 kTextoResaltado = 0x800000, kFondoResaltado = 0xC0C0FF, kFondoComun = 0xFFFFFF;
 
 void resaltado(QWidget* w) {
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::Highlight));
     w->setPalette(p);
-}
-
-template <class T>
-T* control(QWidget* parent, const char* nombre, const QString& texto = QString()) {
-    T* w = new T(parent);
-    w->setObjectName(nombre);
-    if constexpr (std::is_base_of_v<QAbstractButton, T> || std::is_same_v<T, QLabel>)
-        w->setText(texto);
-    else if constexpr (std::is_same_v<T, QGroupBox>)
-        w->setTitle(texto);
-    return w;
 }
 
 // A name looked up at start-up, empty when no row matched.
@@ -59,8 +48,7 @@ frmcumplimiento::frmcumplimiento(QWidget* parent) : QDialog(parent) {
     setObjectName("frmcumplimiento");
     ui::preparaPantalla(this, QString(), kAncho, kAlto);
 
-    Label1 = control<QLabel>(this, "Label1");
-    Label1->setGeometry(10, 8, 580, 36);
+    Label1 = Control<QLabel>(this, "Label1", {}, QRect(10, 8, 580, 36));
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setWordWrap(true);
     QFont grande = Label1->font();
@@ -68,73 +56,55 @@ frmcumplimiento::frmcumplimiento(QWidget* parent) : QDialog(parent) {
     grande.setBold(true);
     Label1->setFont(grande);
 
-    Label2 = control<QLabel>(this, "Label2", "Fecha  desde :");
-    Label2->setGeometry(70, 56, 90, 22);
-    DTPicker1 = control<QDateEdit>(this, "DTPicker1");
-    DTPicker1->setGeometry(165, 54, 120, 26);
-    Label4 = control<QLabel>(this, "Label4", "hasta :");
-    Label4->setGeometry(320, 56, 50, 22);
-    DTPicker2 = control<QDateEdit>(this, "DTPicker2");
-    DTPicker2->setGeometry(375, 54, 120, 26);
+    Label2 = Control<QLabel>(this, "Label2", "Fecha  desde :", QRect(70, 56, 90, 22));
+    DTPicker1 = Control<QDateEdit>(this, "DTPicker1", {}, QRect(165, 54, 120, 26));
+    Label4 = Control<QLabel>(this, "Label4", "hasta :", QRect(320, 56, 50, 22));
+    DTPicker2 = Control<QDateEdit>(this, "DTPicker2", {}, QRect(375, 54, 120, 26));
     for (QDateEdit* d : {DTPicker1, DTPicker2}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat("dd/MM/yyyy");
         d->installEventFilter(this);
     }
 
-    Frame1 = control<QGroupBox>(this, "Frame1");
-    Frame1->setGeometry(15, 90, 570, 100);
-    Option1 = control<QRadioButton>(Frame1, "Option1", "Todo los establecimientos DORVA");
-    Option1->setGeometry(12, 8, 260, 22);
-    Option2 = control<QRadioButton>(Frame1, "Option2", "Elegir Red");
-    Option2->setGeometry(12, 38, 100, 22);
-    Option3 = control<QCheckBox>(Frame1, "Option3", "Micro Red");
-    Option3->setGeometry(12, 68, 100, 22);
-    DataCombo1 = control<QComboBox>(Frame1, "DataCombo1");
-    DataCombo1->setGeometry(115, 36, 440, 26);
-    DataCombo2 = control<QComboBox>(Frame1, "DataCombo2");
-    DataCombo2->setGeometry(115, 66, 440, 26);
+    Frame1 = Control<QGroupBox>(this, "Frame1", {}, QRect(15, 90, 570, 100));
+    Option1 = Control<QRadioButton>(Frame1, "Option1", "Todo los establecimientos DORVA", QRect(12, 8, 260, 22));
+    Option2 = Control<QRadioButton>(Frame1, "Option2", "Elegir Red", QRect(12, 38, 100, 22));
+    Option3 = Control<QCheckBox>(Frame1, "Option3", "Micro Red", QRect(12, 68, 100, 22));
+    DataCombo1 = Control<QComboBox>(Frame1, "DataCombo1", {}, QRect(115, 36, 440, 26));
+    DataCombo2 = Control<QComboBox>(Frame1, "DataCombo2", {}, QRect(115, 66, 440, 26));
 
-    Frame3 = control<QGroupBox>(this, "Frame3", "Detallado por...");
-    Frame3->setGeometry(15, 198, 570, 150);
-    Option7 = control<QRadioButton>(Frame3, "Option7", "Dosis");
-    Option8 = control<QRadioButton>(Frame3, "Option8", "Sexo");
-    Option4 = control<QRadioButton>(Frame3, "Option4", QString::fromUtf8("Población de Riesgo"));
-    Option5 = control<QRadioButton>(Frame3, "Option5", "Co-Morbilidad");
-    Option9 = control<QRadioButton>(Frame3, "Option9", "Todo");
-    int y = 24;
-    for (QRadioButton* o : {Option7, Option8, Option4, Option5, Option9}) {
-        o->setGeometry(30, y, 250, 22);
-        y += 24;
-    }
+    Frame3 = Control<QGroupBox>(this, "Frame3", "Detallado por...", QRect(15, 198, 570, 150));
+    Option7 = Control<QRadioButton>(Frame3, "Option7", "Dosis", QRect(30, 24, 250, 22));
+    Option8 = Control<QRadioButton>(Frame3, "Option8", "Sexo", QRect(30, 48, 250, 22));
+    Option4 = Control<QRadioButton>(Frame3, "Option4", QString::fromUtf8("Población de Riesgo"), QRect(30, 72, 250, 22));
+    Option5 = Control<QRadioButton>(Frame3, "Option5", "Co-Morbilidad", QRect(30, 96, 250, 22));
+    Option9 = Control<QRadioButton>(Frame3, "Option9", "Todo", QRect(30, 120, 250, 22));
 
-    LblMensaje = control<QLabel>(this, "LblMensaje", QString::fromUtf8("Avance de la generación del archivo excel "));
-    LblMensaje->setGeometry(15, 354, 570, 20);
+    LblMensaje = Control<QLabel>(this, "LblMensaje", QString::fromUtf8("Avance de la generación del archivo excel "),
+                                 QRect(15, 354, 570, 20));
     LblMensaje->setAlignment(Qt::AlignCenter);
     QPalette rojo = LblMensaje->palette();
     rojo.setColor(QPalette::WindowText, Qt::red);
     LblMensaje->setPalette(rojo);
-    ProBar = control<QProgressBar>(this, "ProBar");
-    ProBar->setGeometry(45, 376, 510, 18);
+    ProBar = Control<QProgressBar>(this, "ProBar", {}, QRect(45, 376, 510, 18));
     ProBar->setRange(0, 100);
 
-    Frame2 = control<QGroupBox>(this, "Frame2");
-    Frame2->setGeometry(15, 420, 570, 64);
+    Frame2 = Control<QGroupBox>(this, "Frame2", {}, QRect(15, 420, 570, 64));
     lvButtons_H1 = Boton(Frame2, "lvButtons_H1", "&Salir", QRect(20, 14, 110, 36));
     chameleonButton1 = Boton(Frame2, "chameleonButton1", "E&xportar", QRect(160, 14, 110, 36));
     chameleonButton1->setToolTip("Exporta a Excel");
     lvButtons_H3 = Boton(Frame2, "lvButtons_H3", "&Ejecutar", QRect(300, 14, 110, 36));
     lvButtons_H2 = Boton(Frame2, "lvButtons_H2", "&Vista Previa", QRect(440, 14, 110, 36));
 
-    MSFlexGrid1 = control<QTableWidget>(this, "MSFlexGrid1");
-    MSFlexGrid1->setGeometry(15, 494, ui::twips(kAnchoConGrid) - 30, ui::twips(kAltoConGrid) - 494 - 12);
-    MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    MSFlexGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);   // the current row marked whole
-    MSFlexGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    MSFlexGrid1->setWordWrap(false);
-    MSFlexGrid1->verticalHeader()->setFixedWidth(ui::twips(300));
-    MSFlexGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    MSFlexGrid1->setVisible(false);
+    GridCruzada = Control<QTableWidget>(this, "GridCruzada", {},
+                                        QRect(15, 494, ui::twips(kAnchoConGrid) - 30, ui::twips(kAltoConGrid) - 494 - 12));
+    GridCruzada->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridCruzada->setSelectionBehavior(QAbstractItemView::SelectRows);   // the current row marked whole
+    GridCruzada->setSelectionMode(QAbstractItemView::SingleSelection);
+    GridCruzada->setWordWrap(false);
+    GridCruzada->verticalHeader()->setFixedWidth(ui::twips(300));
+    GridCruzada->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    GridCruzada->setVisible(false);
 
     for (QWidget* w : std::initializer_list<QWidget*>{Frame3, Option1, Option2, Option3, Option7, Option8, Option4,
                                                       Option5, Option9, Label2, Label4})
@@ -326,20 +296,20 @@ void frmcumplimiento::Cruzada(bool enfocaGrid) {
         const ResultSet rs = cruzada::ArmaCruzada(gConexion, e);
         if (rs.isEmpty()) {
             // nobody vaccinated in the range: the grid shows nothing
-            MSFlexGrid1->clearSelection();
-            MSFlexGrid1->setRowCount(0);
-            MSFlexGrid1->setColumnCount(0);
+            GridCruzada->clearSelection();
+            GridCruzada->setRowCount(0);
+            GridCruzada->setColumnCount(0);
         } else {
-            llenar_Grid(rs, MSFlexGrid1);
+            llenar_Grid(rs, GridCruzada);
         }
         MuestraGrid(true);
-        if (enfocaGrid) MSFlexGrid1->setFocus();
+        if (enfocaGrid) GridCruzada->setFocus();
     });
 }
 
 void frmcumplimiento::MuestraGrid(bool visible) {
     setFixedSize(ui::twips(visible ? kAnchoConGrid : kAncho), ui::twips(visible ? kAltoConGrid : kAlto));
-    MSFlexGrid1->setVisible(visible);
+    GridCruzada->setVisible(visible);
     if (visible) ui::centra(this);
 }
 
@@ -368,9 +338,9 @@ void frmcumplimiento::llenar_Grid(const ResultSet& rs, QTableWidget* flexi) {
             QFont letra = celda->font();
             letra.setBold(resaltada);
             celda->setFont(letra);
-            if (resaltada) celda->setForeground(ui::vbColor(kTextoResaltado));
+            if (resaltada) celda->setForeground(ui::colorBgr(kTextoResaltado));
             else celda->setData(Qt::ForegroundRole, QVariant());
-            celda->setBackground(ui::vbColor(resaltada ? kFondoResaltado : kFondoComun));
+            celda->setBackground(ui::colorBgr(resaltada ? kFondoResaltado : kFondoComun));
         }
     }
     // a name longer than the column widens it, so that it shows whole

@@ -69,7 +69,7 @@ public:
     QPushButton* chameleonButton1;
     QPushButton* lvButtons_H3;
     QPushButton* lvButtons_H2;
-    QTableWidget* MSFlexGrid1;      // the crosstab's result, shown once filled
+    QTableWidget* GridCruzada;      // the crosstab's result, shown once filled
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

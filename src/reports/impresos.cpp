@@ -3,7 +3,7 @@
 #include "core/descripcion.h"
 #include "platform/formats.h"
 #include "platform/report.h"
-#include "platform/vb.h"
+#include "platform/textnumber.h"
 
 namespace impresos {
 
@@ -28,7 +28,7 @@ QString FormateaNroFormulario(const QString& texto) { return (QStringLiteral("00
 bool SinRango(const QString& desde, const QString& hasta) {
     const QString d = desde.trimmed(), h = hasta.trimmed();
     if (d.isEmpty() && h.isEmpty()) return true;
-    return vb::Val(d) == 0 && vb::Val(h) == 0;
+    return textnumber::Val(d) == 0 && textnumber::Val(h) == 0;
 }
 
 Seleccion ArmaSeleccion(const Eleccion& e) {
@@ -132,6 +132,10 @@ Seleccion ArmaConsolidadoDistrito(const Eleccion& e) {
                  << Parametro("fechaini", inicio) << Parametro("fechafin", fin);
     s.archivo = "ConsolidadoB1.rpt";
     return s;
+}
+
+ResultSet FechasJornada(Database& db, const QString& codigo) {
+    return db.query("SELECT DFInicio, DFTermino FROM T_Jornada WHERE CCod_Jor = ?", {codigo});
 }
 
 }  // namespace impresos

@@ -42,4 +42,7 @@ Seleccion ArmaSeleccion(const Eleccion& e);
 // The district consolidation (MuestraConsolidadoDistrito) of the same choices.
 Seleccion ArmaConsolidadoDistrito(const Eleccion& e);
 
+// A campaign day's start and end (DFInicio, DFTermino) by its code.
+ResultSet FechasJornada(Database& db, const QString& codigo);
+
 }  // namespace impresos

@@ -3,6 +3,7 @@
 #include "core/descripcion.h"
 #include "core/globales.h"
 #include "core/habitosreporte.h"
+#include "core/jerarquia.h"
 #include "platform/formats.h"
 
 namespace produccion {
@@ -162,10 +163,10 @@ ResultSet MicroRedesSinEstado(const QString& red) {
 }
 
 ResultSet EstablecimientosConTipo(const QString& red, const QString& microred) {
-    return gConexion.query("SELECT CCod_Est, CASE CCodTEst WHEN '01' THEN 'HOSP. ' WHEN '02' THEN 'C.S. ' "
-                           "WHEN '03' THEN 'P.S. ' WHEN '04' THEN 'INST. ' ELSE '' END || CNom_EST "
-                           "FROM T_Establec WHERE CCod_Est = 0 OR (CCOD_DISA = ? AND CCOD_RED = ? AND CCOD_MRED = ?) "
-                           "ORDER BY CNom_EST",
+    return gConexion.query("SELECT CCod_Est, " +
+                               jerarquia::EtiquetaEstablecimiento(jerarquia::Etiqueta::NombreSiempre) +
+                               " FROM T_Establec WHERE CCod_Est = 0 OR (CCOD_DISA = ? AND CCOD_RED = ? AND "
+                               "CCOD_MRED = ?) ORDER BY CNom_EST",
                            {gCodDisa, red, microred});
 }
 

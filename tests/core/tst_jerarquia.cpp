@@ -41,6 +41,8 @@ private Q_SLOTS:
     void niveles();
     void cascadaLlenaYVaciaHaciaAbajo();
     void cascadaEligeElPreferido();
+    void etiquetaEstablecimiento_data();
+    void etiquetaEstablecimiento();
 };
 
 void tst_jerarquia::niveles_data() {
@@ -110,6 +112,43 @@ void tst_jerarquia::cascadaEligeElPreferido() {
     QCOMPARE(cascada.Codigo(jerarquia::Red).toString(), QString("02"));
     // Chosen without going down: the micro-networks wait for a choice of the user.
     QCOMPARE(mred.count(), 0);
+}
+
+// The establishment's name as lists and listings show it, for every type
+// code, an unknown one included, and both states.
+void tst_jerarquia::etiquetaEstablecimiento_data() {
+    QTest::addColumn<int>("forma");
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("estado");
+    QTest::addColumn<QVariant>("esperado");
+    using E = jerarquia::Etiqueta;
+    const QVariant nulo;
+    QTest::newRow("nombre, sin tipo") << int(E::Nombre) << "00" << "1" << QVariant("SAN JUAN");
+    QTest::newRow("nombre, hospital") << int(E::Nombre) << "01" << "0" << QVariant("HOSP. SAN JUAN");
+    QTest::newRow("nombre, centro") << int(E::Nombre) << "02" << "1" << QVariant("C.S. SAN JUAN");
+    QTest::newRow("nombre, puesto") << int(E::Nombre) << "03" << "1" << QVariant("P.S. SAN JUAN");
+    QTest::newRow("nombre, institución") << int(E::Nombre) << "04" << "1" << QVariant("INST. SAN JUAN");
+    QTest::newRow("nombre, tipo desconocido") << int(E::Nombre) << "05" << "1" << nulo;
+    QTest::newRow("siempre, tipo desconocido") << int(E::NombreSiempre) << "05" << "1" << QVariant("SAN JUAN");
+    QTest::newRow("siempre, centro") << int(E::NombreSiempre) << "02" << "1" << QVariant("C.S. SAN JUAN");
+    QTest::newRow("estado, sin tipo") << int(E::ConEstado) << "00" << "0" << QVariant("SAN JUAN");
+    QTest::newRow("estado, activo") << int(E::ConEstado) << "01" << "1" << QVariant("HOSP. SAN JUAN - [Activo]");
+    QTest::newRow("estado, inactivo") << int(E::ConEstado) << "03" << "0" << QVariant("P.S. SAN JUAN - [Inactivo]");
+    QTest::newRow("estado, tipo desconocido") << int(E::ConEstado) << "07" << "1" << nulo;
+}
+
+void tst_jerarquia::etiquetaEstablecimiento() {
+    QFETCH(int, forma);
+    QFETCH(QString, tipo);
+    QFETCH(QString, estado);
+    QFETCH(QVariant, esperado);
+    Entorno e;
+    const QString expr = jerarquia::EtiquetaEstablecimiento(jerarquia::Etiqueta(forma), "x");
+    const QVariant v = gConexion.scalar("SELECT " + expr +
+                                            " FROM (SELECT ? AS CCodTEst, 'SAN JUAN' AS CNom_EST, ? AS ESTCEST) x",
+                                        {tipo, estado});
+    QCOMPARE(v.isNull(), esperado.isNull());
+    if (!esperado.isNull()) QCOMPARE(v.toString(), esperado.toString());
 }
 
 QTEST_MAIN(tst_jerarquia)

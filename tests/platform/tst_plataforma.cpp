@@ -4,7 +4,8 @@
 #include "platform/database.h"
 #include "platform/formats.h"
 #include "platform/passwords.h"
-#include "platform/vb.h"
+#include "platform/scopeguard.h"
+#include "platform/textnumber.h"
 #include "platform/widgets.h"
 
 #include <QFile>
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void carpetaDeDatosSeInstalaUnaVez();
     void claves();
     void teclasVirtuales();
+    void limpiezaAlSalir_data();
+    void limpiezaAlSalir();
 };
 
 void tst_plataforma::val_data() {
@@ -49,7 +52,7 @@ void tst_plataforma::val_data() {
 void tst_plataforma::val() {
     QFETCH(QString, texto);
     QFETCH(double, esperado);
-    QCOMPARE(vb::Val(texto), esperado);
+    QCOMPARE(textnumber::Val(texto), esperado);
 }
 
 void tst_plataforma::esNumero_data() {
@@ -67,7 +70,7 @@ void tst_plataforma::esNumero_data() {
 void tst_plataforma::esNumero() {
     QFETCH(QString, texto);
     QFETCH(bool, esperado);
-    QCOMPARE(vb::IsNumeric(texto), esperado);
+    QCOMPARE(textnumber::IsNumeric(texto), esperado);
 }
 
 void tst_plataforma::formatos() {
@@ -246,7 +249,66 @@ void tst_plataforma::teclasVirtuales() {
     QCOMPARE(ui::virtualKey(&menos), 109);
     QCOMPARE(ui::virtualKey(&f2), 113);
     QCOMPARE(ui::virtualKey(&ins), 45);
-    QCOMPARE(ui::vbColor(0x00FDFDE6), QColor(0xE6, 0xFD, 0xFD));
+    QCOMPARE(ui::colorBgr(0x00FDFDE6), QColor(0xE6, 0xFD, 0xFD));
+}
+
+// A clean-up on failure runs only when an exception leaves its own scope,
+// also when that scope runs inside a destructor while another exception is
+// on its way; a clean-up on exit runs however the scope ends.
+void tst_plataforma::limpiezaAlSalir_data() {
+    QTest::addColumn<bool>("siempre");
+    QTest::addColumn<bool>("falla");
+    QTest::addColumn<bool>("descartada");
+    QTest::addColumn<bool>("enDestructor");
+    QTest::addColumn<bool>("corre");
+    QTest::newRow("falla, sale bien") << false << false << false << false << false;
+    QTest::newRow("falla, lanza") << false << true << false << false << true;
+    QTest::newRow("falla, lanza, descartada") << false << true << true << false << false;
+    QTest::newRow("falla, sale bien mientras otra se propaga") << false << false << false << true << false;
+    QTest::newRow("falla, lanza mientras otra se propaga") << false << true << false << true << true;
+    QTest::newRow("siempre, sale bien") << true << false << false << false << true;
+    QTest::newRow("siempre, lanza") << true << true << false << false << true;
+    QTest::newRow("siempre, descartada") << true << false << true << false << false;
+}
+
+void tst_plataforma::limpiezaAlSalir() {
+    QFETCH(bool, siempre);
+    QFETCH(bool, falla);
+    QFETCH(bool, descartada);
+    QFETCH(bool, enDestructor);
+    QFETCH(bool, corre);
+    bool corrio = false;
+    auto trabajo = [&] {
+        auto limpia = [&] { corrio = true; };
+        auto cuerpo = [&](auto&& guarda) {
+            if (descartada) guarda.dismiss();
+            if (falla) throw std::runtime_error("falla");
+        };
+        if (siempre) cuerpo(onExit(limpia));
+        else cuerpo(onFailure(limpia));
+    };
+    struct AlDestruir {
+        std::function<void()> f;
+        ~AlDestruir() {
+            try {
+                f();
+            } catch (const std::runtime_error&) {
+            }
+        }
+    };
+    if (enDestructor) {
+        try {
+            AlDestruir d{trabajo};
+            throw std::logic_error("otra");
+        } catch (const std::logic_error&) {
+        }
+    } else {
+        try {
+            trabajo();
+        } catch (const std::runtime_error&) {
+        }
+    }
+    QCOMPARE(corrio, corre);
 }
 
 QTEST_MAIN(tst_plataforma)

@@ -74,10 +74,10 @@ Formato formatoDeFila(const QTableWidget* g, int r) {
     int resaltadas = 0;
     for (int c = 0; c < g->columnCount(); ++c) {
         const QTableWidgetItem* it = g->item(r, c);
-        const bool resaltada = it->font().bold() && it->foreground().color() == ui::vbColor(0x800000) &&
-                               it->background().color() == ui::vbColor(0xC0C0FF);
+        const bool resaltada = it->font().bold() && it->foreground().color() == ui::colorBgr(0x800000) &&
+                               it->background().color() == ui::colorBgr(0xC0C0FF);
         const bool comun = !it->font().bold() && !it->data(Qt::ForegroundRole).isValid() &&
-                           it->background().color() == ui::vbColor(0xFFFFFF);
+                           it->background().color() == ui::colorBgr(0xFFFFFF);
         if (!resaltada && !comun) return Formato(-1);
         resaltadas += resaltada;
     }
@@ -149,7 +149,7 @@ void tst_cruzada::cruzada() {
     Pantalla p;
     siembra();
     frmcumplimiento* f = p.f;
-    QVERIFY(!f->MSFlexGrid1->isVisible());
+    QVERIFY(!f->GridCruzada->isVisible());
     if (alcance != int(cumplimiento::Alcance::Todos)) {
         f->Option2->click();
         f->DataCombo1->setCurrentIndex(f->DataCombo1->findData(red));
@@ -162,24 +162,24 @@ void tst_cruzada::cruzada() {
     p.e.limpiaMensajes();
     f->lvButtons_H3->click();
     QVERIFY2(p.e.mensajes.isEmpty(), qPrintable(p.e.textos().join("|")));
-    QVERIFY(f->MSFlexGrid1->isVisible());
-    QCOMPARE(lineas(f->MSFlexGrid1), esperado);
-    QCOMPARE(f->focusWidget(), static_cast<QWidget*>(f->MSFlexGrid1));
-    QCOMPARE(f->MSFlexGrid1->selectionBehavior(), QAbstractItemView::SelectRows);
+    QVERIFY(f->GridCruzada->isVisible());
+    QCOMPARE(lineas(f->GridCruzada), esperado);
+    QCOMPARE(f->focusWidget(), static_cast<QWidget*>(f->GridCruzada));
+    QCOMPARE(f->GridCruzada->selectionBehavior(), QAbstractItemView::SelectRows);
     // columns of 1500 twips, wider where a text needs it to show whole
-    const QTableWidget* g = f->MSFlexGrid1;
+    const QTableWidget* g = f->GridCruzada;
     QCOMPARE(g->columnWidth(g->columnCount() - 1), ui::twips(1500));
     for (int r = 0; r < g->rowCount(); ++r)
         for (int c = 0; c < g->columnCount(); ++c)
             QVERIFY(g->fontMetrics().horizontalAdvance(g->item(r, c)->text()) < g->columnWidth(c));
     QVERIFY(g->columnWidth(2) > ui::twips(1500));
-    QCOMPARE(f->MSFlexGrid1->verticalHeader()->width(), ui::twips(300));
+    QCOMPARE(f->GridCruzada->verticalHeader()->width(), ui::twips(300));
 
     // elegir gives the same crosstab and leaves the focus where it was
-    f->MSFlexGrid1->setRowCount(0);
+    f->GridCruzada->setRowCount(0);
     f->DTPicker1->setFocus();
     f->elegir();
-    QCOMPARE(lineas(f->MSFlexGrid1), esperado);
+    QCOMPARE(lineas(f->GridCruzada), esperado);
     QCOMPARE(f->focusWidget(), static_cast<QWidget*>(f->DTPicker1));
     QVERIFY(p.e.mensajes.isEmpty());
 }
@@ -190,16 +190,16 @@ void tst_cruzada::sinFilasDejaElGridVacio() {
     frmcumplimiento* f = p.f;
     p.fechas(QDate(2010, 5, 1), QDate(2010, 6, 30));
     f->lvButtons_H3->click();
-    QVERIFY(f->MSFlexGrid1->rowCount() > 0);
+    QVERIFY(f->GridCruzada->rowCount() > 0);
     p.fechas(QDate(2011, 1, 1), QDate(2011, 1, 31));
     f->lvButtons_H3->click();
     QVERIFY(p.e.mensajes.isEmpty());
-    QVERIFY(f->MSFlexGrid1->isVisible());
-    QCOMPARE(f->MSFlexGrid1->rowCount(), 0);
-    QCOMPARE(f->MSFlexGrid1->columnCount(), 0);
+    QVERIFY(f->GridCruzada->isVisible());
+    QCOMPARE(f->GridCruzada->rowCount(), 0);
+    QCOMPARE(f->GridCruzada->columnCount(), 0);
     // the next opening of the screen starts without the grid
     f->load();
-    QVERIFY(!f->MSFlexGrid1->isVisible());
+    QVERIFY(!f->GridCruzada->isVisible());
     QCOMPARE(f->size(), QSize(ui::twips(9000), ui::twips(7350)));
 }
 
@@ -212,7 +212,7 @@ void tst_cruzada::fallaDeLaConsultaSeMuestra() {
     QVERIFY2(p.e.ultimoTexto().contains("Cumplimiento"), qPrintable(p.e.ultimoTexto()));
     QCOMPARE(p.e.mensajes.first().title, QString("Sistema"));
     QCOMPARE(p.e.mensajes.first().icon, QMessageBox::Critical);
-    QVERIFY(!f->MSFlexGrid1->isVisible());
+    QVERIFY(!f->GridCruzada->isVisible());
 }
 
 void tst_cruzada::fechasInvertidas_data() {
@@ -239,8 +239,8 @@ void tst_cruzada::fechasInvertidas() {
     QCOMPARE(p.e.mensajes.first().title, QString("Sistema"));
     QCOMPARE(p.e.mensajes.first().icon, QMessageBox::Information);
     QCOMPARE(f->focusWidget()->objectName(), foco);
-    QVERIFY(!f->MSFlexGrid1->isVisible());
-    QCOMPARE(f->MSFlexGrid1->columnCount(), 0);
+    QVERIFY(!f->GridCruzada->isVisible());
+    QCOMPARE(f->GridCruzada->columnCount(), 0);
 }
 
 // A scope whose list has no choice is refused, never an empty crosstab.
@@ -272,7 +272,7 @@ void tst_cruzada::alcanceSinElegir() {
         QCOMPARE(p.e.textos(), QStringList{mensaje});
         QCOMPARE(f->focusWidget()->objectName(), foco);
         QVERIFY(p.e.modales.isEmpty());
-        QVERIFY(!f->MSFlexGrid1->isVisible());
+        QVERIFY(!f->GridCruzada->isVisible());
     }
 }
 
@@ -305,7 +305,7 @@ void tst_cruzada::llenarGridRestableceElFormato() {
     Pantalla p;
     siembra();
     frmcumplimiento* f = p.f;
-    QTableWidget* g = f->MSFlexGrid1;
+    QTableWidget* g = f->GridCruzada;
     // vaccinated per establishment and day: fewer than 3 is highlighted
     f->llenar_Grid(consulta("SELECT CNom_EST, Fecha, CDesIns, Vacunado FROM Cumplimiento "
                             "WHERE CNom_EST LIKE 'VALLEVERDE%' OR CNom_EST LIKE 'DE APOYO%' ORDER BY CNom_EST, Fecha"),

@@ -1,4 +1,4 @@
-#include "platform/vb.h"
+#include "platform/textnumber.h"
 
 #include <cmath>
 
@@ -6,7 +6,7 @@ namespace {
 bool isBlank(QChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 }
 
-namespace vb {
+namespace textnumber {
 
 double Val(const QString& text) {
     QString digits;
@@ -61,4 +61,4 @@ bool IsNumeric(const QString& text) {
     return i == n;
 }
 
-}  // namespace vb
+}  // namespace textnumber
