@@ -66,7 +66,7 @@ void frmcampañaKELTO::CargaFormulario() {
     const QDate fecha = DTPicker1->date();
     std::optional<FormularioGuardado> guardado;
     if (vb::IsNumeric(nro) && vb::IsNumeric(est))
-        guardado = LeeFormularioGuardado(gConexion, vb::Val(nro), qlonglong(vb::Val(est)), fecha, "CNomUbi1");
+        guardado = LeeFormularioGuardado(gConexion, vb::Val(nro), qlonglong(vb::Val(est)), fecha);
     if (!guardado) {
         seams::sistema(this, QString::fromUtf8(" No existe datos para el Número de formulario y establecimiento "
                                                ", verifique...!!!"));
