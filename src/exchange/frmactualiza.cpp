@@ -44,7 +44,7 @@ frmactualiza::frmactualiza(QWidget* parent) : QDialog(parent) {
     Label1->setGeometry(12, 8, 200, 20);
     selector = new SelectorArchivo(this);
     selector->colocaListas(QRect(12, 30, 250, 230), QRect(272, 60, 264, 200));
-    lblproceso = new QLabel(this);
+    lblproceso = ui::etiquetaAjustada(this);     // a long path or state stays inside its box
     lblproceso->setObjectName("lblproceso");
     lblproceso->setAlignment(Qt::AlignCenter);
     lblproceso->setGeometry(272, 30, 264, 26);
