@@ -51,11 +51,10 @@ frmactualiza::frmactualiza(QWidget* parent) : QDialog(parent) {
     auto* Label3 = new QLabel(QString::fromUtf8("Ubicación del archivo :"), this);
     Label3->setObjectName("Label3");
     Label3->setGeometry(12, 268, 150, 22);
-    txtarchivo = new QLineEdit(this);
+    txtarchivo = ui::cajaRuta(this);     // a long folder shows its start and its end
     txtarchivo->setObjectName("txtarchivo");
     txtarchivo->setGeometry(164, 268, 372, 22);
     txtarchivo->setFrame(false);
-    txtarchivo->setReadOnly(true);
     txtzip = new QLineEdit(this);
     txtzip->setObjectName("txtzip");
     txtzip->setReadOnly(true);

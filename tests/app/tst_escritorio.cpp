@@ -250,8 +250,6 @@ void tst_escritorio::dialogoDeArchivosEnEspanol() {
             fallos << "folder row: " + filas.join(" | ");
         if (boton != "Seleccionar" && !filas.contains(QRegularExpression("^RUZOZUV.bak;.*;Archivo BAK;14/12/2026 10:30$")))
             fallos << "file row: " + filas.join(" | ");
-        lista->resizeColumnToContents(0);
-        lista->resizeColumnToContents(3);
         captura(d, "dialogo_archivos_" + boton);
         d->reject();
     });
@@ -461,6 +459,17 @@ void tst_escritorio::rutaLargaMuestraPrincipioYFin() {
     QVERIFY(caja->fontMetrics().horizontalAdvance(mostrada) <= caja->width());
     QCOMPARE(caja->text(), ruta);
     captura(d, "frmEnvioRango_ruta_larga");
+
+    // The catalog update's state line keeps its whole message inside its box.
+    QDialog* actualiza = abre("frmactualiza");
+    auto* estado = actualiza->findChild<QLabel*>("lblproceso");
+    QVERIFY(estado);
+    for (const QString& texto : {QString("Falta Seleccionar el Archivo a Descomprimir"),
+                                 QString::fromUtf8("Desempaquetando su Información...")}) {
+        estado->setText(texto);
+        QVERIFY2(!ui::etiquetaCortada(estado), qPrintable(texto));
+    }
+    captura(actualiza, "frmactualiza_estado");
 }
 
 QTEST_MAIN(tst_escritorio)

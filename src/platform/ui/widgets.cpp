@@ -1,10 +1,10 @@
 #include "platform/widgets.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QDialog>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,11 +12,12 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QToolTip>
-#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace ui {
 
