@@ -138,6 +138,7 @@ private Q_SLOTS:
     void pantallasCabenYSeLeen();
     void ingresoYVentanaPrincipal();
     void rutaLargaMuestraPrincipioYFin();
+    void pantallaMinimizadaVuelve();
 
 private:
     QDialog* abre(const QString& nombre);
@@ -470,6 +471,15 @@ void tst_escritorio::rutaLargaMuestraPrincipioYFin() {
         QVERIFY2(!ui::etiquetaCortada(estado), qPrintable(texto));
     }
     captura(actualiza, "frmactualiza_estado");
+}
+
+// A fixed-border screen that a window manager minimises anyway (one that
+// draws the button whatever the window asks) comes back at once.
+void tst_escritorio::pantallaMinimizadaVuelve() {
+    QDialog* d = abre("FrmUsuario");
+    d->setWindowState(d->windowState() | Qt::WindowMinimized);
+    QTRY_VERIFY(!d->isMinimized());
+    QVERIFY(d->isVisible());
 }
 
 QTEST_MAIN(tst_escritorio)
