@@ -11,11 +11,12 @@
 #include <QIdentityProxyModel>
 #include <QSplitter>
 #include <QTreeView>
-#include <algorithm>
 #include <QFont>
 #include <QFontInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
+
+#include <algorithm>
 
 namespace desktop {
 namespace {
