@@ -21,6 +21,10 @@ fi
 # CMake runs once; later, Ninja re-runs it by itself when a CMakeLists.txt or
 # the list of sources changes. CMAKE_ARGS (e.g. -DKELTO_SETTINGS=...) configure again.
 CONSTRUIDO="$CARPETA/.construido"
+if [ ! -x "$CARPETA/vacunakelto" ]; then
+  echo "Primera compilación del programa: tarda varios minutos (unos 5 en una máquina libre," \
+       "hasta 20 en una ocupada) y solo muestra líneas del compilador. Espere hasta que diga que el programa se inicia."
+fi
 if [ ! -f "$CARPETA/build.ninja" ] || [ -n "${CMAKE_ARGS:-}" ]; then
   cmake -S . -B "$CARPETA" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_ARGS:-} >/dev/null
   rm -f "$CONSTRUIDO"
@@ -35,5 +39,6 @@ if [ -n "$cambiado" ]; then
   touch "$CONSTRUIDO.nuevo"
   ninja -C "$CARPETA" vacunakelto
   mv "$CONSTRUIDO.nuevo" "$CONSTRUIDO"
+  echo "Compilación terminada: el programa se inicia ahora."
 fi
 exec "$CARPETA/vacunakelto"

@@ -68,12 +68,14 @@ FrmUsuario::FrmUsuario(QWidget* parent) : QDialog(parent) {
     for (size_t i = 1; i < std::size(orden); ++i) setTabOrder(orden[i - 1], orden[i]);
 
     instalaDocumento(Text7, [this] { Text7_Enter(); }, colorBlanco());
-    instalaNombre(Text5, Text6, colorBlanco());
-    instalaNombre(Text6, Text2, colorBlanco());
+    // Names and login are written in capitals as they are typed.
+    instalaNombre(Text5, Text6, colorBlanco(), true);
+    instalaNombre(Text6, Text2, colorBlanco(), true);
     // The given names lead to the login of a new account, to the password otherwise.
     ui::Campo nombre;
     nombre.aceptaTecla = FiltraTeclaLetra;
     nombre.mayusculasAlEnter = true;
+    nombre.mayusculas = true;
     nombre.colorFoco = colorFoco();
     nombre.colorSalida = colorRealce();
     nombre.alEnter = [this] {
@@ -81,7 +83,7 @@ FrmUsuario::FrmUsuario(QWidget* parent) : QDialog(parent) {
         return true;
     };
     ui::instalaCampo(Text2, nombre);
-    instalaLibre(Text1, [this] { Text3->setFocus(); }, colorBlanco());
+    instalaLibre(Text1, [this] { Text3->setFocus(); }, colorBlanco(), true);
     instalaLibre(Text3, [this] { Text4->setFocus(); }, colorRealce());
     instalaLibre(Text4, [this] { Text4_Enter(); }, colorRealce());
     for (QLineEdit* b : {Text5, Text6, Text2}) b->installEventFilter(this);

@@ -95,10 +95,11 @@ void sinCajaDeControl(QWidget* screen) {
     screen->setWindowFlag(Qt::WindowSystemMenuHint, false);
 }
 
-void instalaNombre(QLineEdit* box, QWidget* siguiente, const QColor& salida) {
+void instalaNombre(QLineEdit* box, QWidget* siguiente, const QColor& salida, bool mayusculas) {
     ui::Campo c;
     c.aceptaTecla = FiltraTeclaLetra;
     c.mayusculasAlEnter = true;
+    c.mayusculas = mayusculas;
     c.colorFoco = colorFoco();
     c.colorSalida = salida;
     c.alEnter = [box, siguiente] {
@@ -120,8 +121,9 @@ void instalaDocumento(QLineEdit* box, std::function<void()> alEnter, const QColo
     ui::instalaCampo(box, c);
 }
 
-void instalaLibre(QLineEdit* box, std::function<void()> alEnter, const QColor& salida) {
+void instalaLibre(QLineEdit* box, std::function<void()> alEnter, const QColor& salida, bool mayusculas) {
     ui::Campo c;
+    c.mayusculas = mayusculas;
     c.colorFoco = colorFoco();
     c.colorSalida = salida;
     c.alEnter = [alEnter] {

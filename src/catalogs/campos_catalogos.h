@@ -43,11 +43,12 @@ void cajaClave(QLineEdit* box);
 void sinCajaDeControl(QWidget* screen);
 
 // A name box: FiltraTeclaLetra for keys; Enter upper-cases the text and moves
-// on to `siguiente` unless the box holds only blanks.
-void instalaNombre(QLineEdit* box, QWidget* siguiente, const QColor& salida);
+// on to `siguiente` unless the box holds only blanks. With `mayusculas` every
+// letter is typed as a capital.
+void instalaNombre(QLineEdit* box, QWidget* siguiente, const QColor& salida, bool mayusculas = false);
 // A document box: digits only; Enter runs `alEnter` (the document rule).
 void instalaDocumento(QLineEdit* box, std::function<void()> alEnter, const QColor& salida);
 // A box that takes any key; Enter runs `alEnter`.
-void instalaLibre(QLineEdit* box, std::function<void()> alEnter, const QColor& salida);
+void instalaLibre(QLineEdit* box, std::function<void()> alEnter, const QColor& salida, bool mayusculas = false);
 
 }  // namespace catalogos

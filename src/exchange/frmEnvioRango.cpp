@@ -86,11 +86,10 @@ frmEnvioRango::frmEnvioRango(QWidget* parent) : QDialog(parent) {
              QRect(12, 234, 660, 20))
         ->setStyleSheet("#Label7 { font-weight: bold; }");
     etiqueta(Frame1, "Label8", QString::fromUtf8("Ubicación donde se grabará el archivo :"), QRect(12, 258, 256, 24));
-    txtarchivo = new QLineEdit(Frame1);
+    txtarchivo = ui::cajaRuta(Frame1);      // a long folder shows its start and its end
     txtarchivo->setObjectName("txtarchivo");
     txtarchivo->setGeometry(270, 258, 286, 24);
     txtarchivo->setFrame(false);
-    txtarchivo->setReadOnly(true);
     Dir1 = new QPushButton("Elegir carpeta...", Frame1);
     Dir1->setObjectName("Dir1");
     Dir1->setGeometry(562, 257, 110, 26);

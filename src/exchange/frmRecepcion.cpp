@@ -52,12 +52,13 @@ frmRecepcion::frmRecepcion(QWidget* parent) : QDialog(parent) {
     Label3->setObjectName("Label3");
     Label3->setWordWrap(true);
     Label3->setGeometry(214, 4, 197, 46);
+    for (QLabel* l : {Label2, Label3}) ui::ajustaEtiqueta(l);     // every line inside the box
     selector = new SelectorArchivo(Frame2);
     selector->colocaListas(QRect(8, 52, 200, 140), QRect(214, 52, 197, 140));
     Drive1 = selector->Drive1;
     Dir1 = selector->Dir1;
     File1 = selector->File1;
-    lblproceso = new QLabel(Frame2);
+    lblproceso = ui::etiquetaAjustada(Frame2);     // a long path or state stays inside its box
     lblproceso->setObjectName("lblproceso");
     lblproceso->setGeometry(8, 196, 403, 18);
     QFont chica = lblproceso->font();

@@ -46,18 +46,17 @@ frmactualiza::frmactualiza(QWidget* parent) : QDialog(parent) {
     Label1->setGeometry(12, 8, 200, 20);
     selector = new SelectorArchivo(this);
     selector->colocaListas(QRect(12, 30, 250, 230), QRect(272, 60, 264, 200));
-    lblproceso = new QLabel(this);
+    lblproceso = ui::etiquetaAjustada(this);     // a long path or state stays inside its box
     lblproceso->setObjectName("lblproceso");
     lblproceso->setAlignment(Qt::AlignCenter);
     lblproceso->setGeometry(272, 30, 264, 26);
     auto* Label3 = new QLabel(QString::fromUtf8("Ubicación del archivo :"), this);
     Label3->setObjectName("Label3");
     Label3->setGeometry(12, 268, 150, 22);
-    txtarchivo = new QLineEdit(this);
+    txtarchivo = ui::cajaRuta(this);     // a long folder shows its start and its end
     txtarchivo->setObjectName("txtarchivo");
     txtarchivo->setGeometry(164, 268, 372, 22);
     txtarchivo->setFrame(false);
-    txtarchivo->setReadOnly(true);
     txtzip = new QLineEdit(this);
     txtzip->setObjectName("txtzip");
     txtzip->setReadOnly(true);

@@ -1,12 +1,22 @@
 #include "platform/desktop.h"
 
+#include "platform/formats.h"
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QEvent>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QSplitter>
+#include <QTreeView>
 #include <QFont>
 #include <QFontInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
+
+#include <algorithm>
 
 namespace desktop {
 namespace {
@@ -61,7 +71,67 @@ public:
     }
 };
 
+// The file list of a file dialog, in Spanish: its column titles, the kind
+// of each entry and its date in the program's own format. Qt writes the
+// kind of a folder from a text its translations lack ("Folder"), the kind of
+// a file from the desktop's description in the default locale's language,
+// and the dates in the system locale (English month names under C or an
+// English session). Names and sizes pass as Qt gives them.
+class ListaEnEspanol : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    enum Columna { Nombre, Tamano, Tipo, Fecha };
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        const QStringList titulos = fileListHeadings();
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < titulos.size())
+            return titulos.at(section);
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        auto* sistema = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (!sistema || !index.isValid() || role != Qt::DisplayRole ||
+            (index.column() != Tipo && index.column() != Fecha))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex fuente = mapToSource(index);
+        const QFileInfo info = sistema->fileInfo(fuente);
+        if (index.column() == Fecha) {
+            const QDateTime cuando = sistema->lastModified(fuente);
+            if (!cuando.isValid()) return QString();
+            return formats::shortDate(cuando.date()) + ' ' + cuando.time().toString(QStringLiteral("HH:mm"));
+        }
+        if (info.isRoot()) return QStringLiteral("Unidad");
+        if (info.isDir()) return QStringLiteral("Carpeta");
+        const QString extension = info.suffix();
+        return extension.isEmpty() ? QStringLiteral("Archivo") : QStringLiteral("Archivo ") + extension.toUpper();
+    }
+};
+
 }  // namespace
+
+QStringList fileListHeadings() {
+    return {QStringLiteral("Nombre"), QString::fromUtf8("Tamaño"), QStringLiteral("Tipo"),
+            QString::fromUtf8("Fecha de modificación")};
+}
+
+void prepareFileDialog(QFileDialog* dialog) {
+    // Qt's own dialog: a desktop's native one would speak the session's language.
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setLocale(calendarLocale());
+    dialog->setProxyModel(new ListaEnEspanol(dialog));
+    // Room for the kinds and dates whole: Qt's first size cuts them.
+    dialog->resize(std::max(dialog->width(), 820), std::max(dialog->height(), 500));
+    if (auto* lista = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        const QFontMetrics fm = lista->fontMetrics();
+        lista->header()->resizeSection(ListaEnEspanol::Nombre, 300);
+        lista->header()->resizeSection(ListaEnEspanol::Tamano, fm.horizontalAdvance(QStringLiteral("000,0 KiB")) + 24);
+        lista->header()->resizeSection(ListaEnEspanol::Tipo, fm.horizontalAdvance(QStringLiteral("Archivo XLSX")) + 24);
+        lista->header()->resizeSection(ListaEnEspanol::Fecha,
+                                       fm.horizontalAdvance(QString::fromUtf8("Fecha de modificación")) + 24);
+    }
+    if (auto* lados = dialog->findChild<QSplitter*>(QStringLiteral("splitter"))) lados->setSizes({160, 640});
+}
 
 bool installSpanishTranslations() {
     auto* traductor = new QTranslator(QCoreApplication::instance());

@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QString>
 
+class QFileDialog;
+
 namespace desktop {
 
 // Everything below, once per run; later calls do nothing.
@@ -26,5 +28,16 @@ QString drawnFamily(const QString& face);
 // numbers and dates keep their own formats (a Spanish default locale would
 // write "," as the decimal separator), so nothing else takes it.
 QLocale calendarLocale();
+
+// Makes a file or folder dialog the program's own: Qt's dialog (the same on
+// every desktop, its buttons and labels from the Spanish translation) whose
+// file list speaks Spanish too. Qt's list takes its column titles, the kind
+// of a folder and its dates from untranslated texts and from the system's
+// locale; the dialog is given a list that writes them in Spanish, with the
+// program's date format, without touching the process's default locale.
+void prepareFileDialog(QFileDialog* dialog);
+
+// The texts of the file list's columns, in order: name, size, kind, date.
+QStringList fileListHeadings();
 
 }  // namespace desktop

@@ -1,5 +1,7 @@
 #include "platform/seams.h"
 
+#include "platform/desktop.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -41,19 +43,46 @@ bool pregunta(QWidget* parent, const QString& text, const QString& title) {
            QMessageBox::Yes;
 }
 
+namespace {
+// Qt's own dialog, made Spanish (see desktop::prepareFileDialog); the
+// directory may name a proposed file, which the dialog selects.
+QString runFileDialog(QWidget* parent, FileDialogKind kind, const QString& caption, const QString& directory,
+                      const QString& filter) {
+    QFileDialog dialog(parent, caption, directory, filter);
+    desktop::prepareFileDialog(&dialog);
+    switch (kind) {
+    case FileDialogKind::Open:
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        break;
+    case FileDialogKind::Save:
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        break;
+    case FileDialogKind::Folder:
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        break;
+    }
+    if (dialog.exec() != QDialog::Accepted) return QString();
+    return dialog.selectedFiles().value(0);
+}
+}  // namespace
+
 QString openFileName(QWidget* parent, const QString& caption, const QString& directory, const QString& filter) {
     if (gFiles) return gFiles({FileDialogKind::Open, caption, directory, filter});
-    return QFileDialog::getOpenFileName(parent, caption, directory, filter);
+    return runFileDialog(parent, FileDialogKind::Open, caption, directory, filter);
 }
 
 QString saveFileName(QWidget* parent, const QString& caption, const QString& directory, const QString& filter) {
     if (gFiles) return gFiles({FileDialogKind::Save, caption, directory, filter});
-    return QFileDialog::getSaveFileName(parent, caption, directory, filter);
+    return runFileDialog(parent, FileDialogKind::Save, caption, directory, filter);
 }
 
 QString existingDirectory(QWidget* parent, const QString& caption, const QString& directory) {
     if (gFiles) return gFiles({FileDialogKind::Folder, caption, directory, QString()});
-    return QFileDialog::getExistingDirectory(parent, caption, directory);
+    return runFileDialog(parent, FileDialogKind::Folder, caption, directory, QString());
 }
 
 void setFileDialogHandler(FileDialogHandler handler) { gFiles = std::move(handler); }

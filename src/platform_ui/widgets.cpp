@@ -4,12 +4,20 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QToolTip>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -120,6 +128,10 @@ public:
                 QApplication::beep();
                 return true;
             }
+            if (m_campo.mayusculas && t != t.toUpper() && !m_box->isReadOnly()) {
+                m_box->insert(t.toUpper());     // as typing does: over the selection, within the length
+                return true;
+            }
             break;
         }
         default: break;
@@ -169,6 +181,8 @@ void bloqueaPegado(QLineEdit* box) {
 
 void instalaCampo(QLineEdit* box, const Campo& campo) {
     if (campo.filtro != Filtro::Ninguno || campo.aceptaTecla) bloqueaPegado(box);
+    // An input method's text would pass by the capitals.
+    if (campo.mayusculas) box->setAttribute(Qt::WA_InputMethodEnabled, false);
     box->installEventFilter(new CampoFilter(box, campo));
     pintaEstado(box);
 }
@@ -181,12 +195,159 @@ void centra(QWidget* w) {
             area.y() + (area.height() - w->frameGeometry().height()) / 2);
 }
 
+namespace {
+// Some window managers draw a minimise button whatever the window asks
+// (Openbox keeps every button); a screen minimised there would vanish with
+// the main window blocked behind it. It comes back at once, unless it went
+// down with the window it stands over.
+class SinMinimizar : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (ev->type() == QEvent::WindowStateChange) {
+            auto* w = static_cast<QWidget*>(obj);
+            const QWidget* debajo = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+            if (w->isMinimized() && !(debajo && debajo->isMinimized()))
+                QMetaObject::invokeMethod(
+                    w, [p = QPointer<QWidget>(w)] { if (p && p->isMinimized()) p->setWindowState(p->windowState() & ~Qt::WindowMinimized); },
+                    Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(obj, ev);
+    }
+};
+}  // namespace
+
+void bordeFijo(QWidget* window) {
+    Qt::WindowFlags flags = window->windowFlags();
+    flags |= Qt::CustomizeWindowHint;
+    flags &= ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowFullscreenButtonHint);
+    if (flags != window->windowFlags()) window->setWindowFlags(flags);
+    window->setFixedSize(window->size());
+    if (!window->findChild<SinMinimizar*>(QString(), Qt::FindDirectChildrenOnly))
+        window->installEventFilter(new SinMinimizar(window));
+}
+
 void preparaPantalla(QDialog* screen, const QString& caption, int widthTwips, int heightTwips) {
     screen->setWindowTitle(caption);
     screen->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    screen->setFixedSize(twips(widthTwips), twips(heightTwips));
+    screen->resize(twips(widthTwips), twips(heightTwips));
+    bordeFijo(screen);
     pinta(screen, colorBgr(kFondoPantalla));
     centra(screen);
+}
+
+namespace {
+class EtiquetaAjustada : public QLabel {
+public:
+    explicit EtiquetaAjustada(QWidget* parent) : QLabel(parent) { setWordWrap(true); }
+
+    // The font that fits the text in the box, and whether the text must be cut.
+    QFont fuenteQueCabe(bool* cortar) const {
+        QFont f = font();
+        const QRect caja = contentsRect();
+        const int banderas = Qt::TextWordWrap | int(alignment());
+        for (;;) {
+            const QRect r = QFontMetrics(f).boundingRect(caja, banderas, text());
+            if (r.height() <= caja.height() && r.width() <= caja.width()) {
+                *cortar = false;
+                return f;
+            }
+            if (f.pointSizeF() <= 7.0) break;
+            f.setPointSizeF(std::max(7.0, f.pointSizeF() - 0.25));
+        }
+        *cortar = true;
+        return f;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        bool cortar = false;
+        const QFont f = fuenteQueCabe(&cortar);
+        if (f == font() && !cortar) {
+            QLabel::paintEvent(e);
+            return;
+        }
+        QPainter p(this);
+        p.setFont(f);
+        p.setPen(palette().color(foregroundRole()));
+        const QRect caja = contentsRect();
+        if (!cortar) p.drawText(caja, Qt::TextWordWrap | int(alignment()), text());
+        else p.drawText(caja, int(alignment()), QFontMetrics(f).elidedText(text(), Qt::ElideMiddle, caja.width()));
+    }
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+            bool cortar = false;
+            fuenteQueCabe(&cortar);
+            if (cortar) {
+                QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+                return true;
+            }
+        }
+        return QLabel::event(e);
+    }
+};
+}  // namespace
+
+bool etiquetaCortada(const QLabel* label) {
+    if (auto* ajustada = dynamic_cast<const EtiquetaAjustada*>(label)) {
+        bool cortar = false;
+        ajustada->fuenteQueCabe(&cortar);
+        return cortar;
+    }
+    return label->wordWrap() && label->heightForWidth(label->width()) > label->height();
+}
+
+void ajustaEtiqueta(QLabel* label) {
+    label->setWordWrap(true);
+    QFont f = label->font();
+    while (etiquetaCortada(label) && f.pointSizeF() > 7.0) {
+        f.setPointSizeF(std::max(7.0, f.pointSizeF() - 0.25));
+        label->setFont(f);
+    }
+}
+
+namespace {
+class CajaRuta : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+    QRect zonaTexto() const {
+        QStyleOptionFrame opt;
+        initStyleOption(&opt);
+        const QMargins m = textMargins();
+        return style()->subElementRect(QStyle::SE_LineEditContents, &opt, this).marginsRemoved(m).adjusted(2, 0, -2, 0);
+    }
+    QString mostrada() const {
+        return fontMetrics().elidedText(text(), Qt::ElideMiddle, zonaTexto().width());
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (hasFocus() || mostrada() == text()) {
+            QLineEdit::paintEvent(e);
+            return;
+        }
+        QPainter p(this);
+        QStyleOptionFrame opt;
+        initStyleOption(&opt);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &opt, &p, this);
+        p.setPen(palette().color(QPalette::Text));
+        p.drawText(zonaTexto(), Qt::AlignVCenter | Qt::AlignLeft, mostrada());
+    }
+};
+}  // namespace
+
+QLabel* etiquetaAjustada(QWidget* parent) { return new EtiquetaAjustada(parent); }
+
+QLineEdit* cajaRuta(QWidget* parent) {
+    auto* box = new CajaRuta(parent);
+    box->setReadOnly(true);
+    return box;
+}
+
+QString rutaMostrada(const QLineEdit* box) {
+    if (auto* ruta = dynamic_cast<const CajaRuta*>(box)) return ruta->mostrada();
+    return box->text();
 }
 
 }  // namespace ui

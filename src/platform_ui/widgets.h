@@ -8,6 +8,7 @@
 
 class QDialog;
 class QKeyEvent;
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -47,6 +48,9 @@ struct Campo {
     // invalid colours keep the shared ones.
     QColor colorFoco;
     QColor colorSalida;
+    // Every letter typed goes in as a capital, whatever the key's text says
+    // (a Shift whose key event still carries the small letter, Caps Lock).
+    bool mayusculas = false;
 };
 
 // Installs the shared behaviour on a box: focus colour and selection, the
@@ -69,5 +73,29 @@ void pinta(QWidget* w, const QColor& background);
 // button, the background colour, centred on the screen when shown.
 void preparaPantalla(QDialog* screen, const QString& caption, int widthTwips, int heightTwips);
 void centra(QWidget* w);
+
+// A window designed with a fixed border: its present size is its only size,
+// and the title bar offers no minimise or maximise button (the close button
+// stays as the flags have it). preparaPantalla calls it; a screen that
+// changes its size later calls it again.
+void bordeFijo(QWidget* window);
+
+// A wrapped label whose lines do not all fit its box takes a smaller font
+// (down to 7 points) until they do; its box does not move.
+void ajustaEtiqueta(QLabel* label);
+// True when a wrapped label's lines do not all fit its box.
+bool etiquetaCortada(const QLabel* label);
+// A label for texts set while the screen works (a file's path, a state): the
+// text wraps, takes a smaller font (down to 7 points) when its lines do not
+// fit the box, and is cut in the middle with its whole text as tooltip only
+// when even that does not fit.
+QLabel* etiquetaAjustada(QWidget* parent);
+
+// A read-only box for a folder or file path: the path stays its text (and
+// tooltip), and when it is wider than the box it is drawn cut in the middle
+// ("/home/…/Kelto/VacunaKelto/Envio"), so both its start and its end show.
+QLineEdit* cajaRuta(QWidget* parent);
+// What such a box draws: its text, or the text cut in the middle.
+QString rutaMostrada(const QLineEdit* box);
 
 }  // namespace ui

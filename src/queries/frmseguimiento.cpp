@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace {
@@ -189,7 +190,32 @@ void frmseguimiento::MuestraFilas(ResultSet filas) {
     // a result widens a column to its values (the first rows measured)
     if (m_modelo->rowCount() > 0)
         for (int logica : mostradas) DataGrid1->resizeColumnToContents(logica);
+    AjustaAncho(mostradas);
     DataGrid1->clearSelection();
+}
+
+// The ten columns fit the grid's width, so the last one is never cut: what
+// exceeds it is taken from the widest names first (residence, establishment,
+// micro-network, network), never below a column's caption; a longer value
+// then shows cut with "…".
+void frmseguimiento::AjustaAncho(const QList<int>& mostradas) {
+    QHeaderView* h = DataGrid1->horizontalHeader();
+    int disponible = DataGrid1->maximumViewportSize().width();
+    if (m_modelo->rowCount() * DataGrid1->verticalHeader()->defaultSectionSize() > DataGrid1->maximumViewportSize().height() - h->height())
+        disponible -= DataGrid1->verticalScrollBar()->sizeHint().width();
+    int total = 0;
+    for (int logica : mostradas) total += DataGrid1->columnWidth(logica);
+    int sobra = total - disponible;
+    QList<int> orden;
+    for (int i : {4, 5, 6, 7}) orden << mostradas.value(i, -1);
+    for (int logica : mostradas) orden << logica;
+    for (int logica : orden) {
+        if (sobra <= 0 || logica < 0) break;
+        const int quita = std::min(sobra, DataGrid1->columnWidth(logica) - h->sectionSizeHint(logica));
+        if (quita <= 0) continue;
+        DataGrid1->setColumnWidth(logica, DataGrid1->columnWidth(logica) - quita);
+        sobra -= quita;
+    }
 }
 
 void frmseguimiento::Option2_Click() {

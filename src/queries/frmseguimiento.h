@@ -64,6 +64,7 @@ protected:
 private:
     void LlenaRedesSinEleccion();
     void VaciaGrilla();
+    void AjustaAncho(const QList<int>& mostradas);
     void MuestraFilas(ResultSet filas);
     bool HospitalElegido();
 

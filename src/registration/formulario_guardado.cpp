@@ -53,7 +53,7 @@ QString TablasFormulariosRegistrados() {
 }
 
 std::optional<FormularioGuardado> LeeFormularioGuardado(Database& db, const QVariant& nro, const QVariant& codEst,
-                                                        const QDate& fecha, const QString& columnaDistrito) {
+                                                        const QDate& fecha) {
     FormularioGuardado f;
     const Row* ultima = nullptr;
     const ResultSet filas = FilasFormulario(db, codEst.toLongLong(), nro.toDouble(), fecha);
@@ -63,7 +63,7 @@ std::optional<FormularioGuardado> LeeFormularioGuardado(Database& db, const QVar
         g.dni = r.text("CNroDNI");
         g.orden = r.text("CNroDNIOrd");
         g.ubigeo = r.text("CCod_Ubi");
-        g.distrito = DevuelveValor(db, "CCodUbi", columnaDistrito, "T_Ubigeo", g.ubigeo, 1).toString();
+        g.distrito = NombreDistrito(db, g.ubigeo);
         g.sexo = r.text("Sexo").toUpper();
         g.edad = QString("000" + r.text("Edad")).right(3) + r.text("TipoEdad");
         g.mesGes = r.number("MesGes") == 0 ? QString() : r.text("MesGes");
@@ -84,6 +84,10 @@ std::optional<FormularioGuardado> LeeFormularioGuardado(Database& db, const QVar
     f.vacunadorDni = ultima->text("CVacuDNI");
     f.vacunador = DevuelveValor(db, "DNI", "CNombre", "T_Vacunador", f.vacunadorDni.trimmed(), 1).toString();
     return f;
+}
+
+QString NombreDistrito(Database& db, const QString& codUbi) {
+    return DevuelveValor(db, "CCodUbi", "CNomUbi1", "T_Ubigeo", codUbi, 1).toString();
 }
 
 }  // namespace registro

@@ -67,9 +67,15 @@ struct FormularioGuardado {
 
 // The rows of formulario number `nro` (by its numeric value) of
 // establishment `codEst` vaccinated on `fecha`; none when it has no rows.
-// The district of each row is its T_Ubigeo `columnaDistrito` (CNomUbi1 or
-// CNomUbi), the people's names are looked up by document. Throws DbError.
+// The district of each row is named by NombreDistrito, the people's names
+// are looked up by document. Throws DbError.
 std::optional<FormularioGuardado> LeeFormularioGuardado(Database& db, const QVariant& nro, const QVariant& codEst,
-                                                        const QDate& fecha, const QString& columnaDistrito);
+                                                        const QDate& fecha);
+
+// The name of a district of residence as every grid of formularios shows it:
+// district, province and department ("SAN ISIDRO DEL VALLE - VALLEVERDE -
+// VALLEVERDE"), the order in which the district search offers it; "0" when
+// the code names no district. Throws DbError.
+QString NombreDistrito(Database& db, const QString& codUbi);
 
 }  // namespace registro

@@ -436,7 +436,7 @@ void frmcampañaKELTO_D1::CargaFormulario() {
         std::optional<registro::FormularioGuardado> guardado;
         if (eliminacion::EsNumero(numero) && eliminacion::EsNumero(codigo))
             guardado = registro::LeeFormularioGuardado(gConexion, eliminacion::Valor(numero),
-                                                       eliminacion::Valor(codigo), DTPicker1->date(), "CNomUbi");
+                                                       eliminacion::Valor(codigo), DTPicker1->date());
         if (!guardado) {
             ponCargado(std::nullopt);
             seams::sistema(this, QString::fromUtf8(kNoExiste));

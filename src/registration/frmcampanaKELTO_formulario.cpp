@@ -67,7 +67,7 @@ void frmcampañaKELTO::CargaFormulario() {
     const QDate fecha = DTPicker1->date();
     std::optional<FormularioGuardado> guardado;
     if (textnumber::IsNumeric(nro) && textnumber::IsNumeric(est))
-        guardado = LeeFormularioGuardado(gConexion, textnumber::Val(nro), qlonglong(textnumber::Val(est)), fecha, "CNomUbi1");
+        guardado = LeeFormularioGuardado(gConexion, textnumber::Val(nro), qlonglong(textnumber::Val(est)), fecha);
     if (!guardado) {
         seams::sistema(this, QString::fromUtf8(" No existe datos para el Número de formulario y establecimiento "
                                                ", verifique...!!!"));

@@ -197,13 +197,11 @@ void frmcampañaKELTO::Grid1_EnterCell(int fila, int col) {
                 QString::fromUtf8(" Para corregir escribir el Nro. de Dosis: 1 ó 2"));
         break;
     case ColRiesgo:
-        ponHint(QString::fromUtf8(" Escribir el código de Población en Riesgo: 1,2,3,4,5,6 y luego pulse la tecla "
-                                  "[Enter] "),
+        ponHint(AyudaRiesgo(MaxGrupoRiesgo),
                 QString::fromUtf8(" Para corregir escribir el código de Población en Riesgo"));
         break;
     case ColCoMor:
-        ponHint(QString::fromUtf8(" Escribir el código de Co-Morbilidad:1,2,3,4,5,6,7,8,9,10,11 y luego pulse la "
-                                  "tecla [Enter]"),
+        ponHint(AyudaCoMorbilidad(MaxCoMorbilidad),
                 QString::fromUtf8(" Para corregir escribir el código de Co-Morbilidad"));
         break;
     default:

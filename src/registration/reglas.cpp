@@ -129,9 +129,7 @@ public:
         return m_grupos->de(tipo, edad);
     }
     QString distrito(const QString& codUbi) {
-        auto r = primera(m_distrito, "SELECT CNomUbi1 FROM T_Ubigeo WHERE CCodUbi = ? LIMIT 1", {codUbi}, false);
-        // As the one-value lookup: no district reads 0.
-        return r ? r->text("CNomUbi1") : QStringLiteral("0");
+        return NombreDistrito(m_db, codUbi);
     }
 
 private:
@@ -166,7 +164,7 @@ private:
 
     Database& m_db;
     const Contexto& m_ctx;
-    std::unique_ptr<Statement> m_prefill, m_adulto, m_edad, m_mismaDosis, m_reciente, m_dosis, m_distrito;
+    std::unique_ptr<Statement> m_prefill, m_adulto, m_edad, m_mismaDosis, m_reciente, m_dosis;
     std::unique_ptr<GruposEdad> m_grupos;
 };
 
@@ -731,6 +729,22 @@ int RegistrosDelDia(Database& db, const QString& dni, QDate hoy) {
     return int(db.scalar("SELECT COUNT(*) FROM Registro WHERE CUsuCreaDNI = ? AND FecReg = ?",
                          {dni, formats::dbDate(hoy)})
                    .toLongLong());
+}
+
+QString CodigosHasta(int maximo) {
+    QStringList codigos;
+    for (int c = 1; c <= maximo; ++c) codigos << QString::number(c);
+    return codigos.join(QLatin1Char(','));
+}
+
+QString AyudaRiesgo(int maxGrupoRiesgo) {
+    return QString::fromUtf8(" Escribir el código de Población en Riesgo: ") + CodigosHasta(maxGrupoRiesgo) +
+           QStringLiteral(" y luego pulse la tecla [Enter] ");
+}
+
+QString AyudaCoMorbilidad(int maxCoMorbilidad) {
+    return QString::fromUtf8(" Escribir el código de Co-Morbilidad:") + CodigosHasta(maxCoMorbilidad) +
+           QStringLiteral(" y luego pulse la tecla [Enter]");
 }
 
 }  // namespace registro

@@ -109,6 +109,13 @@ QString ClavePersona(const FilaGrid& f);
 // 25 -> "000025": the trimmed text after "000000", cut to its last six characters.
 QString FormateaNroFormulario(const QString& texto);
 
+// ---- the hints of the code cells ----
+// The codes that a code table offers, 1 to its largest code: "1,2,3,4,5,6".
+QString CodigosHasta(int maximo);
+// The hint lines of the risk and co-morbidity cells, from the tables' largest codes.
+QString AyudaRiesgo(int maxGrupoRiesgo);
+QString AyudaCoMorbilidad(int maxCoMorbilidad);
+
 // ---- the cell editor ----
 // Letters and digits let through while typing in a column (true = let through).
 bool TeclaCelda(int columna, QChar c);

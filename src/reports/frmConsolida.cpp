@@ -195,6 +195,10 @@ void frmConsolida::load() {
     Label5->setText(MuestraNombreDisa(false));
     ui::runAction(this, [this] { LlenaRedes(DataCombo3, false); });
     m_ubigeo->LlenaDepartamentos(false);
+    // The department list starts on its all-row, which means what a list
+    // left blank means, with the province and district lists empty as that
+    // row leaves them.
+    if (const int todos = DataCombo4->findData(QStringLiteral("00")); todos >= 0) DataCombo4->setCurrentIndex(todos);
 }
 
 void frmConsolida::DTPicker1_Change() {

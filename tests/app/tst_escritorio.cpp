@@ -8,10 +8,13 @@
 #include "app/registro_pantallas.h"
 #include "core/frmprincipal.h"
 #include "core/frmseguridad.h"
+#include "core/arranque.h"
 #include "core/busqueda.h"
 #include "core/globales.h"
 #include "core/pantallas.h"
 #include "platform/desktop.h"
+#include "platform/seams.h"
+#include "platform/widgets.h"
 #include "registration/campana_comun.h"
 #include "support/entorno.h"
 
@@ -26,6 +29,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,6 +39,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 #include <memory>
 
@@ -67,6 +72,11 @@ QStringList textosCortados(QWidget* pantalla) {
         if (!ventana.contains(r)) cortados << w->objectName() + " outside the window";
         QString texto;
         int margen = 0;
+        // A wrapped label loses its last lines below its box.
+        if (auto* l = qobject_cast<QLabel*>(w); l && ui::etiquetaCortada(l)) {
+            cortados << w->objectName() + " (last lines): " + l->text();
+            continue;
+        }
         if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap() && l->textFormat() != Qt::RichText) {
             texto = l->text();
             margen = 2 * l->margin() + 2 * l->frameWidth();
@@ -92,6 +102,19 @@ QStringList textosCortados(QWidget* pantalla) {
     return cortados;
 }
 
+// The lists whose last column ends beyond their width.
+QStringList columnasCortadas(QWidget* pantalla) {
+    QStringList cortadas;
+    for (auto* t : pantalla->findChildren<QTableView*>()) {
+        if (qobject_cast<QTableWidget*>(t) || !t->isVisibleTo(pantalla)) continue;
+        int fin = 0;
+        for (int c = 0; c < t->horizontalHeader()->count(); ++c)
+            if (!t->isColumnHidden(c)) fin = std::max(fin, t->columnViewportPosition(c) + t->columnWidth(c));
+        if (fin > t->viewport()->width()) cortadas << t->objectName() + ": last column cut";
+    }
+    return cortadas;
+}
+
 }  // namespace
 
 class tst_escritorio : public QObject {
@@ -102,6 +125,7 @@ private Q_SLOTS:
     void cleanup();
 
     void preguntaEnEspanol();
+    void dialogoDeArchivosEnEspanol_data();
     void dialogoDeArchivosEnEspanol();
     void calendarioEnEspanol();
     void fuentes_data();
@@ -113,6 +137,8 @@ private Q_SLOTS:
     void pantallasCabenYSeLeen_data();
     void pantallasCabenYSeLeen();
     void ingresoYVentanaPrincipal();
+    void rutaLargaMuestraPrincipioYFin();
+    void pantallaMinimizadaVuelve();
 
 private:
     QDialog* abre(const QString& nombre);
@@ -149,20 +175,94 @@ void tst_escritorio::preguntaEnEspanol() {
     captura(&caja, "mensaje_pregunta");
 }
 
+// Every file dialog of the program (save, open, folder) goes through the
+// seam: Qt's own dialog, its buttons, labels and file list in Spanish, over a
+// folder that holds folders and files, with dates in the program's format.
+void tst_escritorio::dialogoDeArchivosEnEspanol_data() {
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("boton");
+    QTest::newRow("Guardar como") << int(seams::FileDialogKind::Save) << "Guardar";
+    QTest::newRow("Abrir") << int(seams::FileDialogKind::Open) << "Abrir";
+    QTest::newRow("Elegir carpeta") << int(seams::FileDialogKind::Folder) << "Seleccionar";
+}
+
 void tst_escritorio::dialogoDeArchivosEnEspanol() {
-    QFileDialog d(nullptr, "Guardar", e->temporal(), "Backup (*.bak)");
-    d.setOption(QFileDialog::DontUseNativeDialog);
-    d.setAcceptMode(QFileDialog::AcceptSave);
-    auto* botones = d.findChild<QDialogButtonBox*>();
-    QVERIFY(botones);
-    QCOMPARE(sinAtajo(botones->button(QDialogButtonBox::Cancel)->text()), QString("Cancelar"));
-    QCOMPARE(sinAtajo(botones->button(QDialogButtonBox::Save)->text()), QString("Guardar"));
-    QStringList etiquetas;
-    for (auto* l : d.findChildren<QLabel*>()) etiquetas << l->text();
-    QVERIFY2(!etiquetas.contains("File &name:") && !etiquetas.contains("Look in:"), qPrintable(etiquetas.join('|')));
-    d.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&d));
-    captura(&d, "dialogo_archivos");
+    QFETCH(int, tipo);
+    QFETCH(QString, boton);
+    const QDir carpeta(e->temporal());
+    QVERIFY(carpeta.mkpath("Envio") && carpeta.mkpath("Recepcion"));
+    for (const char* nombre : {"RUZOZUV.bak", "listado.xlsx", "LEEME"}) {
+        QFile f(carpeta.filePath(nombre));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    // A date that an English list would write with a month name.
+    {
+        QFile f(carpeta.filePath("RUZOZUV.bak"));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime(QDate(2026, 12, 14), QTime(10, 30)), QFileDevice::FileModificationTime));
+    }
+    seams::setFileDialogHandler({});
+    QStringList fallos;
+    bool visto = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d) {
+            fallos << "no file dialog";
+            return;
+        }
+        visto = true;
+        QStringList botones;
+        for (QAbstractButton* b : d->findChild<QDialogButtonBox*>()->buttons()) botones << sinAtajo(b->text());
+        if (!botones.contains("Cancelar") || botones.filter(QRegularExpression("^" + boton)).isEmpty())
+            fallos << "buttons: " + botones.join('|');
+        for (auto* l : d->findChildren<QLabel*>())
+            if (l->isVisible() && QRegularExpression("^(File|Look|Files of|Directory)").match(sinAtajo(l->text())).hasMatch())
+                fallos << "label " + l->text();
+        // The detailed list, as a person switches to it.
+        d->setViewMode(QFileDialog::Detail);
+        auto* lista = d->findChild<QTreeView*>("treeView");
+        if (!lista) {
+            fallos << "no detailed list";
+            d->reject();
+            return;
+        }
+        QAbstractItemModel* m = lista->model();
+        // The list is read by a thread of its own.
+        QDeadlineTimer plazo(10000);
+        while (m->rowCount(lista->rootIndex()) < (boton == "Seleccionar" ? 2 : 5) && !plazo.hasExpired())
+            QTest::qWait(20);
+        QStringList titulos;
+        for (int c = 0; c < m->columnCount(lista->rootIndex()); ++c)
+            titulos << m->headerData(c, Qt::Horizontal).toString();
+        if (titulos != desktop::fileListHeadings()) fallos << "headings: " + titulos.join('|');
+        const QRegularExpression ingles("\\b(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)\\b");
+        const QRegularExpression fecha("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$");
+        QStringList filas;
+        for (int r = 0; r < m->rowCount(lista->rootIndex()); ++r) {
+            QStringList celdas;
+            for (int c = 0; c < 4; ++c) celdas << m->index(r, c, lista->rootIndex()).data().toString();
+            filas << celdas.join(';');
+            if (celdas.value(2).contains("Folder") || celdas.value(2).contains("File") ||
+                ingles.match(celdas.value(3)).hasMatch() || !fecha.match(celdas.value(3)).hasMatch())
+                fallos << "row " + celdas.join(';');
+        }
+        if (!filas.contains(QRegularExpression("^Envio;.*;Carpeta;\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$")))
+            fallos << "folder row: " + filas.join(" | ");
+        if (boton != "Seleccionar" && !filas.contains(QRegularExpression("^RUZOZUV.bak;.*;Archivo BAK;14/12/2026 10:30$")))
+            fallos << "file row: " + filas.join(" | ");
+        captura(d, "dialogo_archivos_" + boton);
+        d->reject();
+    });
+    QString elegido;
+    switch (seams::FileDialogKind(tipo)) {
+    case seams::FileDialogKind::Save: elegido = seams::saveFileName(nullptr, "Guardar como", carpeta.filePath("copia.bak"), "Backup (*.bak)"); break;
+    case seams::FileDialogKind::Open: elegido = seams::openFileName(nullptr, "Abrir", carpeta.path(), "Todos (*)"); break;
+    case seams::FileDialogKind::Folder: elegido = seams::existingDirectory(nullptr, "Elegir carpeta", carpeta.path()); break;
+    }
+    QVERIFY(visto);
+    QVERIFY2(fallos.isEmpty(), qPrintable(fallos.join('\n')));
+    QVERIFY(elegido.isEmpty());     // cancelled
 }
 
 // The date picker's calendar names the days and months in Spanish, in the
@@ -301,9 +401,17 @@ void tst_escritorio::pantallasCabenYSeLeen() {
     gMensaje = distrito ? "Ingrese Distrito a Buscar:" : "Ingrese Establecimiento a Buscar:";
     QDialog* d = abre(pantalla);
     captura(d, pantalla);
+    // Designed with a fixed border: one size, no minimise or maximise button.
+    if (pantalla != "frmReportes_Varios") {
+        QCOMPARE(d->minimumSize(), d->size());
+        QCOMPARE(d->maximumSize(), d->size());
+    }
+    QVERIFY(!(d->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QVERIFY(d->frameGeometry().width() <= 1024);
     QVERIFY(d->frameGeometry().height() <= 768 - 40);     // a taskbar's room
     QStringList cortados = textosCortados(d);
+    // Lists whose columns are meant to fit whole (others scroll sideways).
+    if (pantalla == "frmseguimiento" || pantalla == "frmEnvioRango") cortados << columnasCortadas(d);
     // Every page of a tabbed screen.
     for (auto* pestanas : d->findChildren<QTabWidget*>()) {
         for (int i = 1; i < pestanas->count(); ++i) {
@@ -327,12 +435,51 @@ void tst_escritorio::ingresoYVentanaPrincipal() {
     QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join(" | ")));
     login.hide();
 
-    frmPrincipal principal;
-    principal.load();
-    principal.showMaximized();
-    QVERIFY(QTest::qWaitForWindowExposed(&principal));
-    captura(&principal, "frmPrincipal");
-    principal.Cierra();
+    // The main window as the login opens it: maximised.
+    MuestraPrincipal("VACUNACION CONTRA LA INFLUENZA KELTO 2010");
+    frmPrincipal* principal = Principal();
+    QVERIFY(principal && QTest::qWaitForWindowExposed(principal));
+    QTRY_VERIFY(principal->windowState() & Qt::WindowMaximized);
+    captura(principal, "frmPrincipal");
+    OlvidaPrincipal();
+}
+
+// The send's destination folder shows its beginning and its end, cut in the
+// middle, and keeps its whole path as its text and tooltip.
+void tst_escritorio::rutaLargaMuestraPrincipioYFin() {
+    QDialog* d = abre("frmEnvioRango");
+    auto* caja = d->findChild<QLineEdit*>("txtarchivo");
+    QVERIFY(caja);
+    const QString ruta = "/home/digitador/.local/share/Kelto/VacunaKelto/Envio/Memoria USB del establecimiento";
+    caja->setText(ruta);
+    caja->setToolTip(ruta);
+    const QString mostrada = ui::rutaMostrada(caja);
+    QVERIFY2(mostrada.contains(QChar(0x2026)) && mostrada.startsWith("/home/") &&
+                 mostrada.endsWith("establecimiento"),
+             qPrintable(mostrada));
+    QVERIFY(caja->fontMetrics().horizontalAdvance(mostrada) <= caja->width());
+    QCOMPARE(caja->text(), ruta);
+    captura(d, "frmEnvioRango_ruta_larga");
+
+    // The catalog update's state line keeps its whole message inside its box.
+    QDialog* actualiza = abre("frmactualiza");
+    auto* estado = actualiza->findChild<QLabel*>("lblproceso");
+    QVERIFY(estado);
+    for (const QString& texto : {QString("Falta Seleccionar el Archivo a Descomprimir"),
+                                 QString::fromUtf8("Desempaquetando su Información...")}) {
+        estado->setText(texto);
+        QVERIFY2(!ui::etiquetaCortada(estado), qPrintable(texto));
+    }
+    captura(actualiza, "frmactualiza_estado");
+}
+
+// A fixed-border screen that a window manager minimises anyway (one that
+// draws the button whatever the window asks) comes back at once.
+void tst_escritorio::pantallaMinimizadaVuelve() {
+    QDialog* d = abre("FrmUsuario");
+    d->setWindowState(d->windowState() | Qt::WindowMinimized);
+    QTRY_VERIFY(!d->isMinimized());
+    QVERIFY(d->isVisible());
 }
 
 QTEST_MAIN(tst_escritorio)

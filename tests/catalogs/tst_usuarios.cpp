@@ -28,6 +28,8 @@ private Q_SLOTS:
     void coloresDeLosCampos();
     void loginConEnieNoSeRepite();
     void errorAlLeerClaveSeMuestra();
+    void letrasEnMayusculasAlTeclear_data();
+    void letrasEnMayusculasAlTeclear();
 };
 
 namespace {
@@ -291,7 +293,7 @@ void tst_usuarios::teclasDeLosCamposYLoginGenerado() {
     QCOMPARE(f->Text7->text(), QString("1234"));
     f->Text5->setFocus();
     teclea(f->Text5, QString::fromUtf8("peña3á["));
-    QCOMPARE(f->Text5->text(), QString::fromUtf8("peña["));
+    QCOMPARE(f->Text5->text(), QString::fromUtf8("PEÑA["));     // capitals as typed
     enter(f->Text5);
     QCOMPARE(f->Text5->text(), QString::fromUtf8("PEÑA["));
     QCOMPARE(QApplication::focusWidget(), f->Text6);
@@ -504,6 +506,42 @@ void tst_usuarios::errorAlLeerClaveSeMuestra() {
     QVERIFY2(e.mensajes[0].text.contains("T_Usuario"), qPrintable(e.mensajes[0].text));
     QVERIFY(e.textos() != QStringList{QString::fromUtf8("Debe ingresar contraseña")});
     QVERIFY(QApplication::focusWidget() != f->chameleonButton1);
+}
+
+// The name and login boxes write every letter as a capital, whatever the key
+// event's text says: a Shift whose event still carries the small letter, or
+// no Shift at all. The password boxes keep what is typed.
+void tst_usuarios::letrasEnMayusculasAlTeclear_data() {
+    QTest::addColumn<QString>("caja");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("Ap. Paterno") << "Text5" << QString::fromUtf8("PPÑA");
+    QTest::newRow("Ape. Materno") << "Text6" << QString::fromUtf8("PPÑA");
+    QTest::newRow("Nombre") << "Text2" << QString::fromUtf8("PPÑA");
+    QTest::newRow("Login") << "Text1" << QString::fromUtf8("PPÑA");
+    QTest::newRow("Contraseña") << "Text3" << QString::fromUtf8("ppña");
+}
+
+void tst_usuarios::letrasEnMayusculasAlTeclear() {
+    QFETCH(QString, caja);
+    QFETCH(QString, esperado);
+    Entorno e;
+    e.configuraPunto(1, 12);
+    FrmUsuario* f = abre(e);
+    QVERIFY(f);
+    f->chameleonButton2->click();
+    auto* box = f->findChild<QLineEdit*>(caja);
+    QVERIFY(box);
+    box->setFocus();
+    // Shift+P whose text is "p", a plain p, Shift+ñ whose text is "ñ", a plain a.
+    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_P, QString("p"), Qt::ShiftModifier);
+    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_P, QString("p"), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_Ntilde, QString::fromUtf8("ñ"), Qt::ShiftModifier);
+    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_A, QString("a"), Qt::NoModifier);
+    QCOMPARE(box->text(), esperado);
+    // Typing over a selection replaces it, as a typed key does.
+    box->selectAll();
+    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_X, QString("x"), Qt::ShiftModifier);
+    QCOMPARE(box->text(), caja == "Text3" ? QString("x") : QString("X"));
 }
 
 QTEST_MAIN(tst_usuarios)

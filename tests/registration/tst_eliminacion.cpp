@@ -203,7 +203,8 @@ void tst_eliminacion::buscaCargaYElimina() {
     QCOMPARE(hijo<QComboBox>("DataComboInst")->currentData().toString(), QString("02"));
     QVERIFY(g->isEnabled());
     QCOMPARE(g->item(0, 2)->text(), QString("41111111"));
-    QCOMPARE(g->item(0, 5)->text(), QString("VALLEVERDE - VALLEVERDE - SAN ISIDRO DEL VALLE"));   // CNomUbi
+    // The district as the registration grid names it.
+    QCOMPARE(g->item(0, 5)->text(), QString("SAN ISIDRO DEL VALLE - VALLEVERDE - VALLEVERDE"));
     QCOMPARE(g->item(0, 7)->text(), QString("025A"));
     QCOMPARE(g->item(0, 6)->text(), QString());
     QCOMPARE(g->item(0, 8)->text(), QString("5"));

@@ -577,7 +577,7 @@ void tst_grabacion::registrosDelDia() {
 void tst_grabacion::leeLoGrabado() {
     gConexion.exec("INSERT INTO Integrante (DNI, CNombre) VALUES ('22222222', 'SUPERVISORA UNO')");
     const Grabado g = GrabaFormularioA1(gConexion, CabeceraValida(), GrillaValida(), std::nullopt, PuntoActual());
-    const auto f = LeeFormularioGuardado(gConexion, 1, 1101, kFecha, "CNomUbi1");
+    const auto f = LeeFormularioGuardado(gConexion, 1, 1101, kFecha);
     QVERIFY(f.has_value());
     QCOMPARE(f->nroFormula, g.nroFormula);
     QCOMPARE(f->codEst, qint64(1101));
@@ -598,8 +598,8 @@ void tst_grabacion::leeLoGrabado() {
     QCOMPARE(f->filas[2].riesgo, QString("3"));
     QVERIFY(!f->filas[0].distrito.isEmpty());
     // Another date or establishment has no such formulario.
-    QVERIFY(!LeeFormularioGuardado(gConexion, 1, 1101, kFecha.addDays(1), "CNomUbi1"));
-    QVERIFY(!LeeFormularioGuardado(gConexion, 1, 1102, kFecha, "CNomUbi1"));
+    QVERIFY(!LeeFormularioGuardado(gConexion, 1, 1101, kFecha.addDays(1)));
+    QVERIFY(!LeeFormularioGuardado(gConexion, 1, 1102, kFecha));
 }
 
 QTEST_MAIN(tst_grabacion)

@@ -8,6 +8,7 @@
 #include "core/pantallas.h"
 #include "platform/formats.h"
 #include "registration/frmcampanaKELTO.h"
+#include "registration/reglas.h"
 #include "support/entorno.h"
 
 #include <QCheckBox>
@@ -62,6 +63,7 @@ private Q_SLOTS:
     void documentoSinReglasEnFilaCargada();
     void sinJornadaActivaNoHayLimiteInferior();
     void cuentaDelDiaEnElPanel();
+    void ayudasDeCodigosSegunSusTablas();
 
 private:
     // The screen, opened as the main window opens it.
@@ -870,6 +872,29 @@ void tst_registro_ui::cuentaDelDiaEnElPanel() {
     QVERIFY2(e->textos().join("|").contains("fue Grabado"), qPrintable(e->textos().join("|")));
     QCOMPARE(Principal()->Panel(3), QString("ana - ANA PEREZ [ Registros ingresados: 1 ]"));
     OlvidaPrincipal();
+}
+
+// The hints of the risk and co-morbidity cells offer the codes that their
+// tables hold, 1 to the largest, as the cells' rules accept them.
+void tst_registro_ui::ayudasDeCodigosSegunSusTablas() {
+    abre();
+    nuevoConCabecera();
+    grid()->setCurrentCell(0, registro::ColCoMor);
+    QCOMPARE(w<QLabel>("Label6")->text(),
+             QString::fromUtf8(" Escribir el código de Co-Morbilidad:1,2,3,4,5,6,7,8 y luego pulse la tecla [Enter]"));
+    grid()->setCurrentCell(0, registro::ColRiesgo);
+    QCOMPARE(w<QLabel>("Label6")->text(), QString::fromUtf8(" Escribir el código de Población en Riesgo: 1,2,3,4,5,6 "
+                                                            "y luego pulse la tecla [Enter] "));
+    m_f->close();
+    // A catalog that brings more codes: the next opening offers them.
+    gConexion.exec("INSERT INTO T_CoMorbilidad (CCod_CoMor, CDes_CoMor) VALUES (9, 'NUEVA'), (10, 'OTRA')");
+    gConexion.exec("DELETE FROM T_GrpoRi WHERE CCod_GRi > 4");
+    abre();
+    nuevoConCabecera();
+    grid()->setCurrentCell(0, registro::ColCoMor);
+    QVERIFY2(w<QLabel>("Label6")->text().contains(":1,2,3,4,5,6,7,8,9,10 y luego"), qPrintable(w<QLabel>("Label6")->text()));
+    grid()->setCurrentCell(0, registro::ColRiesgo);
+    QVERIFY2(w<QLabel>("Label6")->text().contains(": 1,2,3,4 y luego"), qPrintable(w<QLabel>("Label6")->text()));
 }
 
 QTEST_MAIN(tst_registro_ui)

@@ -163,7 +163,11 @@ void tst_frmconsolida::alAbrir() {
     QCOMPARE(f->DataCombo1->count(), 0);
     QCOMPARE(f->DataCombo2->count(), 0);
     QCOMPARE(textos(f->DataCombo4), (QStringList{"COSTA DORADA", "SIERRAZUL", "TODOS", "VALLEVERDE"}));
-    QCOMPARE(f->DataCombo4->currentIndex(), -1);
+    // Every department, shown as such, and nothing below it.
+    QCOMPARE(f->DataCombo4->currentText(), QString("TODOS"));
+    QCOMPARE(f->DataCombo5->count(), 0);
+    QCOMPARE(f->DataCombo5->currentText(), QString());
+    QCOMPARE(f->DataCombo6->count(), 0);
     QCOMPARE(f->lvButtons_H3->toolTip(), QString("Muestra el Reporte"));
     QCOMPARE(f->lvButtons_H1->toolTip(), QString("Salir del Sistema"));
     QVERIFY(p.e.mensajes.isEmpty());
