@@ -28,6 +28,7 @@ private Q_SLOTS:
     void lecturaFilaAFila();
     void lecturaQueSeCorta();
     void adjuntaYSeparaSiempre();
+    void esquemaDeTrabajoCifrado();
     void insercionDesdeColumnas_data();
     void insercionDesdeColumnas();
     void soloLectura();
@@ -107,6 +108,35 @@ void tst_basedatos::lecturaQueSeCorta() {
     QCOMPARE(st.query().size(), 100);
     db.exec("DELETE FROM T WHERE id > 50");     // no statement left pending a lock
     QCOMPARE(db.scalar("SELECT count(*) FROM T").toInt(), 50);
+}
+
+// Working tables that may outgrow memory go to a file of their own beside
+// the database: owner-only, encrypted (never SQLite's plain temporary
+// files), readable by no other connection, and gone when the connection
+// closes.
+void tst_basedatos::esquemaDeTrabajoCifrado() {
+    QTemporaryDir carpeta;
+    Database db;
+    creaBase(db, carpeta.filePath("principal.db"), 1);
+    const QString esquema = db.scratchSchema();
+    QCOMPARE(db.scratchSchema(), esquema);
+    db.exec("CREATE TABLE " + esquema + ".filas (dni TEXT)");
+    for (int i = 0; i < 2000; ++i) db.exec("INSERT INTO " + esquema + ".filas VALUES (?)", {QString("DNI-%1-12345678").arg(i)});
+    QCOMPARE(db.scalar("SELECT count(*) FROM " + esquema + ".filas").toInt(), 2000);
+    const QStringList archivos = QDir(carpeta.path()).entryList({".kelto-*-trabajo.db"}, QDir::Files | QDir::Hidden);
+    QCOMPARE(archivos.size(), 1);
+    QFile f(carpeta.filePath(archivos[0]));
+    QCOMPARE(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray contenido = f.readAll();
+    QVERIFY(contenido.size() > 8192);
+    QVERIFY(!contenido.startsWith("SQLite format 3"));
+    QVERIFY(!contenido.contains("DNI-1999-12345678"));
+    f.close();
+    Database otra;
+    QVERIFY_THROWS_EXCEPTION(DbError, otra.open(f.fileName(), kClave));
+    db.close();
+    QVERIFY(!QFile::exists(f.fileName()));
 }
 
 void tst_basedatos::adjuntaYSeparaSiempre() {

@@ -53,8 +53,11 @@ QString estado(const QString& path) {
 // The names of the program's temporary files and working folders in a folder.
 QStringList restos(const QString& folder) {
     QStringList r;
+    // The open connection's scratch database is in use, not left behind.
+    const QString enUso = QStringLiteral(".kelto-%1-").arg(QCoreApplication::applicationPid());
     for (const QString& n : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
-        if (n.contains(".kelto-") || n.startsWith(".listado-") || n.startsWith(".libro-") ||
+        if (n.startsWith(enUso) && n.endsWith("-trabajo.db")) continue;
+        else if (n.contains(".kelto-") || n.startsWith(".listado-") || n.startsWith(".libro-") ||
             n.startsWith(".exportando-") || n.startsWith("kelto-grilla-"))
             r << n;
     return r;
