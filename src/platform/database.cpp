@@ -82,6 +82,9 @@ int compareNoCase(void*, int n1, const void* p1, int n2, const void* p2) {
 // text with the program's NOCASE and knows val(): an index built under one
 // comparison and checked under another would look damaged.
 int installProgramFunctions(sqlite3* db, const char**, const struct sqlite3_api_routines*) {
+    // Large sorts and groupings spill to a temporary file instead of
+    // growing the process's memory with the data.
+    sqlite3_exec(db, "PRAGMA temp_store = FILE", nullptr, nullptr, nullptr);
     sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, compareNoCase);
     sqlite3_create_function(db, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlVal, nullptr, nullptr);
     return SQLITE_OK;
