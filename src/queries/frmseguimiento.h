@@ -65,6 +65,7 @@ private:
     void LlenaRedesSinEleccion();
     void VaciaGrilla();
     void MuestraFilas(ResultSet filas);
+    void MuestraColumnas();
     bool HospitalElegido();
 
     RowsModel* m_modelo;
