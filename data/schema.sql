@@ -100,6 +100,12 @@ CREATE INDEX IX_Registro_DFechaVac ON Registro (DFechaVac);
 -- that name the old one.
 CREATE INDEX IX_Registro_CVacuDNI ON Registro (CVacuDNI);
 CREATE INDEX IX_Registro_CSuperDNI ON Registro (CSuperDNI);
+-- The statistics workbooks and the compliance reports count rows by
+-- establishment, day, dose, sex, age, pregnancy, risk group, comorbidity,
+-- district, institution and age group: they read this index, a fraction of
+-- the table's size, instead of the table. A database made before it gets it
+-- when the program opens it.
+CREATE INDEX IX_Registro_Conteo ON Registro (CCod_Est, DFechaVac, NroDosis, Sexo, TipoEdad, Edad, MesGes, CCod_GRi, CCod_CoMor, CCod_Ubi, CCod_INS, CCod_GpoE);
 
 
 -- Staging copy of the rows of one send; it is exported whole as the package

@@ -48,6 +48,29 @@ void AbreConexion() {
     gNombrePC = DameNombrePC();
     gConexion.close();
     AbreBaseInstalacion(gConexion, appfolder::file(kArchivoBaseDatos), InstallationSettings::current().databasePassword);
+    CreaIndicesAgregados(gConexion);
+}
+
+namespace {
+
+// The same statements as in the schema file, so that the stored definition
+// is the schema's.
+const char* const kIndicesAgregados[][2] = {
+    {"IX_Registro_Conteo",
+     "CREATE INDEX IF NOT EXISTS IX_Registro_Conteo ON Registro (CCod_Est, DFechaVac, NroDosis, Sexo, TipoEdad, "
+     "Edad, MesGes, CCod_GRi, CCod_CoMor, CCod_Ubi, CCod_INS, CCod_GpoE)"},
+};
+
+}  // namespace
+
+QStringList IndicesAgregados() {
+    QStringList nombres;
+    for (const auto& i : kIndicesAgregados) nombres << QString::fromLatin1(i[0]);
+    return nombres;
+}
+
+void CreaIndicesAgregados(Database& db) {
+    for (const auto& i : kIndicesAgregados) db.execScript(QString::fromLatin1(i[1]));
 }
 
 QVariant DevuelveValor(const QString& CampoClave, const QString& CampoDevolver, const QString& Tabla,

@@ -3,6 +3,7 @@
 #pragma once
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class Database;
@@ -12,6 +13,11 @@ class QWidget;
 // Throws std::runtime_error whose text says, in Spanish, what is wrong with
 // the settings or the database and what to do.
 void AbreConexion();
+// The indexes of the system that a database made before them lacks, by
+// name, and their creation: the program adds them when it opens the
+// database, and a restored copy without them is not refused for that.
+QStringList IndicesAgregados();
+void CreaIndicesAgregados(Database& db);
 
 // The program's regional formats are its own (platform/formats.h); nothing
 // outside the process changes. Kept for the start-up order; always true.

@@ -199,8 +199,11 @@ QString DiferenciasDeEsquema(const QMap<QString, QString>& archivo) {
         if (!propio.contains(it.key())) ajenos << it.key();
         else if (propio.value(it.key()) != it.value()) alterados << it.key();
     }
+    // An index added to the system later is made when the program opens the copy.
+    const QStringList agregados = IndicesAgregados();
     for (auto it = propio.begin(); it != propio.end(); ++it)
-        if (!archivo.contains(it.key())) faltan << it.key();
+        if (!archivo.contains(it.key()) && !(it.key().startsWith("index ") && agregados.contains(it.key().mid(6))))
+            faltan << it.key();
     QStringList partes;
     if (!ajenos.isEmpty()) partes << "tiene objetos ajenos al sistema (" + lista(ajenos) + ")";
     if (!faltan.isEmpty()) partes << "le faltan objetos del sistema (" + lista(faltan) + ")";

@@ -143,7 +143,9 @@ int GrupoEdad(const QString& tipoEdad, qint64 edad) {
 //
 // A report reads most of Registro: the unary + keeps the engine off the
 // date and formulario indexes, whose row-by-row lookups cost far more than
-// one pass over the table once the cut-off covers most of the campaign.
+// one pass once the cut-off covers most of the campaign; that pass reads
+// the counting index (IX_Registro_Conteo), which holds every column counted
+// here, in establishment order.
 // ---------------------------------------------------------------------------
 
 Filas VacunadosPorEstablecimiento(Database& db, qint64 disa, const QDate& corte, Filtro filtro) {
@@ -158,7 +160,7 @@ Filas VacunadosPorEstablecimiento(Database& db, qint64 disa, const QDate& corte,
         QString("SELECT Registro.CCod_Est, %1 AS grupo, Registro.Sexo AS Sexo, COUNT(*) AS total FROM Registro"
                 " WHERE +Registro.DFechaVac <= ?%2"
                 " AND +Registro.CCod_Est IN (SELECT CCod_Est FROM T_Establec WHERE CCOD_DISA = ?)"
-                " GROUP BY +Registro.CCod_Est, grupo, Registro.Sexo")
+                " GROUP BY Registro.CCod_Est, grupo, Registro.Sexo")
             .arg(kGrupoEdad, condicionFiltro(filtro)),
         {formats::dbDate(corte), disa});
     reparte(filas, claves, conteos, columnaEdadSexo);
@@ -201,7 +203,7 @@ Filas GestantesPorEstablecimiento(Database& db, qint64 disa, const QDate& corte)
                 " JOIN T_Establec ON T_Establec.CCod_Est = +Registro.CCod_Est"
                 " WHERE T_Establec.CCOD_DISA = ? AND +Registro.DFechaVac <= ?%2"
                 " AND Registro.CCod_Ubi IN (SELECT CCod_Ubi FROM T_Ubigeo)"
-                " GROUP BY +Registro.CCod_Est, banda")
+                " GROUP BY Registro.CCod_Est, banda")
             .arg(kBanda, kCondicionGestante),
         {disa, formats::dbDate(corte)});
     reparte(filas, claves, conteos, columnaBanda);
@@ -239,7 +241,7 @@ Filas TrabajadoresPorEstablecimiento(Database& db, qint64 disa, const QDate& cor
         QString("SELECT Registro.CCod_Est, Registro.CCod_INS AS CCod_INS, COUNT(*) AS total FROM Registro"
                 " JOIN T_Establec ON T_Establec.CCod_Est = +Registro.CCod_Est"
                 " WHERE T_Establec.CCOD_DISA = ? AND +Registro.DFechaVac <= ?%1"
-                " GROUP BY +Registro.CCod_Est, Registro.CCod_INS")
+                " GROUP BY Registro.CCod_Est, Registro.CCod_INS")
             .arg(kCondicionTrabajador),
         {disa, formats::dbDate(corte)});
     reparte(filas, claves, conteos, columnaInstitucion);

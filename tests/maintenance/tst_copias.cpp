@@ -373,6 +373,7 @@ void tst_copias::restauracionAceptada_data() {
     QTest::newRow("diario vacío junto a la copia") << "frio junto a la copia";
     QTest::newRow("diario vacío junto a la base") << "frio junto a la base";
     QTest::newRow("cuentas con Ñ") << "enie";
+    QTest::newRow("copia anterior al índice de conteo") << "sin indice";
 }
 
 // Sound copies are restored: a journal whose header is zeroed (what a
@@ -387,6 +388,10 @@ void tst_copias::restauracionAceptada() {
         for (const char* login : {"Ñb", "ña", "Ñc"}) ponMarca(QString::fromUtf8(login));
     ponMarca("ANTES");
     const QString copia = QDir(e.temporal()).filePath("respaldo.bak");
+    const QString indice = "SELECT sql FROM sqlite_master WHERE type = 'index' AND name = 'IX_Registro_Conteo'";
+    const QString definicion = gConexion.scalar(indice).toString();
+    QVERIFY(!definicion.isEmpty());
+    if (caso == "sin indice") gConexion.execScript("DROP INDEX IX_Registro_Conteo");
     mantenimiento::CopiaBaseDatos(gConexion, copia, clave);
     ponMarca("DESPUES");
     auto diarioFrio = [](const QString& ruta) {
@@ -407,6 +412,8 @@ void tst_copias::restauracionAceptada() {
     AbreConexion();
     QVERIFY(hayMarca("ANTES"));
     QVERIFY(!hayMarca("DESPUES"));
+    // An older copy gets the index when the program opens it, as the schema defines it.
+    QCOMPARE(gConexion.scalar(indice).toString(), definicion);
     if (caso == "enie") {
         QVERIFY(hayMarca(QString::fromUtf8("ña")));
         QCOMPARE(gConexion.scalar("PRAGMA integrity_check").toString(), QString("ok"));
