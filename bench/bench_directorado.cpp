@@ -17,7 +17,10 @@
 //
 // Usage: bench_directorado [--filas N (default 1000000)] [--veces R (default 3)]
 //                          [--cache FOLDER (default /var/tmp/kelto-bench)] [--plan]
-//        --plan prints EXPLAIN QUERY PLAN of every report and workbook statement.
+//        --plan prints EXPLAIN QUERY PLAN of every report's statement;
+//        --capturas FOLDER saves pictures of the formulario list and the follow-up grid;
+//        --solo reportes|libros|lista|seguimiento measures one part;
+//        --nombres A.rpt,GeneraX,... measures only these reports and workbooks.
 #include "core/frmbuscar.h"
 #include "core/globales.h"
 #include "platform/database.h"
@@ -260,7 +263,8 @@ int main(int argc, char* argv[]) {
     int veces = 3;
     QString cache = QStringLiteral("/var/tmp/kelto-bench");
     bool planes = false;
-    QString solo;
+    QString solo, capturas;
+    QStringList nombres;     // only these reports and workbooks, when given
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--filas" && i + 1 < args.size()) filas = args[++i].toLongLong();
@@ -268,9 +272,11 @@ int main(int argc, char* argv[]) {
         else if (args[i] == "--cache" && i + 1 < args.size()) cache = args[++i];
         else if (args[i] == "--solo" && i + 1 < args.size()) solo = args[++i];
         else if (args[i] == "--plan") planes = true;
+        else if (args[i] == "--capturas" && i + 1 < args.size()) capturas = args[++i];
+        else if (args[i] == "--nombres" && i + 1 < args.size()) nombres = args[++i].split(',');
         else {
             std::fprintf(stderr, "usage: bench_directorado [--filas N] [--veces R] [--cache FOLDER] [--plan] "
-                                 "[--solo reportes|libros|lista|seguimiento]\n");
+                                 "[--solo reportes|libros|lista|seguimiento] [--capturas FOLDER] [--nombres A.rpt,GeneraX]\n");
             return 2;
         }
     }
@@ -295,6 +301,7 @@ int main(int argc, char* argv[]) {
             const QStringList archivos = QDir(QStringLiteral(KELTO_SOURCE_DIR "/data/assets"))
                                              .entryList({QStringLiteral("*.rpt")}, QDir::Files, QDir::Name);
             for (const QString& a : archivos) {
+                if (!nombres.isEmpty() && !nombres.contains(a)) continue;
                 const report::Definition def =
                     report::Definition::load(QStringLiteral(KELTO_SOURCE_DIR "/data/assets/") + a);
                 QStringList partes;
@@ -328,6 +335,7 @@ int main(int argc, char* argv[]) {
             std::printf("\nstatistics workbooks (counts, template filled and saved):\n");
             QTemporaryDir dir;
             for (const gestion::Reporte& rep : gestion::Reportes()) {
+                if (!nombres.isEmpty() && !nombres.contains(rep.procedimiento)) continue;
                 linea(rep.procedimiento, mide(veces, db, [&] {
                           XlsxWorkbook libro = XlsxWorkbook::open(QStringLiteral(KELTO_ASSETS_DIR "/") + rep.plantilla);
                           const gestion::Filas f = rep.datos(db, kDisa, kCorte);
@@ -362,6 +370,7 @@ int main(int argc, char* argv[]) {
                       dialogo.show();
                       QApplication::processEvents();
                       const QString primera = dialogo.modelo->index(0, 2).data().toString();
+                      if (!capturas.isEmpty()) dialogo.grab().save(capturas + "/lista.png");
                       dialogo.txtbusca->setText(QStringLiteral("ESTABLECIMIENTO 39"));
                       QApplication::processEvents();
                       return QStringLiteral("first: %1; filtered shows %2 rows")
@@ -378,6 +387,11 @@ int main(int argc, char* argv[]) {
                       pantalla.show();
                       pantalla.chameleonButton2_Click();
                       QApplication::processEvents();
+                      if (!capturas.isEmpty()) {
+                          pantalla.DataGrid1->scrollToBottom();
+                          QApplication::processEvents();
+                          pantalla.grab().save(capturas + "/seguimiento.png");
+                      }
                       return pantalla.Label1->text();
                   }));
         }
