@@ -56,9 +56,12 @@ namespace {
 // The same statements as in the schema file, so that the stored definition
 // is the schema's.
 const char* const kIndicesAgregados[][2] = {
-    {"IX_Registro_Conteo",
-     "CREATE INDEX IF NOT EXISTS IX_Registro_Conteo ON Registro (CCod_Est, DFechaVac, NroDosis, Sexo, TipoEdad, "
-     "Edad, MesGes, CCod_GRi, CCod_CoMor, CCod_Ubi, CCod_INS, CCod_GpoE)"},
+    {"IX_Registro_ConteoEst",
+     "CREATE INDEX IF NOT EXISTS IX_Registro_ConteoEst ON Registro (CCod_Est, Sexo, TipoEdad, Edad, DFechaVac, "
+     "NroDosis, MesGes, CCod_GRi, CCod_CoMor, CCod_Ubi, CCod_INS, CCod_GpoE)"},
+    {"IX_Registro_ConteoUbi",
+     "CREATE INDEX IF NOT EXISTS IX_Registro_ConteoUbi ON Registro (CCod_Ubi, Sexo, TipoEdad, Edad, DFechaVac, "
+     "MesGes, CCod_GRi, CCod_CoMor, CCod_INS, CCod_Est)"},
 };
 
 }  // namespace

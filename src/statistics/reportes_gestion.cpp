@@ -143,9 +143,12 @@ int GrupoEdad(const QString& tipoEdad, qint64 edad) {
 //
 // A report reads most of Registro: the unary + keeps the engine off the
 // date and formulario indexes, whose row-by-row lookups cost far more than
-// one pass once the cut-off covers most of the campaign; that pass reads
-// the counting index (IX_Registro_Conteo), which holds every column counted
-// here, in establishment order.
+// one pass once the cut-off covers most of the campaign. That pass reads a
+// counting index instead of the table (IX_Registro_ConteoEst by
+// establishment, IX_Registro_ConteoUbi by district: each holds every column
+// counted here). The age-group counts first count each establishment's or
+// district's sexes and ages in the index's own order, with no sort, and
+// then group those few rows by age group.
 // ---------------------------------------------------------------------------
 
 Filas VacunadosPorEstablecimiento(Database& db, qint64 disa, const QDate& corte, Filtro filtro) {
@@ -157,9 +160,12 @@ Filas VacunadosPorEstablecimiento(Database& db, qint64 disa, const QDate& corte,
     }
     if (filas.isEmpty()) return filas;
     const ResultSet conteos = db.query(
-        QString("SELECT Registro.CCod_Est, %1 AS grupo, Registro.Sexo AS Sexo, COUNT(*) AS total FROM Registro"
+        QString("SELECT Registro.CCod_Est, %1 AS grupo, Registro.Sexo AS Sexo, SUM(n) AS total FROM ("
+                "SELECT Registro.CCod_Est AS CCod_Est, Registro.Sexo AS Sexo, Registro.TipoEdad AS TipoEdad,"
+                " Registro.Edad AS Edad, COUNT(*) AS n FROM Registro"
                 " WHERE +Registro.DFechaVac <= ?%2"
                 " AND +Registro.CCod_Est IN (SELECT CCod_Est FROM T_Establec WHERE CCOD_DISA = ?)"
+                " GROUP BY Registro.CCod_Est, Registro.Sexo, Registro.TipoEdad, Registro.Edad) AS Registro"
                 " GROUP BY Registro.CCod_Est, grupo, Registro.Sexo")
             .arg(kGrupoEdad, condicionFiltro(filtro)),
         {formats::dbDate(corte), disa});
@@ -180,8 +186,11 @@ Filas VacunadosPorDistrito(Database& db, qint64 disa, const QDate& corte, Filtro
     if (filas.isEmpty()) return filas;
     // A listed district counts all its residents, wherever they were vaccinated.
     const ResultSet conteos = db.query(
-        QString("SELECT Registro.CCod_Ubi, %1 AS grupo, Registro.Sexo AS Sexo, COUNT(*) AS total FROM Registro"
+        QString("SELECT Registro.CCod_Ubi, %1 AS grupo, Registro.Sexo AS Sexo, SUM(n) AS total FROM ("
+                "SELECT Registro.CCod_Ubi AS CCod_Ubi, Registro.Sexo AS Sexo, Registro.TipoEdad AS TipoEdad,"
+                " Registro.Edad AS Edad, COUNT(*) AS n FROM Registro"
                 " WHERE +Registro.DFechaVac <= ?%2"
+                " GROUP BY Registro.CCod_Ubi, Registro.Sexo, Registro.TipoEdad, Registro.Edad) AS Registro"
                 " GROUP BY Registro.CCod_Ubi, grupo, Registro.Sexo")
             .arg(kGrupoEdad, condicionFiltro(filtro)),
         {formats::dbDate(corte)});

@@ -373,7 +373,7 @@ void tst_copias::restauracionAceptada_data() {
     QTest::newRow("diario vacío junto a la copia") << "frio junto a la copia";
     QTest::newRow("diario vacío junto a la base") << "frio junto a la base";
     QTest::newRow("cuentas con Ñ") << "enie";
-    QTest::newRow("copia anterior al índice de conteo") << "sin indice";
+    QTest::newRow("copia anterior a los índices de conteo") << "sin indice";
 }
 
 // Sound copies are restored: a journal whose header is zeroed (what a
@@ -388,10 +388,11 @@ void tst_copias::restauracionAceptada() {
         for (const char* login : {"Ñb", "ña", "Ñc"}) ponMarca(QString::fromUtf8(login));
     ponMarca("ANTES");
     const QString copia = QDir(e.temporal()).filePath("respaldo.bak");
-    const QString indice = "SELECT sql FROM sqlite_master WHERE type = 'index' AND name = 'IX_Registro_Conteo'";
+    const QString indice = "SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master WHERE type = 'index' "
+                           "AND name LIKE 'IX_Registro_Conteo%' ORDER BY name)";
     const QString definicion = gConexion.scalar(indice).toString();
-    QVERIFY(!definicion.isEmpty());
-    if (caso == "sin indice") gConexion.execScript("DROP INDEX IX_Registro_Conteo");
+    QCOMPARE(definicion.count("CREATE INDEX"), 2);
+    if (caso == "sin indice") gConexion.execScript("DROP INDEX IX_Registro_ConteoEst; DROP INDEX IX_Registro_ConteoUbi");
     mantenimiento::CopiaBaseDatos(gConexion, copia, clave);
     ponMarca("DESPUES");
     auto diarioFrio = [](const QString& ruta) {
@@ -412,7 +413,7 @@ void tst_copias::restauracionAceptada() {
     AbreConexion();
     QVERIFY(hayMarca("ANTES"));
     QVERIFY(!hayMarca("DESPUES"));
-    // An older copy gets the index when the program opens it, as the schema defines it.
+    // An older copy gets the indexes when the program opens it, as the schema defines them.
     QCOMPARE(gConexion.scalar(indice).toString(), definicion);
     if (caso == "enie") {
         QVERIFY(hayMarca(QString::fromUtf8("ña")));

@@ -480,10 +480,10 @@ void tst_reportes_gestion::pantallaErrorDeBaseNoGuarda() {
     }
 }
 
-// Every report reads the counting index instead of the table: over varied
+// Every report reads the counting indexes instead of the table: over varied
 // rows (ages in months and years, no comorbidity recorded, districts out of
 // the catalog, days on both sides of the cut-off) each of the ten gives the
-// same cells as with the index gone, when the engine reads the table.
+// same cells as with the indexes gone, when the engine reads the table.
 void tst_reportes_gestion::cifrasIgualesConYSinIndiceDeConteo() {
     std::mt19937 rnd(20100510);
     auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rnd); };
@@ -510,9 +510,9 @@ void tst_reportes_gestion::cifrasIgualesConYSinIndiceDeConteo() {
             for (const FilaReporte& f : rep.datos(gConexion, 11, kCorte)) cifras << textos(&f);
         return cifras;
     };
-    QVERIFY(gConexion.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'IX_Registro_Conteo'").toInt() == 1);
+    QCOMPARE(gConexion.scalar("SELECT count(*) FROM sqlite_master WHERE name LIKE 'IX_Registro_Conteo%'").toInt(), 2);
     const QList<QStringList> conIndice = todas();
-    gConexion.execScript("DROP INDEX IX_Registro_Conteo");
+    gConexion.execScript("DROP INDEX IX_Registro_ConteoEst; DROP INDEX IX_Registro_ConteoUbi");
     const QList<QStringList> sinIndice = todas();
     QCOMPARE(conIndice.size(), sinIndice.size());
     QCOMPARE(conIndice, sinIndice);
