@@ -71,12 +71,13 @@ FilaReporte filaEstablecimiento(const Row& r, int conteos, const QVariant& inici
 
 // The districts of T_Ubigeo where someone lives who was vaccinated, at any
 // date, at an establishment of the directorate, within the extra condition.
+// Each district looks for its first such row in the district counting index.
 ResultSet listaDistritos(Database& db, qint64 disa, const QString& condicion = {}) {
     return db.query(
         "SELECT T_Ubigeo.CCod_Ubi AS CCod_Ubi, T_Ubigeo.CNomUbi AS CNomUbi FROM T_Ubigeo"
-        " WHERE T_Ubigeo.CCod_Ubi IN (SELECT Registro.CCod_Ubi FROM Registro"
+        " WHERE EXISTS (SELECT 1 FROM Registro"
         "  JOIN T_Establec ON T_Establec.CCod_Est = +Registro.CCod_Est"
-        "  WHERE T_Establec.CCOD_DISA = ?" + condicion + ")"
+        "  WHERE Registro.CCod_Ubi = T_Ubigeo.CCod_Ubi AND T_Establec.CCOD_DISA = ?" + condicion + ")"
         " GROUP BY T_Ubigeo.CCod_Ubi, T_Ubigeo.CNomUbi"
         " ORDER BY T_Ubigeo.CNomUbi, T_Ubigeo.CCod_Ubi",
         {disa});
