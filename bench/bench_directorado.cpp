@@ -20,7 +20,8 @@
 //        --plan prints EXPLAIN QUERY PLAN of every report's statement;
 //        --capturas FOLDER saves pictures of the formulario list and the follow-up grid;
 //        --solo reportes|libros|lista|seguimiento measures one part;
-//        --nombres A.rpt,GeneraX,... measures only these reports and workbooks.
+//        --nombres A.rpt,GeneraX,... measures only these reports and workbooks;
+//        --sin-conteo drops the counting indexes first (the same code without them).
 #include "core/frmbuscar.h"
 #include "core/globales.h"
 #include "platform/database.h"
@@ -184,7 +185,6 @@ QString instalacion(const QString& carpeta, qint64 filas) {
         db.execScript(leeArchivo(QStringLiteral(KELTO_SOURCE_DIR "/data/datos.sql")));
         ampliaCatalogos(db, 400);
         llenaRegistro(db, filas, 400);
-        db.execScript("ANALYZE");
         db.close();
     }
     if (!QFile::rename(parcial, ruta)) throw std::runtime_error("cannot name the installation " + ruta.toStdString());
@@ -262,7 +262,7 @@ int main(int argc, char* argv[]) {
     qint64 filas = 1000000;
     int veces = 3;
     QString cache = QStringLiteral("/var/tmp/kelto-bench");
-    bool planes = false;
+    bool planes = false, sinConteo = false;
     QString solo, capturas;
     QStringList nombres;     // only these reports and workbooks, when given
     const QStringList args = app.arguments();
@@ -272,11 +272,12 @@ int main(int argc, char* argv[]) {
         else if (args[i] == "--cache" && i + 1 < args.size()) cache = args[++i];
         else if (args[i] == "--solo" && i + 1 < args.size()) solo = args[++i];
         else if (args[i] == "--plan") planes = true;
+        else if (args[i] == "--sin-conteo") sinConteo = true;
         else if (args[i] == "--capturas" && i + 1 < args.size()) capturas = args[++i];
         else if (args[i] == "--nombres" && i + 1 < args.size()) nombres = args[++i].split(',');
         else {
             std::fprintf(stderr, "usage: bench_directorado [--filas N] [--veces R] [--cache FOLDER] [--plan] "
-                                 "[--solo reportes|libros|lista|seguimiento] [--capturas FOLDER] [--nombres A.rpt,GeneraX]\n");
+                                 "[--solo reportes|libros|lista|seguimiento] [--capturas FOLDER] [--nombres A.rpt,GeneraX] [--sin-conteo]\n");
             return 2;
         }
     }
@@ -285,7 +286,14 @@ int main(int argc, char* argv[]) {
         const QString ruta = instalacion(cache, filas);
         Database& db = gConexion;     // the screens read the program's connection
         db.open(ruta, kClave);
-        indicesDelEsquema(db);
+        // The program never gathers statistics: the engine plans as it would at an installation.
+        if (db.tableExists("sqlite_stat1")) db.execScript("DROP TABLE sqlite_stat1");
+        if (sinConteo) {
+            // The counting indexes gone, for a comparison with the same code.
+            db.execScript("DROP INDEX IF EXISTS IX_Registro_ConteoEst; DROP INDEX IF EXISTS IX_Registro_ConteoUbi");
+        } else {
+            indicesDelEsquema(db);
+        }
         gCodDisa = kDisa;
         std::printf("%s: %lld rows, %lld formularios, %s of file; median of %d alternating runs\n",
                     qPrintable(ruta), db.scalar("SELECT count(*) FROM Registro").toLongLong(),
