@@ -107,6 +107,13 @@ CREATE INDEX IX_Registro_CSuperDNI ON Registro (CSuperDNI);
 -- A receive raises the formulario counter to the greatest number held,
 -- read from the top of this index.
 CREATE INDEX IX_Registro_NroFormula ON Registro (NroFormula);
+-- The statistics workbooks and the compliance reports count rows by
+-- establishment or district, sex, age, day, dose, pregnancy, risk group,
+-- comorbidity and institution: they read these indexes, each a fraction of
+-- the table's size, instead of the table, in the order of what they group
+-- by. A database made before them gets them when the program opens it.
+CREATE INDEX IX_Registro_ConteoEst ON Registro (CCod_Est, Sexo, TipoEdad, Edad, DFechaVac, NroDosis, MesGes, CCod_GRi, CCod_CoMor, CCod_Ubi, CCod_INS, CCod_GpoE);
+CREATE INDEX IX_Registro_ConteoUbi ON Registro (CCod_Ubi, Sexo, TipoEdad, Edad, DFechaVac, MesGes, CCod_GRi, CCod_CoMor, CCod_INS, CCod_Est);
 
 
 -- Staging copy of the rows of one send; it is exported whole as the package

@@ -23,8 +23,12 @@ bool AbreBusqueda(QWidget* parent, const QStringList& campos, const QString& tab
     return !gResultado.isEmpty() && !gResultado.value(0).toString().isEmpty();
 }
 
+QString SentenciaBusqueda(const QStringList& columnas, const QString& tablas) {
+    return "SELECT " + columnas.join(" , ") + " FROM " + tablas;
+}
+
 ResultSet FilasBusqueda(Database& db, const QStringList& columnas, const QString& tablas) {
-    return db.query("SELECT " + columnas.join(" , ") + " FROM " + tablas);
+    return db.query(SentenciaBusqueda(columnas, tablas));
 }
 
 QVariant NombrePorDni(const QString& tabla, const QString& dni) {

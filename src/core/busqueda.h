@@ -22,6 +22,8 @@ bool AbreBusqueda(QWidget* parent, const QStringList& campos, const QString& tab
 // The rows of a search block: its columns over its tables (names, joins and
 // conditions of the program's own). Throws DbError.
 ResultSet FilasBusqueda(Database& db, const QStringList& columnas, const QString& tablas);
+// Its statement.
+QString SentenciaBusqueda(const QStringList& columnas, const QString& tablas);
 
 // The name (CNombre) of the person with document `dni` in `tabla`
 // (T_Vacunador, Integrante): DevuelveValor by text, so SinFila() tells that

@@ -113,9 +113,10 @@ void BusquedaBase::load() {
     LeeFilas();
 }
 
-// Runs the statement of the search block and shows its rows.
+// Runs the statement of the search block and shows its first rows; the
+// grid reads the rest as it scrolls.
 void BusquedaBase::LeeFilas() {
-    if (!ui::runAction(this, [this] { modelo->setRows(FilasBusqueda(gConexion, m_items, gTablas)); }))
+    if (!ui::runAction(this, [this] { modelo->setQuery(gConexion, SentenciaBusqueda(m_items, gTablas)); }))
         modelo->setRows(ResultSet());
     ConfiguraGrilla();
     HabilitaLista();
@@ -184,8 +185,9 @@ int BusquedaBase::ColumnaBusca() const {
 }
 
 // The rows narrow to those whose filtered column holds the typed text, as
-// plain text without regard to case; an empty box shows every row read at
-// the opening again, without running the statement once more.
+// plain text without regard to case, among the rows read so far and those
+// read on as the grid scrolls; an empty box shows every row read so far
+// again, without running the statement once more.
 void BusquedaBase::txtbusca_Change() {
     const QString texto = txtbusca->text().trimmed();
     if (texto.isEmpty()) {
@@ -220,6 +222,12 @@ void BusquedaBase::Cancela() {
 }
 
 void BusquedaBase::reject() { Cancela(); }
+
+// A closed dialog keeps no statement open on the connection.
+void BusquedaBase::done(int r) {
+    modelo->stopReading();
+    QDialog::done(r);
+}
 
 void BusquedaBase::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

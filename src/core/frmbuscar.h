@@ -44,6 +44,7 @@ protected:
     void LeeFilas();
     bool eventFilter(QObject* obj, QEvent* ev) override;
     void reject() override;      // Esc cancels
+    void done(int r) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -87,6 +87,10 @@ int compareNoCase(void*, int n1, const void* p1, int n2, const void* p2) {
 // text with the program's NOCASE and knows val(): an index built under one
 // comparison and checked under another would look damaged.
 int installProgramFunctions(sqlite3* db, const char**, const struct sqlite3_api_routines*) {
+    // SQLite's temporary files are not encrypted: sorts and temporary
+    // tables stay in memory, and working tables too large for it go to the
+    // connection's keyed scratch schema (Database::scratchSchema).
+    sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, compareNoCase);
     sqlite3_create_function(db, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlVal, nullptr, nullptr);
     return SQLITE_OK;

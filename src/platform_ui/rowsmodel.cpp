@@ -1,16 +1,79 @@
 #include "platform/rowsmodel.h"
 
+#include "platform/cursor.h"
 #include "platform/formats.h"
 
 #include <QRegularExpression>
 
 RowsModel::RowsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+RowsModel::~RowsModel() = default;
+
 void RowsModel::setRows(ResultSet rows) {
     beginResetModel();
+    m_cursor.reset();
     m_rows = std::move(rows);
     refilter();
     endResetModel();
+}
+
+void RowsModel::setQuery(Database& db, const QString& sql, const QVariantList& params) {
+    beginResetModel();
+    m_cursor.reset();
+    m_rows = ResultSet();
+    m_visible.clear();
+    try {
+        m_cursor = std::make_unique<Cursor>(db, sql, params);
+        m_rows.columns = m_cursor->columns();
+        m_columns = std::make_shared<const QStringList>(m_rows.columns);
+        readMore(kLote);
+    } catch (...) {
+        m_cursor.reset();
+        m_rows = ResultSet();
+        m_visible.clear();
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+// Appends up to `rows` rows of the open statement; the statement is released
+// after its last row.
+void RowsModel::readMore(int rows) {
+    for (int n = 0; m_cursor && n < rows; ++n) {
+        if (!m_cursor->next()) {
+            m_cursor.reset();
+            break;
+        }
+        m_rows.rows.append(Row(m_columns, m_cursor->row()));
+        if (!m_keep || m_keep(m_rows.rows.last())) m_visible << int(m_rows.rows.size()) - 1;
+    }
+}
+
+bool RowsModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && m_cursor != nullptr; }
+
+void RowsModel::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid() || !m_cursor) return;
+    // Read until at least one more row passes the filter, or none is left.
+    const qsizetype antes = m_visible.size();
+    QList<int> nuevas;
+    {
+        // The rows are read first and announced together.
+        const QList<int> visibles = m_visible;
+        while (m_cursor && m_visible.size() == antes) readMore(kLote);
+        nuevas = m_visible.mid(antes);
+        m_visible = visibles;
+    }
+    if (nuevas.isEmpty()) return;
+    beginInsertRows(QModelIndex(), int(antes), int(antes + nuevas.size()) - 1);
+    m_visible += nuevas;
+    endInsertRows();
+}
+
+void RowsModel::stopReading() { m_cursor.reset(); }
+
+void RowsModel::fetchAll() {
+    while (canFetchMore()) fetchMore();
 }
 
 void RowsModel::setHeaders(const QStringList& headers) {

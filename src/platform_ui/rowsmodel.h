@@ -1,21 +1,42 @@
 // rowsmodel.h — a read-only table model over the rows of a query, for the
 // grids and lists of the screens; filtered in memory.
+//
+// A large result is read as the view scrolls (setQuery): the model holds the
+// rows read so far, and the view asks for more (canFetchMore/fetchMore) when
+// its last row comes into view; the statement stays open until the last row
+// is read, the model is given other rows, or it is destroyed.
 #pragma once
 #include "platform/database.h"
 
 #include <QAbstractTableModel>
 #include <functional>
+#include <memory>
+
+class Cursor;
 
 class RowsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit RowsModel(QObject* parent = nullptr);
+    ~RowsModel() override;
     void setRows(ResultSet rows);
+    // Runs the statement and reads its first rows; the rest come as the view
+    // scrolls. Throws DbError when the statement fails.
+    void setQuery(Database& db, const QString& sql, const QVariantList& params = {});
+    // Reads every row that is still unread (an export of the whole result).
+    void fetchAll();
+    // Releases the open statement: the rows read so far stay, no more come.
+    void stopReading();
+    static constexpr int kLote = 256;      // rows read at a time
     void setHeaders(const QStringList& headers);     // shown in place of the column names
     // Keeps only the rows for which the predicate holds; an empty one shows all.
     void setFilter(std::function<bool(const Row&)> keep);
     const Row& rowAt(int visibleRow) const;
+    // The rows read so far (all of them once canFetchMore() is false).
     const ResultSet& allRows() const { return m_rows; }
+
+    bool canFetchMore(const QModelIndex& parent = {}) const override;
+    void fetchMore(const QModelIndex& parent = {}) override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -27,7 +48,10 @@ public:
 
 private:
     void refilter();
+    void readMore(int rows);
     ResultSet m_rows;
+    std::unique_ptr<Cursor> m_cursor;
+    std::shared_ptr<const QStringList> m_columns;
     QStringList m_headers;
     QList<int> m_visible;
     std::function<bool(const Row&)> m_keep;

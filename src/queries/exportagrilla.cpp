@@ -77,8 +77,15 @@ QString TextoExcesoGrilla() {
         .arg(kMaximoFilasGrilla);
 }
 
+// A grid that reads its rows as it scrolls is read on, up to one row past
+// what a sheet holds.
+static void leeHastaHoja(QAbstractItemModel* m) {
+    while (m && m->rowCount() <= kMaximoFilasGrilla && m->canFetchMore(QModelIndex())) m->fetchMore(QModelIndex());
+}
+
 void EscribeGrillaExcel(const QTableView* grilla, const QColor& colorEncabezado, const QString& plantilla,
                         const QString& destino) {
+    leeHastaHoja(grilla->model());
     const QAbstractItemModel& m = *grilla->model();
     std::vector<ColumnaVisible> columnas = columnasVisibles(grilla);
     const int filas = m.rowCount();
@@ -119,6 +126,7 @@ void EscribeGrillaExcel(const QTableView* grilla, const QColor& colorEncabezado,
 
 bool ExportaGrillaExcel(QTableView* grilla, const QColor& colorEncabezado) {
     QWidget* pantalla = grilla->window();
+    leeHastaHoja(grilla->model());
     const QAbstractItemModel* m = grilla->model();
     const qint64 filas = m ? m->rowCount() : 0;
     if (filas == 0) {

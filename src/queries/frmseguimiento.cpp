@@ -166,8 +166,13 @@ void frmseguimiento::VaciaGrilla() {
 
 // The rows in the grid, showing only its ten columns in their order.
 void frmseguimiento::MuestraFilas(ResultSet filas) {
-    QStringList titulos = filas.columns;
     m_modelo->setRows(std::move(filas));
+    MuestraColumnas();
+}
+
+// The model's columns shown in the grid's order with their captions.
+void frmseguimiento::MuestraColumnas() {
+    QStringList titulos = m_modelo->allRows().columns;
     QHeaderView* h = DataGrid1->horizontalHeader();
     const QStringList columnas = m_modelo->allRows().columns;
     for (int i = 0; i < columnas.size(); ++i) DataGrid1->setColumnHidden(i, true);
@@ -279,19 +284,20 @@ void frmseguimiento::chameleonButton2_Click() {
     VaciaGrilla();
     ui::runAction(this, [this] {
         const seguimiento::Sentencia s = seguimiento::ConsultaSeguimiento(Eleccion());
-        ResultSet filas;
+        // The total comes from a count; the grid reads its rows as it scrolls.
+        qint64 n = 0;
         {
             const ui::Reloj reloj;
-            filas = gConexion.query(s.sql, s.valores);
+            n = gConexion.scalar("SELECT COUNT(*) FROM (" + s.sql + ")", s.valores).toLongLong();
+            if (n > 0) m_modelo->setQuery(gConexion, s.sql, s.valores);
         }
-        const qint64 n = filas.size();
         Label1->setText(seguimiento::TextoTotal(n));
         if (n == 0) {
             VaciaGrilla();
             seams::sistema(this, QString::fromUtf8(seguimiento::kSinDatos));
             return;
         }
-        MuestraFilas(std::move(filas));
+        MuestraColumnas();
         chameleonButton3->setEnabled(true);
     });
 }
@@ -329,5 +335,8 @@ void frmseguimiento::lvButtons_H3_Click() {
     }
 }
 
-void frmseguimiento::chameleonButton1_Click() { done(QDialog::Rejected); }
+void frmseguimiento::chameleonButton1_Click() {
+    m_modelo->stopReading();     // no statement stays open on the connection
+    done(QDialog::Rejected);
+}
 void frmseguimiento::reject() { chameleonButton1_Click(); }

@@ -66,6 +66,7 @@ private:
     void VaciaGrilla();
     void AjustaAncho(const QList<int>& mostradas);
     void MuestraFilas(ResultSet filas);
+    void MuestraColumnas();
     bool HospitalElegido();
 
     RowsModel* m_modelo;

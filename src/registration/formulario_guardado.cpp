@@ -37,18 +37,21 @@ ResultSet FilasFormulario(Database& db, qint64 codEst, double numero, const QDat
                     ValoresClaveGuardada(codEst, fechaVac, numero));
 }
 
+// Each formulario once: an establishment and a type are one row each (their
+// codes are their tables' keys), so the distinct rows of the join are the
+// distinct formulario keys. The rows come in the day index's order, each
+// day's formularios sorted by number and name as that day is reached, so the
+// first rows are read without going through the whole table and the list
+// can show them while the rest is read as it scrolls.
 QStringList CamposFormulariosRegistrados() {
-    return {QStringLiteral("Registro.CCod_Est"), QStringLiteral("CDesTEst"), QStringLiteral("CNom_Est"),
+    return {QStringLiteral("DISTINCT Registro.CCod_Est"), QStringLiteral("CDesTEst"), QStringLiteral("CNom_Est"),
             QStringLiteral("NroFormula"), QStringLiteral("DFechaVac")};
 }
 
 QString TablasFormulariosRegistrados() {
-    // The keys stand under the name Registro, so the select list reads as
-    // over the table itself.
     return QStringLiteral(
-        "(SELECT DISTINCT CCod_Est, DFechaVac, NroFormula FROM Registro) AS Registro, T_Establec, T_TipoEst "
+        "Registro INDEXED BY IX_Registro_DFechaVac, T_Establec, T_TipoEst "
         "WHERE Registro.CCod_Est = T_Establec.CCod_Est and T_Establec.CCodTEst = T_TipoEst.CCodTEst "
-        "GROUP BY Registro.CCod_Est , CDesTEst , CNom_Est , NroFormula , DFechaVac "
         "Order by DFechaVac,NroFormula,CNom_Est ");
 }
 

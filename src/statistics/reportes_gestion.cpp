@@ -71,12 +71,13 @@ FilaReporte filaEstablecimiento(const Row& r, int conteos, const QVariant& inici
 
 // The districts of T_Ubigeo where someone lives who was vaccinated, at any
 // date, at an establishment of the directorate, within the extra condition.
+// Each district looks for its first such row in the district counting index.
 ResultSet listaDistritos(Database& db, qint64 disa, const QString& condicion = {}) {
     return db.query(
         "SELECT T_Ubigeo.CCod_Ubi AS CCod_Ubi, T_Ubigeo.CNomUbi AS CNomUbi FROM T_Ubigeo"
-        " WHERE T_Ubigeo.CCod_Ubi IN (SELECT Registro.CCod_Ubi FROM Registro"
+        " WHERE EXISTS (SELECT 1 FROM Registro"
         "  JOIN T_Establec ON T_Establec.CCod_Est = +Registro.CCod_Est"
-        "  WHERE T_Establec.CCOD_DISA = ?" + condicion + ")"
+        "  WHERE Registro.CCod_Ubi = T_Ubigeo.CCod_Ubi AND T_Establec.CCOD_DISA = ?" + condicion + ")"
         " GROUP BY T_Ubigeo.CCod_Ubi, T_Ubigeo.CNomUbi"
         " ORDER BY T_Ubigeo.CNomUbi, T_Ubigeo.CCod_Ubi",
         {disa});
@@ -143,7 +144,12 @@ int GrupoEdad(const QString& tipoEdad, qint64 edad) {
 //
 // A report reads most of Registro: the unary + keeps the engine off the
 // date and formulario indexes, whose row-by-row lookups cost far more than
-// one pass over the table once the cut-off covers most of the campaign.
+// one pass once the cut-off covers most of the campaign. That pass reads a
+// counting index instead of the table (IX_Registro_ConteoEst by
+// establishment, IX_Registro_ConteoUbi by district: each holds every column
+// counted here). The age-group counts first count each establishment's or
+// district's sexes and ages in the index's own order, with no sort, and
+// then group those few rows by age group.
 // ---------------------------------------------------------------------------
 
 Filas VacunadosPorEstablecimiento(Database& db, qint64 disa, const QDate& corte, Filtro filtro) {
@@ -155,10 +161,13 @@ Filas VacunadosPorEstablecimiento(Database& db, qint64 disa, const QDate& corte,
     }
     if (filas.isEmpty()) return filas;
     const ResultSet conteos = db.query(
-        QString("SELECT Registro.CCod_Est, %1 AS grupo, Registro.Sexo AS Sexo, COUNT(*) AS total FROM Registro"
+        QString("SELECT Registro.CCod_Est, %1 AS grupo, Registro.Sexo AS Sexo, SUM(n) AS total FROM ("
+                "SELECT Registro.CCod_Est AS CCod_Est, Registro.Sexo AS Sexo, Registro.TipoEdad AS TipoEdad,"
+                " Registro.Edad AS Edad, COUNT(*) AS n FROM Registro"
                 " WHERE +Registro.DFechaVac <= ?%2"
                 " AND +Registro.CCod_Est IN (SELECT CCod_Est FROM T_Establec WHERE CCOD_DISA = ?)"
-                " GROUP BY +Registro.CCod_Est, grupo, Registro.Sexo")
+                " GROUP BY Registro.CCod_Est, Registro.Sexo, Registro.TipoEdad, Registro.Edad) AS Registro"
+                " GROUP BY Registro.CCod_Est, grupo, Registro.Sexo")
             .arg(kGrupoEdad, condicionFiltro(filtro)),
         {formats::dbDate(corte), disa});
     reparte(filas, claves, conteos, columnaEdadSexo);
@@ -178,8 +187,11 @@ Filas VacunadosPorDistrito(Database& db, qint64 disa, const QDate& corte, Filtro
     if (filas.isEmpty()) return filas;
     // A listed district counts all its residents, wherever they were vaccinated.
     const ResultSet conteos = db.query(
-        QString("SELECT Registro.CCod_Ubi, %1 AS grupo, Registro.Sexo AS Sexo, COUNT(*) AS total FROM Registro"
+        QString("SELECT Registro.CCod_Ubi, %1 AS grupo, Registro.Sexo AS Sexo, SUM(n) AS total FROM ("
+                "SELECT Registro.CCod_Ubi AS CCod_Ubi, Registro.Sexo AS Sexo, Registro.TipoEdad AS TipoEdad,"
+                " Registro.Edad AS Edad, COUNT(*) AS n FROM Registro"
                 " WHERE +Registro.DFechaVac <= ?%2"
+                " GROUP BY Registro.CCod_Ubi, Registro.Sexo, Registro.TipoEdad, Registro.Edad) AS Registro"
                 " GROUP BY Registro.CCod_Ubi, grupo, Registro.Sexo")
             .arg(kGrupoEdad, condicionFiltro(filtro)),
         {formats::dbDate(corte)});
@@ -201,7 +213,7 @@ Filas GestantesPorEstablecimiento(Database& db, qint64 disa, const QDate& corte)
                 " JOIN T_Establec ON T_Establec.CCod_Est = +Registro.CCod_Est"
                 " WHERE T_Establec.CCOD_DISA = ? AND +Registro.DFechaVac <= ?%2"
                 " AND Registro.CCod_Ubi IN (SELECT CCod_Ubi FROM T_Ubigeo)"
-                " GROUP BY +Registro.CCod_Est, banda")
+                " GROUP BY Registro.CCod_Est, banda")
             .arg(kBanda, kCondicionGestante),
         {disa, formats::dbDate(corte)});
     reparte(filas, claves, conteos, columnaBanda);
@@ -239,7 +251,7 @@ Filas TrabajadoresPorEstablecimiento(Database& db, qint64 disa, const QDate& cor
         QString("SELECT Registro.CCod_Est, Registro.CCod_INS AS CCod_INS, COUNT(*) AS total FROM Registro"
                 " JOIN T_Establec ON T_Establec.CCod_Est = +Registro.CCod_Est"
                 " WHERE T_Establec.CCOD_DISA = ? AND +Registro.DFechaVac <= ?%1"
-                " GROUP BY +Registro.CCod_Est, Registro.CCod_INS")
+                " GROUP BY Registro.CCod_Est, Registro.CCod_INS")
             .arg(kCondicionTrabajador),
         {disa, formats::dbDate(corte)});
     reparte(filas, claves, conteos, columnaInstitucion);

@@ -378,6 +378,7 @@ void tst_copias::restauracionAceptada_data() {
     QTest::newRow("diario vacío junto a la base") << "frio junto a la base";
     QTest::newRow("cuentas con Ñ") << "enie";
     QTest::newRow("copia de una versión sin los índices nuevos") << "sin indices";
+    QTest::newRow("copia anterior a los índices de conteo") << "sin indice";
 }
 
 // Sound copies are restored: a journal whose header is zeroed (what a
@@ -392,6 +393,11 @@ void tst_copias::restauracionAceptada() {
         for (const char* login : {"Ñb", "ña", "Ñc"}) ponMarca(QString::fromUtf8(login));
     ponMarca("ANTES");
     const QString copia = QDir(e.temporal()).filePath("respaldo.bak");
+    const QString indice = "SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master WHERE type = 'index' "
+                           "AND name LIKE 'IX_Registro_Conteo%' ORDER BY name)";
+    const QString definicion = gConexion.scalar(indice).toString();
+    QCOMPARE(definicion.count("CREATE INDEX"), 2);
+    if (caso == "sin indice") gConexion.execScript("DROP INDEX IX_Registro_ConteoEst; DROP INDEX IX_Registro_ConteoUbi");
     mantenimiento::CopiaBaseDatos(gConexion, copia, clave);
     if (caso == "sin indices") {
         Database vieja;
@@ -422,6 +428,8 @@ void tst_copias::restauracionAceptada() {
         for (const char* indice : {"IX_Registro_Envio", "IX_Registro_NroFormula"})
             QCOMPARE(gConexion.scalar("SELECT count(*) FROM sqlite_master WHERE name = ?", {QString(indice)}).toInt(), 1);
     }
+    // An older copy gets the indexes when the program opens it, as the schema defines them.
+    QCOMPARE(gConexion.scalar(indice).toString(), definicion);
     if (caso == "enie") {
         QVERIFY(hayMarca(QString::fromUtf8("ña")));
         QCOMPARE(gConexion.scalar("PRAGMA integrity_check").toString(), QString("ok"));

@@ -203,8 +203,9 @@ void tst_formulario_guardado::eliminadoConNumeroSinCeros() {
 }
 
 // Each formulario once, with its establishment's type and name, ordered by
-// day, number and name, as the grouping of every row listed them; the keys
-// are read from the formulario index without touching the table.
+// day, number and name, as the grouping of every row listed them; the rows
+// come in the day index's order, only each day's rows sorted, so the first
+// ones are read without going through the whole table.
 void tst_formulario_guardado::listaDeFormularios() {
     Fixture();
     const QString sql =
@@ -228,7 +229,8 @@ void tst_formulario_guardado::listaDeFormularios() {
     QCOMPARE(filas.last().section('|', 3, 4), QString("000012|2010-05-04"));
 
     const QString plan = Plan(sql, {});
-    QVERIFY2(plan.contains("COVERING INDEX IX_Registro_Formulario"), qPrintable(plan));
+    QVERIFY2(plan.contains("USING INDEX IX_Registro_DFechaVac"), qPrintable(plan));
+    QVERIFY2(plan.contains("RIGHT PART OF ORDER BY"), qPrintable(plan));
 }
 
 void tst_formulario_guardado::cambioDeDocumentoPorIndice_data() {

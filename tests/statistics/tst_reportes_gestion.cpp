@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
+#include <random>
 
 using namespace gestion;
 
@@ -92,6 +93,7 @@ private Q_SLOTS:
     void listasDeEstablecimientosYDistritos();
     void gestantesPorMesDeGestacion();
     void trabajadoresPorInstitucion();
+    void cifrasIgualesConYSinIndiceDeConteo();
     void hojaLlenadaLeidaPorOtroLector();
     void listaVaciaSinFilaTotal();
     void nombreDeArchivo_data();
@@ -476,6 +478,48 @@ void tst_reportes_gestion::pantallaErrorDeBaseNoGuarda() {
         QVERIFY(m_e->dialogos.isEmpty());
         QVERIFY(s->ProBar->isHidden());
     }
+}
+
+// Every report reads the counting indexes instead of the table: over varied
+// rows (ages in months and years, no comorbidity recorded, districts out of
+// the catalog, days on both sides of the cut-off) each of the ten gives the
+// same cells as with the indexes gone, when the engine reads the table.
+void tst_reportes_gestion::cifrasIgualesConYSinIndiceDeConteo() {
+    std::mt19937 rnd(20100510);
+    auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rnd); };
+    const QList<qint64> est = {1101, 1102, 1103, 1104, 1201, 2401};
+    const QStringList ubis = {"010101", "010102", "999999", ""};
+    const QStringList inss = {"01", "02", "03", "04", "00"};
+    for (int i = 0; i < 600; ++i) {
+        Reg r;
+        r.est = est[entre(0, int(est.size()) - 1)];
+        r.fecha = QDate(2010, 5, 1).addDays(entre(0, 14)).toString("yyyy-MM-dd");
+        r.tipo = entre(0, 4) ? "A" : "M";
+        r.edad = r.tipo == "M" ? entre(1, 11) : entre(0, 99);
+        r.sexo = entre(0, 1) ? "F" : "M";
+        r.ubi = ubis[entre(0, int(ubis.size()) - 1)];
+        r.comor = entre(0, 9) == 0 ? QVariant() : QVariant(entre(1, 4));
+        r.gri = entre(0, 5);
+        r.mesges = r.sexo == "F" ? entre(0, 9) : 0;
+        r.ins = inss[entre(0, int(inss.size()) - 1)];
+        inserta(r);
+    }
+    auto todas = [] {
+        QList<QStringList> cifras;
+        for (const Reporte& rep : Reportes())
+            for (const FilaReporte& f : rep.datos(gConexion, 11, kCorte)) cifras << textos(&f);
+        return cifras;
+    };
+    QCOMPARE(gConexion.scalar("SELECT count(*) FROM sqlite_master WHERE name LIKE 'IX_Registro_Conteo%'").toInt(), 2);
+    const QList<QStringList> conIndice = todas();
+    gConexion.execScript("DROP INDEX IX_Registro_ConteoEst; DROP INDEX IX_Registro_ConteoUbi");
+    const QList<QStringList> sinIndice = todas();
+    QCOMPARE(conIndice.size(), sinIndice.size());
+    QCOMPARE(conIndice, sinIndice);
+    qint64 total = 0;
+    for (const QStringList& f : conIndice)
+        for (const QString& c : f) total += c.toLongLong();
+    QVERIFY(total > 600);     // the rows are counted, several reports over
 }
 
 QTEST_MAIN(tst_reportes_gestion)

@@ -1,0 +1,413 @@
+// bench_directorado — the work a directorate's staff waits on, over an
+// installation holding every establishment's rows of a campaign (10^6 rows by
+// default, 10^7 for the largest), each against `SELECT count(*) FROM Registro`
+// (the cost of touching every row once) measured in the same run and
+// alternating with it:
+//
+//   every report file: its first page laid out;
+//   every statistics workbook: its counts, the template filled and saved;
+//   the list of registered formularios: the search dialog opened;
+//   the follow-up list: "&Ejecutar" over every child, the grid shown.
+//
+// Each action's peak memory (the process's resident peak, reset before it)
+// is printed beside its time. The installation is built once and kept under
+// the cache folder (outside the repository): a later run at the same size
+// reuses it, with any index of the current schema that it lacks added first.
+// The build takes minutes at 10^7 rows.
+//
+// Usage: bench_directorado [--filas N (default 1000000)] [--veces R (default 3)]
+//                          [--cache FOLDER (default /var/tmp/kelto-bench)] [--plan]
+//        --plan prints EXPLAIN QUERY PLAN of every report's statement;
+//        --capturas FOLDER saves pictures of the formulario list and the follow-up grid;
+//        --solo reportes|libros|lista|seguimiento measures one part;
+//        --nombres A.rpt,GeneraX,... measures only these reports and workbooks;
+//        --sin-conteo drops the counting indexes first (the same code without them).
+#include "core/frmbuscar.h"
+#include "core/globales.h"
+#include "platform/database.h"
+#include "platform/formats.h"
+#include "platform/report.h"
+#include "platform/rowsmodel.h"
+#include "platform/xlsx.h"
+#include "queries/frmseguimiento.h"
+#include "registration/formulario_guardado.h"
+#include "statistics/reportes_gestion.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTableView>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <malloc.h>
+#include <random>
+
+namespace {
+
+constexpr qint64 kDisa = 11;
+const QByteArray kClave = "bench-clave-14";
+const QDate kInicio(2010, 4, 1);
+const QDate kCorte(2010, 5, 31);
+
+QString leeArchivo(const QString& ruta) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + ruta.toStdString());
+    return QString::fromUtf8(f.readAll());
+}
+
+QString dos(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+long statusKb(const char* campo) {
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith(campo)) return l.mid(int(qstrlen(campo))).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+// Resets the resident peak, so that the next reading is the peak of what ran since.
+void reiniciaPico() {
+    malloc_trim(0);
+    QFile f("/proc/self/clear_refs");
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
+double mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// ---- the installation ----
+
+// Four hundred establishments of the directorate over 400 new districts and
+// its micro-networks, so that reports span many pages.
+void ampliaCatalogos(Database& db, int establecimientos) {
+    Transaction t(db);
+    Statement ubi = db.prepare("INSERT INTO T_Ubigeo (CCodUbi, CCod_Dpto, CCod_Prov, CCod_Dist, CDesUbi, CNomUbi)"
+                               " VALUES (?, ?, ?, ?, ?, ?)");
+    for (int d = 5; d <= 6; ++d)
+        for (int p = 1; p <= 10; ++p)
+            for (int s = 1; s <= 20; ++s) {
+                const QString cod = dos(d) + dos(p) + dos(s);
+                ubi.run({cod, dos(d), dos(p), dos(s), "DISTRITO " + cod, "DPTO - PROV - DISTRITO " + cod});
+            }
+    const QList<QStringList> microredes = {{"01", "01"}, {"01", "02"}, {"02", "01"}, {"02", "02"}, {"03", "01"}};
+    Statement est = db.prepare("INSERT INTO T_Establec (CCod_Est, CNom_EST, CCodTEst, CCOD_DPTO, CCOD_PROV, CCOD_DIST,"
+                               " CCOD_DISA, CCOD_RED, CCOD_MRED, ESTCEST) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '1')");
+    for (int i = 0; i < establecimientos; ++i) {
+        const QStringList& m = microredes[i % microredes.size()];
+        est.run({100000 + i, QString("ESTABLECIMIENTO %1").arg(i), dos(1 + i % 4), dos(5 + i % 2),
+                 dos(1 + (i / 2) % 10), dos(1 + (i / 20) % 20), kDisa, m[0], m[1]});
+    }
+    t.commit();
+}
+
+// Formularios of 20 rows, day after day over the campaign, each at one of
+// the directorate's establishments (one in twenty at the delivered ones), its
+// number counted per establishment; persons of every age and risk group,
+// a fifth of the children with their second dose.
+void llenaRegistro(Database& db, qint64 filas, int establecimientos) {
+    std::mt19937 rnd(20100510);
+    auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rnd); };
+    QStringList ubigeos;
+    for (const Row& r : db.query("SELECT CCodUbi FROM T_Ubigeo WHERE CCodUbi <> '000000'")) ubigeos << r.text("CCodUbi");
+    QList<qint64> delCatalogo;
+    for (const Row& r : db.query("SELECT CCod_Est FROM T_Establec WHERE CCOD_DISA = ? AND CCod_Est < 100000", {kDisa}))
+        delCatalogo << r.number("CCod_Est");
+    QHash<QString, QString> grupos;
+    for (const Row& r : db.query("SELECT Tipo, Inicio, fin, CCod_GpoE FROM T_GrpoEdad"))
+        for (qint64 e = r.number("Inicio"); e <= r.number("fin") && e < 130; ++e)
+            grupos.insert(r.text("Tipo").toUpper() + QString::number(e), r.text("CCod_GpoE"));
+    const QStringList instituciones = {"01", "01", "01", "02", "03", "04"};
+    const int dias = int(kInicio.daysTo(kCorte)) + 1;
+    QHash<qint64, int> numeros;
+
+    Transaction t(db);
+    Statement ins = db.prepare(
+        "INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd, CCod_INS, CCod_Ubi,"
+        " NroDosis, Edad, TipoEdad, Sexo, MesGes, CCod_GRi, CCod_CoMor, CVacuDNI, CSuperDNI, FecReg, HoraReg,"
+        " CUsuCreaDNI, CTipo_Punto, CCod_DisaPunto, CCod_REDPunto, CCod_MREDPunto, CCod_EstPunto, CCod_GpoE,"
+        " CCtrlEnvio) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '08:00:00', '44444444', '4', ?,"
+        " '01', '01', ?, ?, ?)");
+    const qint64 formularios = (filas + 19) / 20;
+    qint64 escritas = 0;
+    for (qint64 f = 0; f < formularios; ++f) {
+        const QString fecha = formats::dbDate(kInicio.addDays(int(f * dias / formularios)));
+        const qint64 est = entre(0, 19) || delCatalogo.isEmpty()
+                               ? 100000 + entre(0, establecimientos - 1)
+                               : delCatalogo[entre(0, int(delCatalogo.size()) - 1)];
+        const QString nro = QStringLiteral("%1").arg(++numeros[est], 6, 10, QLatin1Char('0'));
+        const QString vacu = QString::number(70000000 + entre(1, 3000));
+        const QString super = QString::number(80000000 + entre(1, 600));
+        const QString ins_ = instituciones[entre(0, int(instituciones.size()) - 1)];
+        const QString envio = f < formularios * 9 / 10 ? "1" : "0";
+        for (int r = 1; r <= 20 && escritas < filas; ++r, ++escritas) {
+            const int tipo = entre(0, 99);
+            const bool meses = tipo < 8;
+            const int edad = meses ? entre(6, 11) : tipo < 30 ? entre(1, 9) : entre(10, 95);
+            const QString sexo = entre(0, 1) ? "F" : "M";
+            const int gri = tipo < 30 ? 6 : entre(1, 5);
+            const int mesges = sexo == "F" && gri == 2 ? entre(4, 9) : 0;
+            const int comor = entre(0, 3) ? 1 : entre(2, 8);
+            const int dosis = tipo < 30 && entre(0, 4) == 0 ? 2 : 1;
+            const QString te = meses ? "M" : "A";
+            ins.run({est, nro, fecha, r, QString::number(10000000 + escritas), dosis == 2 ? "01" : "00", ins_,
+                     ubigeos[entre(0, int(ubigeos.size()) - 1)], dosis, edad, te, sexo, mesges, gri, comor, vacu,
+                     super, fecha, kDisa, est, grupos.value(te + QString::number(edad)), envio});
+        }
+    }
+    db.exec("INSERT INTO T_Sistema (CCod_Disa, CAcro_DISA, CCod_RED, CCod_MREC, CTipo, CCOD_EST, Activo, "
+            "NNro_Formulario) VALUES (11, 'DVV', '00', '00', '2', 0, '1', 0)");
+    t.commit();
+}
+
+// The cached installation of `filas` rows, built when missing.
+QString instalacion(const QString& carpeta, qint64 filas) {
+    QDir().mkpath(carpeta);
+    const QString ruta = QDir(carpeta).filePath(QStringLiteral("directorado-%1.db").arg(filas));
+    if (QFileInfo::exists(ruta)) return ruta;
+    const QString parcial = ruta + ".parcial";
+    QFile::remove(parcial);
+    QElapsedTimer reloj;
+    reloj.start();
+    {
+        Database db;
+        db.create(parcial, kClave);
+        db.execScript("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF");
+        db.execScript(leeArchivo(QStringLiteral(KELTO_SOURCE_DIR "/data/schema.sql")));
+        db.execScript(leeArchivo(QStringLiteral(KELTO_SOURCE_DIR "/data/datos.sql")));
+        ampliaCatalogos(db, 400);
+        llenaRegistro(db, filas, 400);
+        db.close();
+    }
+    if (!QFile::rename(parcial, ruta)) throw std::runtime_error("cannot name the installation " + ruta.toStdString());
+    std::printf("installation of %lld rows built in %.1f s: %s\n", filas, reloj.elapsed() / 1000.0, qPrintable(ruta));
+    return ruta;
+}
+
+// Every index of the current schema that an installation built earlier lacks.
+void indicesDelEsquema(Database& db) {
+    const QString esquema = leeArchivo(QStringLiteral(KELTO_SOURCE_DIR "/data/schema.sql"));
+    static const QRegularExpression indice("CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(\\w+)[^;]*;",
+                                           QRegularExpression::CaseInsensitiveOption);
+    for (auto it = indice.globalMatch(esquema); it.hasNext();) {
+        const auto m = it.next();
+        if (db.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?", {m.captured(2)})
+                .toLongLong() > 0)
+            continue;
+        QElapsedTimer reloj;
+        reloj.start();
+        db.execScript(m.captured(0));
+        std::printf("index %s added in %.1f s\n", qPrintable(m.captured(2)), reloj.elapsed() / 1000.0);
+    }
+}
+
+// ---- the measures ----
+
+struct Medida {
+    std::vector<double> ms, ref;
+    long picoKb = 0;
+    QString nota;
+};
+
+// Runs `accion` and the reference alternately, `veces` times each.
+Medida mide(int veces, Database& db, const std::function<QString()>& accion) {
+    Medida m;
+    for (int i = 0; i < veces; ++i) {
+        QElapsedTimer t;
+        const bool primero = i % 2 == 0;
+        for (int k = 0; k < 2; ++k) {
+            if ((k == 0) == primero) {
+                t.start();
+                db.scalar("SELECT count(*) FROM Registro");
+                m.ref.push_back(t.nsecsElapsed() / 1e6);
+            } else {
+                reiniciaPico();
+                const long antes = statusKb("VmRSS:");
+                t.start();
+                m.nota = accion();
+                m.ms.push_back(t.nsecsElapsed() / 1e6);
+                m.picoKb = std::max(m.picoKb, statusKb("VmHWM:") - antes);
+            }
+        }
+    }
+    return m;
+}
+
+void linea(const QString& que, const Medida& m) {
+    const double a = mediana(m.ms), b = mediana(m.ref);
+    std::printf("  %-34s %10.1f ms  count(*) %8.1f ms  %6.2fx  peak +%6.1f MB  %s\n", qPrintable(que), a, b,
+                b > 0 ? a / b : 0.0, m.picoKb / 1024.0, qPrintable(m.nota));
+    std::fflush(stdout);
+}
+
+void plan(Database& db, const QString& que, const QString& sql, const QVariantList& valores) {
+    std::printf("  plan of %s:\n", qPrintable(que));
+    for (const Row& r : db.query("EXPLAIN QUERY PLAN " + sql, valores))
+        std::printf("      %s\n", qPrintable(r.values().last().toString()));
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qint64 filas = 1000000;
+    int veces = 3;
+    QString cache = QStringLiteral("/var/tmp/kelto-bench");
+    bool planes = false, sinConteo = false;
+    QString solo, capturas;
+    QStringList nombres;     // only these reports and workbooks, when given
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == "--filas" && i + 1 < args.size()) filas = args[++i].toLongLong();
+        else if (args[i] == "--veces" && i + 1 < args.size()) veces = args[++i].toInt();
+        else if (args[i] == "--cache" && i + 1 < args.size()) cache = args[++i];
+        else if (args[i] == "--solo" && i + 1 < args.size()) solo = args[++i];
+        else if (args[i] == "--plan") planes = true;
+        else if (args[i] == "--sin-conteo") sinConteo = true;
+        else if (args[i] == "--capturas" && i + 1 < args.size()) capturas = args[++i];
+        else if (args[i] == "--nombres" && i + 1 < args.size()) nombres = args[++i].split(',');
+        else {
+            std::fprintf(stderr, "usage: bench_directorado [--filas N] [--veces R] [--cache FOLDER] [--plan] "
+                                 "[--solo reportes|libros|lista|seguimiento] [--capturas FOLDER] [--nombres A.rpt,GeneraX] [--sin-conteo]\n");
+            return 2;
+        }
+    }
+    auto toca = [&](const char* parte) { return solo.isEmpty() || solo == QLatin1String(parte); };
+    try {
+        const QString ruta = instalacion(cache, filas);
+        Database& db = gConexion;     // the screens read the program's connection
+        db.open(ruta, kClave);
+        // The program never gathers statistics: the engine plans as it would at an installation.
+        if (db.tableExists("sqlite_stat1")) db.execScript("DROP TABLE sqlite_stat1");
+        if (sinConteo) {
+            // The counting indexes gone, for a comparison with the same code.
+            db.execScript("DROP INDEX IF EXISTS IX_Registro_ConteoEst; DROP INDEX IF EXISTS IX_Registro_ConteoUbi");
+        } else {
+            indicesDelEsquema(db);
+        }
+        gCodDisa = kDisa;
+        std::printf("%s: %lld rows, %lld formularios, %s of file; median of %d alternating runs\n",
+                    qPrintable(ruta), db.scalar("SELECT count(*) FROM Registro").toLongLong(),
+                    db.scalar("SELECT max(rowid) FROM Registro").toLongLong() / 20, 
+                    qPrintable(QString::number(QFileInfo(ruta).size() / 1048576.0, 'f', 0) + " MB"), veces);
+        if (planes) plan(db, "count(*)", "SELECT count(*) FROM Registro", {});
+
+        // ---- every report's first page ----
+        if (toca("reportes")) {
+            std::printf("\nreports, first page (directorate %lld, the whole campaign):\n", kDisa);
+            report::Parameters par;
+            par.set(0, "descrireporte ; REPORTE; TRUE");
+            const QStringList archivos = QDir(QStringLiteral(KELTO_SOURCE_DIR "/data/assets"))
+                                             .entryList({QStringLiteral("*.rpt")}, QDir::Files, QDir::Name);
+            for (const QString& a : archivos) {
+                if (!nombres.isEmpty() && !nombres.contains(a)) continue;
+                const report::Definition def =
+                    report::Definition::load(QStringLiteral(KELTO_SOURCE_DIR "/data/assets/") + a);
+                QStringList partes;
+                auto campo = [&](const QString& nombre) {
+                    for (const QString& n : {nombre, QString(nombre).replace("CCod_DISA", "CCod_Disa")})
+                        if (report::compileFormula("{" + n + "} = 1", def).sql.size() > 0) return n;
+                    return QString();
+                };
+                QString fecha, disa;
+                try { fecha = campo("Registro.DFechaVac"); } catch (...) {}
+                try { disa = campo("TEstablec.CCod_DISA"); } catch (...) {}
+                if (!fecha.isEmpty())
+                    partes << "{" + fecha + "} >= #" + kInicio.toString("MM/dd/yyyy") + "# and {" + fecha + "} <= #" +
+                                  kCorte.toString("MM/dd/yyyy") + "#";
+                if (!disa.isEmpty()) partes << "{" + disa + "} = " + QString::number(kDisa);
+                const QString formula = partes.join(" and ");
+                if (planes) {
+                    const report::Selection sel = report::compileFormula(formula, def);
+                    plan(db, a, def.statement(sel.sql), sel.values);
+                }
+                linea(a, mide(veces, db, [&] {
+                          report::Run run(db, def, formula, par);
+                          run.hasPage(0);
+                          return QStringLiteral("%1 pages laid out").arg(run.pagesLaidOut());
+                      }));
+            }
+        }
+
+        // ---- every statistics workbook ----
+        if (toca("libros")) {
+            std::printf("\nstatistics workbooks (counts, template filled and saved):\n");
+            QTemporaryDir dir;
+            for (const gestion::Reporte& rep : gestion::Reportes()) {
+                if (!nombres.isEmpty() && !nombres.contains(rep.procedimiento)) continue;
+                linea(rep.procedimiento, mide(veces, db, [&] {
+                          XlsxWorkbook libro = XlsxWorkbook::open(QStringLiteral(KELTO_ASSETS_DIR "/") + rep.plantilla);
+                          const gestion::Filas f = rep.datos(db, kDisa, kCorte);
+                          gestion::LlenaReporte(libro, rep, "DISA", kCorte, f);
+                          libro.save(dir.filePath("reporte.xlsx"));
+                          return QStringLiteral("%1 rows").arg(f.size());
+                      }));
+            }
+        }
+
+        // ---- the list of registered formularios ----
+        if (toca("lista")) {
+            std::printf("\nlist of registered formularios:\n");
+            linea("the search dialog opened", mide(veces, db, [&] {
+                      gNroCampos = 5;
+                      const QStringList campos = registro::CamposFormulariosRegistrados();
+                      gCampo1 = campos[0];
+                      gCampo2 = campos[1];
+                      gCampo3 = campos[2];
+                      gCampo4 = campos[3];
+                      gCampo5 = campos[4];
+                      gTablas = registro::TablasFormulariosRegistrados();
+                      gAnchos = {QStringLiteral("1100"), QStringLiteral("1500"), QStringLiteral("3200"),
+                                 QStringLiteral("1100"), QStringLiteral("1200")};
+                      gTitulos = {"Codigo", "Tipo", "Establecimiento", "Formulario", "Fecha"};
+                      gResultado = QVariantList(5, QString());
+                      gMensaje = QStringLiteral("Ingrese Establecimiento a Buscar:");
+                      gTituloBusca = QStringLiteral("FORMULARIOS REGISTRADOS");
+                      gCampoBusca = QStringLiteral("CNom_Est");
+                      frmbuscar dialogo;
+                      dialogo.load();
+                      dialogo.show();
+                      QApplication::processEvents();
+                      const QString primera = dialogo.modelo->index(0, 2).data().toString();
+                      if (!capturas.isEmpty()) dialogo.grab().save(capturas + "/lista.png");
+                      dialogo.txtbusca->setText(QStringLiteral("ESTABLECIMIENTO 39"));
+                      QApplication::processEvents();
+                      return QStringLiteral("first: %1; filtered shows %2 rows")
+                          .arg(primera)
+                          .arg(dialogo.modelo->rowCount());
+                  }));
+        }
+
+        // ---- the follow-up list ----
+        if (toca("seguimiento")) {
+            std::printf("\nfollow-up list, \"&Ejecutar\" over every child:\n");
+            linea("&Ejecutar, grid shown", mide(veces, db, [&] {
+                      frmseguimiento pantalla;
+                      pantalla.show();
+                      pantalla.chameleonButton2_Click();
+                      QApplication::processEvents();
+                      if (!capturas.isEmpty()) {
+                          pantalla.DataGrid1->scrollToBottom();
+                          QApplication::processEvents();
+                          pantalla.grab().save(capturas + "/seguimiento.png");
+                      }
+                      return pantalla.Label1->text();
+                  }));
+        }
+        std::printf("\nprocess peak resident memory: %.1f MB\n", statusKb("VmHWM:") / 1024.0);
+        gConexion.close();
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_directorado: %s\n", e.what());
+        return 1;
+    }
+}
