@@ -64,7 +64,7 @@ frmactualiza::frmactualiza(QWidget* parent) : QDialog(parent) {
     label6 = new QPushButton(QString::fromUtf8("Procesando Actualización...espere"), this);
     label6->setObjectName("label6");
     label6->setGeometry(60, 110, 428, 60);
-    const QColor fondo = ui::vbColor(0x00C0E0FF);
+    const QColor fondo = ui::colorBgr(0x00C0E0FF);
     label6->setStyleSheet(QStringLiteral("#label6 { background-color: %1; font-weight: bold; border: 1px solid #808080; }")
                               .arg(fondo.name()));
     label6->setAutoDefault(false);

@@ -1,5 +1,5 @@
 #include "platform/database.h"
-#include "platform/vb.h"
+#include "platform/textnumber.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -40,7 +40,7 @@ QString Row::text(const QString& column) const {
 qint64 Row::number(const QString& column) const {
     const QVariant v = value(column);
     if (!v.isValid()) return 0;
-    if (v.typeId() == QMetaType::QString) return qint64(vb::Val(v.toString()));
+    if (v.typeId() == QMetaType::QString) return qint64(textnumber::Val(v.toString()));
     return v.toLongLong();
 }
 
@@ -55,7 +55,7 @@ void sqlVal(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     default: break;
     }
     const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const double d = vb::Val(QString::fromUtf8(t ? t : ""));
+    const double d = textnumber::Val(QString::fromUtf8(t ? t : ""));
     if (d == double(qint64(d)) && qAbs(d) < 9e15) sqlite3_result_int64(ctx, qint64(d));
     else sqlite3_result_double(ctx, d);
 }

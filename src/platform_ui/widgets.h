@@ -15,7 +15,6 @@ class QWidget;
 namespace ui {
 
 QColor colorBgr(quint32 bgr);                 // &H00BBGGRR& -> QColor
-inline QColor vbColor(quint32 bgr) { return colorBgr(bgr); }    // the earlier name; remove once unused
 inline int twips(int t) { return t / 15; }    // twips -> pixels
 
 inline constexpr quint32 kFondoPantalla = 0x00FDFDE6;   // screens' background

@@ -5,7 +5,7 @@
 #include "platform/database.h"
 #include "platform/formats.h"
 #include "platform/seams.h"
-#include "platform/vb.h"
+#include "platform/textnumber.h"
 #include "registration/formulario_guardado.h"
 
 namespace registro {
@@ -25,14 +25,14 @@ QStringList ColumnasRegistro(bool modifica) {
 }
 
 // A code cell written as a 16-bit integer.
-qint16 Entero16(const QString& texto) { return qint16(vb::Val(texto.trimmed())); }
+qint16 Entero16(const QString& texto) { return qint16(textnumber::Val(texto.trimmed())); }
 
 // The condition of a stored formulario by its full key, as the index holds
 // it: the number by its stored text.
 const char* const kPorClave = kPorClaveGuardada;
 
 QVariantList ValoresClave(const ClaveFormulario& k) {
-    return ValoresClaveGuardada(k.codEst, k.fechaVac, vb::Val(k.nroFormula));
+    return ValoresClaveGuardada(k.codEst, k.fechaVac, textnumber::Val(k.nroFormula));
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ QVariantList ValoresClave(const ClaveFormulario& k) {
 Punto PuntoActual() {
     Punto p;
     p.tipo = gTipo.toString();
-    p.codDisa = qint64(vb::Val(gCodDisa.toString()));
+    p.codDisa = qint64(textnumber::Val(gCodDisa.toString()));
     p.codRed = gCodRed.toString();
     p.codMRed = gCodMRed.toString();
     p.codEst = gCodEst;
@@ -63,7 +63,7 @@ EdadGrabada LeeEdadGrabada(const FilaGrid& f) {
     e.columna = masculino ? ColEdadM : ColEdadF;
     e.sexo = masculino ? QStringLiteral("M") : QStringLiteral("F");
     const QString celda = f[e.columna].trimmed();
-    e.edad = int(vb::Val(celda.left(3)));
+    e.edad = int(textnumber::Val(celda.left(3)));
     e.tipo = celda.mid(3, 1);
     return e;
 }
@@ -93,7 +93,7 @@ Grabado GrabaFormularioA1(Database& db, const Cabecera& c, const Grilla& g,
     if (!modifica) {
         nuevo = db.scalar("SELECT MAX(NNRO_FORMULARIO) AS Nro FROM T_SISTEMA").toLongLong() + 1;
         out.nroFormula = FormateaNroFormulario(QString::number(nuevo));
-        codEst = qint64(vb::Val(c.codEst.trimmed()));
+        codEst = qint64(textnumber::Val(c.codEst.trimmed()));
         fecha = c.fechaVac;
     } else {
         // A modified formulario is the one that was loaded: its remembered
@@ -131,11 +131,11 @@ Grabado GrabaFormularioA1(Database& db, const Cabecera& c, const Grilla& g,
                        orden.isEmpty() ? QStringLiteral("00") : orden,
                        c.codIns,
                        f[ColUbigeo].trimmed(),
-                       qint64(vb::Val(f[ColDosis].trimmed())),
+                       qint64(textnumber::Val(f[ColDosis].trimmed())),
                        e.edad,
                        e.tipo,
                        e.sexo,
-                       qint64(vb::Val(f[ColMesGes].trimmed())),
+                       qint64(textnumber::Val(f[ColMesGes].trimmed())),
                        Entero16(f[ColRiesgo]),
                        Entero16(f[ColCoMor]),
                        c.vacunadorDni,

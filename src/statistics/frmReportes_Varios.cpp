@@ -47,7 +47,7 @@ frmReportes_Varios::frmReportes_Varios(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     resize(ui::twips(8490), ui::twips(3255));
-    ui::pinta(this, ui::vbColor(ui::kFondoPantalla));
+    ui::pinta(this, ui::colorBgr(ui::kFondoPantalla));
 
     Shape2 = new QFrame(this);
     Shape2->setObjectName("Shape2");
@@ -77,7 +77,7 @@ frmReportes_Varios::frmReportes_Varios(QWidget* parent) : QDialog(parent) {
     LblMensaje = etiqueta("LblMensaje", "Avance de la generacion del archivo excel ", lugar(3120, 360, 5295, 255), false);
     LblMensaje->setAlignment(Qt::AlignCenter);
     QPalette p = LblMensaje->palette();
-    p.setColor(QPalette::WindowText, ui::vbColor(0x000000FF));
+    p.setColor(QPalette::WindowText, ui::colorBgr(0x000000FF));
     LblMensaje->setPalette(p);
 
     ProBar = new QProgressBar(this);
