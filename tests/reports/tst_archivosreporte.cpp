@@ -137,7 +137,8 @@ void tst_archivosreporte::paginasImpresas_data() { cadaArchivoCorre_data(); }
 
 void tst_archivosreporte::paginasImpresas() {
     QFETCH(QString, archivo);
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext (poppler-utils) is not installed");
+    QVERIFY2(!QStandardPaths::findExecutable("pdftotext").isEmpty(),
+             "pdftotext (poppler-utils) is missing: scripts/dependencias.sh installs it");
     Entorno e;
     siembraLarga();
     const report::Definition def = report::Definition::load(appfolder::file(archivo));
@@ -161,6 +162,10 @@ void tst_archivosreporte::paginasImpresas() {
     fuente.setBold(true);
     const QFontMetricsF fmNegrita(fuente);
     const double ancho = run.pageSizePoints().width() - 2 * def.margin;
+    // The columns stand within the margins: a column past them is cut on paper.
+    double columnas = 0;
+    for (const report::Column& c : def.columns) columnas += c.width;
+    QVERIFY2(columnas <= ancho, qPrintable(QStringLiteral("%1 puntos de columnas en %2").arg(columnas).arg(ancho)));
     for (int p = 0; p < run.pageCount(); ++p)
         for (const report::Band& b : run.page(p).bands) {
             if (b.kind != report::Band::HeaderLine && b.kind != report::Band::GroupHeader) continue;
