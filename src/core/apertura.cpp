@@ -101,21 +101,25 @@ QStringList IndicesDelEsquema() {
     return sentencias;
 }
 
-void AseguraIndices(Database& db) {
+void AseguraIndices(Database& db, const std::function<void()>& antesDeIndices) {
     // A database made by an earlier version (or restored from its backup)
     // lacks the indexes added since; they hold no data, so they are built
     // here once and the file is then the same as a new installation's.
     static const QRegularExpression nombre(QStringLiteral("INDEX\\s+(\\w+)\\s+ON"),
                                            QRegularExpression::CaseInsensitiveOption);
     Statement existe(db, QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type = 'index' AND name = ?"));
+    bool avisado = false;
     for (const QString& sentencia : IndicesDelEsquema()) {
         const QString indice = nombre.match(sentencia).captured(1);
         if (indice.isEmpty() || !existe.query({indice}).isEmpty()) continue;
+        if (!avisado && antesDeIndices) antesDeIndices();
+        avisado = true;
         db.exec(sentencia);
     }
 }
 
-void AbreBaseInstalacion(Database& db, const QString& ruta, const QByteArray& clave) {
+void AbreBaseInstalacion(Database& db, const QString& ruta, const QByteArray& clave,
+                         const std::function<void()>& antesDeIndices) {
     const QFileInfo info(ruta);
     const Lugar l{info.fileName(), QDir::toNativeSeparators(info.absolutePath())};
 
@@ -161,7 +165,7 @@ void AbreBaseInstalacion(Database& db, const QString& ruta, const QByteArray& cl
         // here rather than at the first screen that reads it.
         for (const char* t : kTablas) db.query(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(QString::fromLatin1(t)));
         QuitaTablasDeRecepcion(db);
-        AseguraIndices(db);
+        AseguraIndices(db, antesDeIndices);
     } catch (const DbError& e) {
         db.close();
         FallaDelMotor(e, ruta, l);

@@ -8,13 +8,18 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class Database;
 
 // Opens `ruta` on `db` with `clave`, or throws std::runtime_error whose text
 // is the message for the user. A database that another program keeps locked
 // is waited for as the connection's busy timeout says.
-void AbreBaseInstalacion(Database& db, const QString& ruta, const QByteArray& clave);
+// `antesDeIndices`, when given, is called once before the indexes that an
+// older database lacks are built (minutes on a large database), so that the
+// caller can tell the user.
+void AbreBaseInstalacion(Database& db, const QString& ruta, const QByteArray& clave,
+                         const std::function<void()>& antesDeIndices = {});
 
 // Drops the package tables (INTEGRAN, VACUNA, REGIS, ELIMINA, USUARIO,
 // SISTEMA) that a receive of an earlier version, interrupted after its
@@ -25,4 +30,4 @@ void QuitaTablasDeRecepcion(Database& db);
 // The CREATE INDEX statements of the system's schema, and the step of the
 // opening that builds those a database of an earlier version lacks.
 QStringList IndicesDelEsquema();
-void AseguraIndices(Database& db);
+void AseguraIndices(Database& db, const std::function<void()>& antesDeIndices = {});

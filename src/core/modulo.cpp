@@ -5,11 +5,15 @@
 #include "platform/appfolder.h"
 #include "platform/datasources.h"
 #include "platform/formats.h"
+#include "platform/reloj.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "platform/textnumber.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <memory>
+#include <optional>
 #include <QSysInfo>
 #include <QtGlobal>
 
@@ -45,7 +49,24 @@ void AbreConexion() {
     gUsuarioWindows = DameUsuarioWindows();
     gNombrePC = DameNombrePC();
     gConexion.close();
-    AbreBaseInstalacion(gConexion, appfolder::file(kArchivoBaseDatos), InstallationSettings::current().databasePassword);
+    // Building the indexes an older database lacks takes minutes on a large
+    // one: a notice stays on screen meanwhile, with the hourglass.
+    std::unique_ptr<QLabel> aviso;
+    std::optional<ui::Reloj> reloj;
+    auto avisa = [&] {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+        aviso = std::make_unique<QLabel>(QString::fromUtf8(
+            "Preparando la base de datos para esta versión del sistema.\n"
+            "En una base de datos grande puede tardar unos minutos; espere, por favor."));
+        aviso->setWindowTitle(QStringLiteral("Sistema"));
+        aviso->setMargin(24);
+        aviso->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        aviso->show();
+        reloj.emplace();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    };
+    AbreBaseInstalacion(gConexion, appfolder::file(kArchivoBaseDatos), InstallationSettings::current().databasePassword,
+                        avisa);
 }
 
 QVariant DevuelveValor(const QString& CampoClave, const QString& CampoDevolver, const QString& Tabla,
