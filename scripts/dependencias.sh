@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages that the build and the tests need, when missing.
 # p7zip-full and python3-dbfread are the outside checks of our archives and dBase files;
 # zip packs catalog archives with the traditional encryption of the outside producer,
-# and the packages that older senders make.
+# and the packages that older senders make. sqlcipher (the engine's shell) is the
+# benchmarks' reference for exporting rows as CSV.
 set -euo pipefail
 PAQUETES=(
   build-essential cmake ninja-build pkg-config
@@ -10,7 +11,7 @@ PAQUETES=(
   libsqlcipher-dev libsodium-dev libzip-dev libshp-dev libxlsxwriter-dev libpugixml-dev
   qt6-translations-l10n fonts-liberation fonts-dejavu-core
   xvfb xauth poppler-utils
-  p7zip-full python3-dbfread python3-openpyxl zip
+  p7zip-full python3-dbfread python3-openpyxl zip sqlcipher
 )
 # One query for all of them: this runs before every start of the program.
 instalados=$(dpkg-query -W -f='${Package} ${Status}\n' "${PAQUETES[@]}" 2>/dev/null |
