@@ -5,6 +5,7 @@
 #include "maintenance/copias.h"
 #include "maintenance/reparacion.h"
 #include "platform/appfolder.h"
+#include "platform/safefile.h"
 #include "platform/scopeguard.h"
 #include "platform/settings.h"
 
@@ -64,18 +65,9 @@ void escribeTodo(int fd, const char* buffer, qint64 n, const QString& nombre) {
 }  // namespace
 
 QString TextoDeError(int error) {
-    switch (error) {
-    case ENOSPC: return QString::fromUtf8("no hay espacio en el disco");
-    case EDQUOT: return QString::fromUtf8("se acabó el espacio asignado en el disco");
-    case EFBIG: return QString::fromUtf8("el archivo es demasiado grande para el disco");
-    case EACCES:
-    case EPERM: return QString::fromUtf8("no tiene permiso");
-    case EROFS: return QString::fromUtf8("el disco es de solo lectura");
-    case ENOENT: return QString::fromUtf8("no existe");
-    case EISDIR: return QString::fromUtf8("es una carpeta");
-    case EIO: return QString::fromUtf8("error de lectura o escritura en el disco");
-    default: return QString::fromLocal8Bit(std::strerror(error));
-    }
+    // A file that the user named, rather than the folder of one being written.
+    if (error == ENOENT) return QString::fromUtf8("no existe");
+    return SafeFile::errorText(error);
 }
 
 QString NombreTemporal(const QString& destino) {
