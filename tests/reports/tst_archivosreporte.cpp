@@ -174,6 +174,19 @@ void tst_archivosreporte::paginasImpresas() {
                 QVERIFY2(m.horizontalAdvance(linea) <= ancho, qPrintable(linea));
         }
 
+    // A page that goes on inside a group names it first: no detail line
+    // stands at the top of a page without its group's heading.
+    if (!def.groups.isEmpty())
+        for (int p = 1; p < run.pageCount(); ++p)
+            for (const report::Band& b : run.page(p).bands) {
+                if (b.kind == report::Band::Title || b.kind == report::Band::HeaderLine ||
+                    b.kind == report::Band::ColumnTitles)
+                    continue;
+                QVERIFY2(b.kind != report::Band::Detail,
+                         qPrintable(QStringLiteral("página %1 empieza sin su grupo").arg(p + 1)));
+                break;
+            }
+
     // The chosen establishment and the program's description, whole, on page 1.
     const QString encabezado = def.header.join('\n');
     const bool conEstablecimiento = encabezado.contains("{descestabled}") || encabezado.contains("{descriestable}") ||
