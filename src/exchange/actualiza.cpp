@@ -4,6 +4,7 @@
 #include "exchange/archivozip.h"
 #include "exchange/catalogo.h"
 #include "exchange/tabladbf.h"
+#include "platform/scopeguard.h"
 
 namespace actualiza {
 
@@ -231,6 +232,26 @@ void AplicaArchivo(Database& db, const QString& zip, const QString& trabajo, con
     Adicionar(db, hoy, avance);
     BorraArchivosTemporales(trabajo);
     EliminaTablasTemporales(db);
+}
+
+archivozip::Toma Actualiza(Database& db, archivozip::Pedido p, const QDate& hoy, archivozip::Avisos& avisos) {
+    p.eliminaAntes = true;
+    archivozip::Toma t;
+    auto limpia = onExit([&] {
+        if (!t.extraido) return;
+        BorraArchivosTemporales(p.trabajo);
+        EliminaTablasTemporales(db);
+    });
+    t = archivozip::TomaArchivo(db, p, catalogo::Paquete(), avisos);
+    if (t.fin != archivozip::Fin::Hecho) return t;
+    avisos.fusion();
+    try {
+        Adicionar(db, hoy, Avance{[&](const QString& e) { avisos.etapa(e); }, [&](int v) { avisos.progreso(v); }});
+    } catch (const std::exception& e) {
+        t.fin = archivozip::Fin::FusionFallida;
+        t.texto = QString::fromUtf8(e.what());
+    }
+    return t;
 }
 
 }  // namespace actualiza

@@ -3,12 +3,13 @@
 // T_Red, T_MicroRed, T_Establec, T_Departamento, T_Provincia and T_Ubigeo.
 // Rows are never deleted; rows of every health directorate are applied.
 //
-//     actualiza::AplicaArchivo(gConexion, zip, trabajo, clave, seams::today(), avance);
+//     const archivozip::Toma t = actualiza::Actualiza(gConexion, pedido, seams::today(), avisos);
 //
 // Every value of the six tables is checked before any catalog is touched,
 // and the six stages run in one transaction: a failure leaves the catalogs
 // as they were. No widget.
 #pragma once
+#include "exchange/toma.h"
 #include "platform/database.h"
 
 #include <QByteArray>
@@ -57,6 +58,14 @@ void Adicionar(Database& db, const QDate& hoy, const Avance& avance = {});
 // catalogo::ValorInvalido or DbError.
 void AplicaArchivo(Database& db, const QString& zip, const QString& trabajo, const QByteArray& clave,
                    const QDate& hoy, const Avance& avance = {});
+
+// The catalog update as one call: the archive taken in
+// (archivozip::TomaArchivo, the tables an earlier archive left dropped before
+// the import), merged (Adicionar, its stages and progress through avisos
+// after avisos.fusion()), and its files and tables removed whatever the
+// outcome once the extraction started. A merge that fails ends FusionFallida
+// with the reason; nothing else is thrown.
+archivozip::Toma Actualiza(Database& db, archivozip::Pedido p, const QDate& hoy, archivozip::Avisos& avisos);
 
 // The clean-up (archivozip): deletes the six files from the working folder
 // (in any letter case; other files stay) and drops the six tables that exist.

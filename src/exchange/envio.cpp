@@ -117,6 +117,8 @@ QMap<QString, int> enviar(Database& db, const QString& staging) {
     return filas;
 }
 
+void VaciaRegisEn(Database& db) { db.exec("DELETE FROM RegisEn"); }
+
 void LimpiaStaging(const QString& staging, const QString& archivoZip) {
     QStringList nombres = paquete::Archivos();
     if (!archivoZip.isEmpty()) nombres << QFileInfo(archivoZip).fileName();

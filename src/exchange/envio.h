@@ -44,6 +44,9 @@ int EnvioR(Database& db, const Rango& rango);
 // empties RegisEn; returns the rows of each file by its name ("REGIS.DBF").
 QMap<QString, int> enviar(Database& db, const QString& staging);
 
+// Empties RegisEn (the staged rows of the last EnvioR) once a send ends.
+void VaciaRegisEn(Database& db);
+
 // Removes the six files and the named archive (none when "") from the
 // staging folder, in any letter case.
 void LimpiaStaging(const QString& staging, const QString& archivoZip);

@@ -226,7 +226,7 @@ void frmEnvioRango::Avance(int porcentaje) {
 
 void frmEnvioRango::TerminaEnvio(const QString& entregado) {
     try {
-        gConexion.exec("DELETE FROM RegisEn");
+        envio::VaciaRegisEn(gConexion);
     } catch (const DbError&) {
         // emptied again before the next send
     }

@@ -2,16 +2,13 @@
 
 #include "core/globales.h"
 #include "exchange/archivozip.h"
-#include "exchange/desempaque.h"
 #include "exchange/modulo2.h"
 #include "exchange/recepcion.h"
 #include "exchange/selectorarchivo.h"
 #include "platform/appfolder.h"
-#include "platform/reloj.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "platform/widgets.h"
-#include "platform/zip.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -130,96 +127,75 @@ void frmRecepcion::File1_Click(const QString& nombre) {
 
 void frmRecepcion::chameleonButton1_Click() { close(); }
 
-bool frmRecepcion::Desempaquetar() {
-    lblproceso->setText(QString::fromUtf8("Desempaquetando su Información..."));
-    lblproceso->repaint();
-    patharch = CarpetaTrabajo();
-    const QString archivo = selector->archivo();
-    const QString mostrado = QDir::toNativeSeparators(QDir(txtarchivo->text()).filePath(txtzip->text().trimmed()));
-    const QByteArray clave = InstallationSettings::current().packagePassword;
-    const Desempaque r = DesempaquetaConAvisos(this, lblproceso, [&] {
-        CreaCarpeta(patharch);
-        m_desempaquetado = true;
-        archivozip::Desempaqueta(archivo, patharch, recepcion::Paquete(), clave);
-        lblproceso->setText("Se Desempaqueto el archivo: " + mostrado + recepcion::Paquete().finEstado);
-    });
-    if (r == Desempaque::Cierra) close();
-    return r == Desempaque::Hecho;
-}
+namespace {
 
-void frmRecepcion::ImportaPaquete() {
+// The receive as the screen answers it: the merge's progress in the bar.
+class AvisosRecepcion : public AvisosPantalla {
+public:
+    AvisosRecepcion(frmRecepcion* f) : AvisosPantalla(f, f->lblproceso), m_barra(f->ProgressBar1) {}
+    void fusion() override {
+        m_barra->setValue(0);
+        m_barra->show();
+    }
+    void progreso(int p) override {
+        m_barra->setValue(p);
+        m_barra->repaint();
+    }
+
+private:
+    QProgressBar* m_barra;
+};
+
+}  // namespace
+
+void frmRecepcion::chameleonButton2_Click() {
     if (txtzip->text().trimmed().isEmpty() || selector->archivo().isEmpty()) {
         lblproceso->setText("Falta Seleccionar el Archivo a Descomprimir");
-        importado = 0;
         File1->setFocus();
         return;
     }
-    if (!Desempaquetar()) return;
-    if (!archivozip::VerificaArchivos(patharch, recepcion::Paquete())) {
-        const QString texto = TextoArchivosFaltantes(patharch, recepcion::Paquete().verificacion);
-        MuestraResultado(lblproceso, texto);
-        seams::message(this, texto, QMessageBox::Ok, QMessageBox::Critical, "Aviso de Error");
-        return;
-    }
-    // A file that cannot be imported stops the receive before the merge.
-    for (const TablaDbf& t : recepcion::Paquete().importacion)
-        if (!ImportaTablaDbf(t, lblproceso, patharch)) {
-            const QString texto = QStringLiteral("No se puede recibir el archivo: %1 no se pudo importar.\n").arg(t.archivo) +
-                                  QString::fromUtf8(kSinCambios);
-            MuestraResultado(lblproceso, texto);
-            seams::sistema(this, texto, QMessageBox::Critical);
-            return;
-        }
-    importado = 1;
+    patharch = CarpetaTrabajo();
+    const archivozip::Pedido pedido{
+        selector->archivo(), patharch, InstallationSettings::current().packagePassword,
+        QDir::toNativeSeparators(QDir(txtarchivo->text()).filePath(txtzip->text().trimmed()))};
+    AvisosRecepcion avisos(this);
+    const recepcion::Recibido r = recepcion::Recibe(gConexion, pedido, recepcion::PuntoActual(), avisos);
+    avisos.suelta();
+    ProgressBar1->hide();
+    MuestraRecibido(r);
 }
 
-void frmRecepcion::BorraArchivosTemporales() { archivozip::BorraArchivosTemporales(patharch, recepcion::Paquete()); }
-
-void frmRecepcion::EliminaTablasTemporales() {
-    try {
-        archivozip::EliminaTablasTemporales(gConexion, recepcion::Paquete());
-    } catch (const DbError& e) {
-        seams::sistema(this, e.message(), QMessageBox::Critical);
-    }
-}
-
-void frmRecepcion::chameleonButton2_Click() {
-    importado = 0;
-    m_desempaquetado = false;
-    ImportaPaquete();
-    if (importado == 1) {
-        ProgressBar1->setValue(0);
-        ProgressBar1->show();
-        ui::Reloj reloj;
-        QString texto;
-        QMessageBox::Icon icono = QMessageBox::Information;
-        try {
-            const recepcion::Resultado r = recepcion::adicionar(gConexion, recepcion::PuntoActual(), [this](int p) {
-                ProgressBar1->setValue(p);
-                ProgressBar1->repaint();
-            });
-            texto = r.mensaje;
-            MuestraResultado(lblproceso, QString::fromUtf8("Recepción terminada"));
-            lblproceso->setToolTip(texto);
-        } catch (const recepcion::PaqueteRechazado& e) {
-            texto = e.texto() + "\n" + QString::fromUtf8(kSinCambios);
-            icono = QMessageBox::Critical;
-        } catch (const std::exception& e) {
-            texto = QString::fromUtf8(e.what()) + "\n" + QString::fromUtf8(kSinCambios);
-            icono = QMessageBox::Critical;
-        }
-        reloj.suelta();
-        ProgressBar1->hide();
-        if (icono == QMessageBox::Critical) MuestraResultado(lblproceso, texto);
-        // The scratch files and tables go whatever the outcome.
-        BorraArchivosTemporales();
-        EliminaTablasTemporales();
-        seams::sistema(this, texto, icono);
+void frmRecepcion::MuestraRecibido(const recepcion::Recibido& r) {
+    using archivozip::Fin;
+    QString texto;
+    switch (r.toma.fin) {
+    case Fin::Hecho:
+        MuestraResultado(lblproceso, QString::fromUtf8("Recepción terminada"));
+        lblproceso->setToolTip(r.resultado.mensaje);
+        seams::sistema(this, r.resultado.mensaje, QMessageBox::Information);
         return;
+    case Fin::ClaveInvalida:
+        seams::message(this, "Password Invalido del archivo ha desempaquetar", QMessageBox::Ok, QMessageBox::Critical,
+                       "Aviso");
+        return;
+    case Fin::Rechazado:
+        seams::message(this, r.toma.texto, QMessageBox::Ok, QMessageBox::Critical, "Aviso de Error");
+        return;
+    case Fin::Abandonado:
+        close();
+        return;
+    case Fin::Incompleto:
+        MuestraResultado(lblproceso, r.toma.texto);
+        seams::message(this, r.toma.texto, QMessageBox::Ok, QMessageBox::Critical, "Aviso de Error");
+        return;
+    case Fin::NoImportado:
+        texto = QStringLiteral("No se puede recibir el archivo: %1 no se pudo importar.\n").arg(r.toma.archivo) +
+                QString::fromUtf8(kSinCambios);
+        break;
+    case Fin::FusionFallida:
+        texto = r.toma.texto + "\n" + QString::fromUtf8(kSinCambios);
+        break;
     }
-    // Whatever a stopped receive left in the working folder or the database goes too.
-    if (m_desempaquetado) {
-        BorraArchivosTemporales();
-        EliminaTablasTemporales();
-    }
+    MuestraResultado(lblproceso, texto);
+    seams::sistema(this, texto, QMessageBox::Critical);
 }

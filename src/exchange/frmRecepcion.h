@@ -3,6 +3,7 @@
 // imported and merged into the local database, all of it or nothing.
 #pragma once
 #include "core/pantallas.h"
+#include "exchange/recepcion.h"
 
 #include <QDialog>
 
@@ -22,14 +23,13 @@ public:
     void load() override;
 
     void File1_Click(const QString& nombre);   // judges the picked name
-    void chameleonButton2_Click();             // "&Recepcionar"
+    // "&Recepcionar": the picked package received in one call
+    // (recepcion::Recibe), its outcome shown.
+    void chameleonButton2_Click();
     void chameleonButton1_Click();             // "&Salir"
-    // Unpacks, checks and imports the picked package; importado becomes 1
-    // when the six tables are in the database.
-    void ImportaPaquete();
-    bool Desempaquetar();
-    void BorraArchivosTemporales();
-    void EliminaTablasTemporales();
+    // The outcome in the status line and its message; a retry given up at
+    // the extraction closes the screen.
+    void MuestraRecibido(const recepcion::Recibido& r);
 
     SelectorArchivo* selector;
     QComboBox* Drive1;
@@ -45,11 +45,7 @@ public:
     QProgressBar* ProgressBar1;
 
     QString patharch;          // the working folder
-    int importado = 0;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
-
-private:
-    bool m_desempaquetado = false;   // this press got as far as the extraction
 };

@@ -2,18 +2,14 @@
 
 #include "core/globales.h"
 #include "exchange/actualiza.h"
-#include "exchange/archivozip.h"
-#include "exchange/desempaque.h"
 #include "exchange/catalogo.h"
 #include "exchange/modulo2.h"
 #include "exchange/selectorarchivo.h"
 #include "platform/action.h"
 #include "platform/appfolder.h"
-#include "platform/reloj.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "platform/widgets.h"
-#include "platform/zip.h"
 
 #include <QApplication>
 #include <QDir>
@@ -91,7 +87,6 @@ frmactualiza::frmactualiza(QWidget* parent) : QDialog(parent) {
 
 void frmactualiza::load() {
     ui::centra(this);
-    m_cerrada = false;
     lblproceso->clear();
     chameleonButton1->setEnabled(false);
     label6->hide();
@@ -118,103 +113,96 @@ void frmactualiza::File1_Click(const QString& nombre) {
 
 void frmactualiza::chameleonButton2_Click() { close(); }
 
-bool frmactualiza::Desempaquetar() {
-    lblproceso->setText(QString::fromUtf8("Desempaquetando su Información..."));
-    repinta(lblproceso);
-    patharch = CarpetaTrabajo();
-    const QString archivo = selector->archivo();
-    const QString mostrado = QDir::toNativeSeparators(QDir(txtarchivo->text()).filePath(txtzip->text().trimmed()));
-    const QByteArray clave = InstallationSettings::current().catalogPassword;
-    const Desempaque r = DesempaquetaConAvisos(this, lblproceso, [&] {
-        CreaCarpeta(patharch);
-        archivozip::Desempaqueta(archivo, patharch, catalogo::Paquete(), clave);
-        lblproceso->setText("Se Desempaqueto el archivo: " + mostrado + catalogo::Paquete().finEstado);
-    });
-    if (r == Desempaque::Cierra) {
-        m_cerrada = true;
-        close();
-    }
-    return r == Desempaque::Hecho;
-}
+namespace {
 
-void frmactualiza::ImportaPaquete() {
-    if (txtzip->text().trimmed().isEmpty() || selector->archivo().isEmpty()) {
-        lblproceso->setText("Falta Seleccionar el Archivo a Descomprimir");
-        importado = 0;
-        selector->File1->setFocus();
-        return;
+// The catalog update as the screen answers it: the stages in the notice,
+// the merge's progress in the bar.
+class AvisosActualiza : public AvisosPantalla {
+public:
+    AvisosActualiza(frmactualiza* f) : AvisosPantalla(f, f->lblproceso), m_f(f) {}
+    void estado(const QString& texto) override {
+        m_estado->setText(texto);
+        repinta(m_estado);
     }
-    if (!Desempaquetar()) return;
-    if (!archivozip::VerificaArchivos(patharch, catalogo::Paquete())) {
-        const QString texto = TextoArchivosFaltantes(patharch, catalogo::Paquete().verificacion);
-        MuestraResultado(lblproceso, texto);
-        seams::message(this, texto, QMessageBox::Ok, QMessageBox::Critical, "Aviso de Error");
-        return;
+    void fusion() override {
+        m_f->ProgressBar1->show();
+        m_f->ProgressBar1->setValue(0);
     }
-    // Tables an earlier archive left go first; a file given up at its retry
-    // question refuses the archive, naming it.
-    EliminaTablasTemporales();
-    for (const TablaDbf& t : catalogo::Paquete().importacion)
-        if (!ImportaTablaDbf(t, lblproceso, patharch)) {
-            const QString texto = QString::fromUtf8(kSinCambios) +
-                                  QStringLiteral("\n\nEl archivo %1 no se pudo importar.").arg(t.archivo);
-            MuestraResultado(lblproceso, QStringLiteral("El archivo %1 no se pudo importar.").arg(t.archivo));
-            lblproceso->setToolTip(texto);
-            seams::sistema(this, texto, QMessageBox::Critical);
-            return;
-        }
-    importado = 1;
-}
-
-bool frmactualiza::adicionar() {
-    ProgressBar1->setValue(0);
-    actualiza::Avance avance{[this](const QString& etapa) {
-                                 label6->setText(etapa);
-                                 repinta(label6);
-                             },
-                             [this](int p) {
-                                 ProgressBar1->setValue(p);
-                                 repinta(ProgressBar1);
-                             }};
-    ui::Reloj reloj;
-    try {
-        actualiza::Adicionar(gConexion, seams::today(), avance);
-        return true;
-    } catch (const std::exception& e) {
-        reloj.suelta();
-        ProgressBar1->setValue(0);
-        const QString motivo = QString::fromUtf8(e.what());
-        MuestraResultado(lblproceso, motivo);
-        seams::sistema(this, QString::fromUtf8(kSinCambios) + "\n\n" + motivo, QMessageBox::Critical);
-        return false;
+    void etapa(const QString& e) override {
+        m_f->label6->setText(e);
+        repinta(m_f->label6);
     }
-}
+    void progreso(int p) override {
+        m_f->ProgressBar1->setValue(p);
+        repinta(m_f->ProgressBar1);
+    }
 
-void frmactualiza::BorraArchivosTemporales() { archivozip::BorraArchivosTemporales(patharch, catalogo::Paquete()); }
+private:
+    frmactualiza* m_f;
+};
 
-void frmactualiza::EliminaTablasTemporales() {
-    ui::runAction(this, [] { archivozip::EliminaTablasTemporales(gConexion, catalogo::Paquete()); });
-}
+}  // namespace
 
 void frmactualiza::chameleonButton1_Click() {
-    importado = 0;
     chameleonButton1->setEnabled(false);
     label6->show();
     label6->setFocus();
     repinta(label6);
-    ImportaPaquete();
-    if (m_cerrada) return;
-    if (importado == 1) {
-        ProgressBar1->show();
-        if (adicionar()) {
-            BorraArchivosTemporales();
-            EliminaTablasTemporales();
-            MuestraResultado(lblproceso, QString::fromUtf8("Actualización terminada"));
-            seams::message(this, "Las Tablas fueron actualizadas correctamente...", QMessageBox::Ok,
-                           QMessageBox::Information, "Sistema");
+    if (txtzip->text().trimmed().isEmpty() || selector->archivo().isEmpty()) {
+        lblproceso->setText("Falta Seleccionar el Archivo a Descomprimir");
+        selector->File1->setFocus();
+    } else {
+        patharch = CarpetaTrabajo();
+        const archivozip::Pedido pedido{
+            selector->archivo(), patharch, InstallationSettings::current().catalogPassword,
+            QDir::toNativeSeparators(QDir(txtarchivo->text()).filePath(txtzip->text().trimmed()))};
+        AvisosActualiza avisos(this);
+        const archivozip::Toma t = actualiza::Actualiza(gConexion, pedido, seams::today(), avisos);
+        avisos.suelta();
+        if (t.fin == archivozip::Fin::Abandonado) {
+            close();
+            return;
         }
+        MuestraToma(t);
     }
     ProgressBar1->hide();
     label6->hide();
     chameleonButton1->setEnabled(true);
+}
+
+void frmactualiza::MuestraToma(const archivozip::Toma& t) {
+    using archivozip::Fin;
+    switch (t.fin) {
+    case Fin::Hecho:
+        MuestraResultado(lblproceso, QString::fromUtf8("Actualización terminada"));
+        seams::message(this, "Las Tablas fueron actualizadas correctamente...", QMessageBox::Ok,
+                       QMessageBox::Information, "Sistema");
+        return;
+    case Fin::ClaveInvalida:
+        seams::message(this, "Password Invalido del archivo ha desempaquetar", QMessageBox::Ok, QMessageBox::Critical,
+                       "Aviso");
+        return;
+    case Fin::Rechazado:
+        seams::message(this, t.texto, QMessageBox::Ok, QMessageBox::Critical, "Aviso de Error");
+        return;
+    case Fin::Abandonado:
+        return;
+    case Fin::Incompleto:
+        MuestraResultado(lblproceso, t.texto);
+        seams::message(this, t.texto, QMessageBox::Ok, QMessageBox::Critical, "Aviso de Error");
+        return;
+    case Fin::NoImportado: {
+        const QString motivo = QStringLiteral("El archivo %1 no se pudo importar.").arg(t.archivo);
+        const QString texto = QString::fromUtf8(kSinCambios) + "\n\n" + motivo;
+        MuestraResultado(lblproceso, motivo);
+        lblproceso->setToolTip(texto);
+        seams::sistema(this, texto, QMessageBox::Critical);
+        return;
+    }
+    case Fin::FusionFallida:
+        ProgressBar1->setValue(0);
+        MuestraResultado(lblproceso, t.texto);
+        seams::sistema(this, QString::fromUtf8(kSinCambios) + "\n\n" + t.texto, QMessageBox::Critical);
+        return;
+    }
 }

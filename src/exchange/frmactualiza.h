@@ -4,6 +4,7 @@
 // catalogs, stage by stage, in one transaction.
 #pragma once
 #include "core/pantallas.h"
+#include "exchange/toma.h"
 
 #include <QDialog>
 
@@ -20,16 +21,13 @@ public:
     void load() override;
 
     void File1_Click(const QString& nombre);    // judges the picked name
-    void chameleonButton1_Click();              // "&Actualizar"
+    // "&Actualizar": the picked archive applied in one call
+    // (actualiza::Actualiza), the stage captions in label6, the outcome shown;
+    // a retry given up at the extraction closes the screen.
+    void chameleonButton1_Click();
     void chameleonButton2_Click();              // "&Salir"
-    // Extracts, checks and imports the six tables; importado becomes 1 when
-    // they were imported.
-    void ImportaPaquete();
-    bool Desempaquetar();
-    // The merge, with its stage captions in label6 and its progress; true when applied.
-    bool adicionar();
-    void BorraArchivosTemporales();
-    void EliminaTablasTemporales();
+    // The outcome in the status line and its message.
+    void MuestraToma(const archivozip::Toma& t);
 
     SelectorArchivo* selector;
     QLabel* lblproceso;
@@ -41,8 +39,4 @@ public:
     QPushButton* chameleonButton2;      // "&Salir"
 
     QString patharch;                   // the working folder
-    int importado = 0;
-
-private:
-    bool m_cerrada = false;             // closed at the extraction's error question
 };

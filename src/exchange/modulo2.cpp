@@ -1,36 +1,22 @@
 #include "exchange/modulo2.h"
 
 #include "core/globales.h"
-#include "platform/appfolder.h"
-#include "platform/reloj.h"
 #include "platform/seams.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QLabel>
-#include <stdexcept>
 
-void CreaCarpeta(const QString& carpeta) {
-    const QDir dir(carpeta);
-    if (dir.exists()) return;
-    if (!QDir().mkdir(carpeta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        throw std::runtime_error(QStringLiteral("No se puede crear la carpeta %1").arg(QDir::toNativeSeparators(carpeta)).toStdString());
+void AvisosPantalla::estado(const QString& texto) {
+    if (!m_estado) return;
+    m_estado->setText(texto);
+    m_estado->repaint();
 }
 
-QString CarpetaTrabajo() {
-    const QDir app(appfolder::path());
-    for (const QString& d : app.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        if (d.compare(QLatin1String("Trabajo"), Qt::CaseInsensitive) == 0) return app.filePath(d);
-    return app.filePath("Trabajo");
-}
-
-QString TextoArchivosFaltantes(const QString& carpeta, const QStringList& archivos) {
-    QStringList faltan;
-    for (const QString& a : archivos)
-        if (intercambio::BuscaArchivo(carpeta, a).isEmpty()) faltan << a;
-    QString texto = QStringLiteral("El archivo zipeado no contiene los archivos esperados");
-    if (!faltan.isEmpty()) texto += QStringLiteral("\n(falta %1)").arg(faltan.join(", "));
-    return texto;
+bool AvisosPantalla::reintenta(const QString& error) {
+    m_reloj.suelta();
+    const bool si = seams::message(m_pantalla, error, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoIcon) ==
+                    QMessageBox::Yes;
+    m_reloj.toma();
+    return si;
 }
 
 void MuestraResultado(QLabel* estado, const QString& texto) {
@@ -43,20 +29,6 @@ void MuestraResultado(QLabel* estado, const QString& texto) {
 }
 
 bool ImportaTablaDbf(const TablaDbf& tabla, QLabel* etiqueta, const QString& carpeta) {
-    for (;;) {
-        try {
-            ui::Reloj reloj;    // gone, with the try block, before the question
-            const bool existia = intercambio::ExisteTabla(gConexion, tabla.tabla);
-            intercambio::ImportaTabla(gConexion, tabla, carpeta);
-            if (!existia && etiqueta) {
-                etiqueta->setText("Se esta importando: " + tabla.tabla);
-                etiqueta->repaint();
-            }
-            return true;
-        } catch (const std::exception& e) {
-            const auto r = seams::message(nullptr, QString::fromUtf8(e.what()), QMessageBox::Yes | QMessageBox::No,
-                                          QMessageBox::NoIcon);
-            if (r != QMessageBox::Yes) return false;
-        }
-    }
+    AvisosPantalla avisos(nullptr, etiqueta);
+    return archivozip::ImportaConReintento(gConexion, tabla, carpeta, avisos);
 }

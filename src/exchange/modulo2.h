@@ -1,33 +1,44 @@
-// modulo2.h — what the exchange screens share: their working folders and the
-// import of one dBase file as a table, with its progress label and its retry
-// question.
+// modulo2.h — what the exchange screens share: the screen's side of a run of
+// the exchange layer (its status line, its retry question, the hourglass),
+// the import of one dBase file with them, and the outcome in the status
+// line. The folders and the data path are in toma.h.
 #pragma once
 #include "exchange/tabladbf.h"
+#include "exchange/toma.h"
+#include "platform/reloj.h"
 
 #include <QString>
 
 class QLabel;
+class QWidget;
 
-// Creates the folder when it does not exist. Only its last level is made, so
-// its parent must exist; a failure is thrown (std::runtime_error) to the
-// caller's load.
-void CreaCarpeta(const QString& carpeta);
+// Answers a run of the exchange layer for a screen: the status line gets the
+// texts (repainted at once), a failure that may pass is asked with Yes and
+// No, the error's description as its text, with the hourglass released
+// meanwhile. The hourglass is held from construction to destruction.
+class AvisosPantalla : public archivozip::Avisos {
+public:
+    AvisosPantalla(QWidget* pantalla, QLabel* estado) : m_pantalla(pantalla), m_estado(estado) {}
+    void estado(const QString& texto) override;
+    bool reintenta(const QString& error) override;
+    // Releases the hourglass before the outcome is shown.
+    void suelta() { m_reloj.suelta(); }
 
-// The working folder "Trabajo" of the data folder, whichever letter case it
-// was created with (both screens that take in an archive share it).
-QString CarpetaTrabajo();
+protected:
+    QWidget* m_pantalla;
+    QLabel* m_estado;
+
+private:
+    ui::Reloj m_reloj;
+};
 
 // Imports the file of the listed table from the folder as a table of the
-// same name (ImportaTabla), replacing an older one. After a first import the
-// label reads "Se esta importando: " and the table's name; replacing a table
-// that an earlier import left leaves the label as it was. Any failure asks
-// the error's description with Yes and No: Yes tries again, No gives this
-// table up and returns false.
+// same name (archivozip::ImportaConReintento on the program's database),
+// the label as its status line: after a first import it reads "Se esta
+// importando: " and the table's name. Any failure asks the error's
+// description with Yes and No: Yes tries again, No gives this table up and
+// returns false.
 bool ImportaTablaDbf(const TablaDbf& tabla, QLabel* etiqueta, const QString& carpeta);
-
-// The message of an archive that lacks expected files: "El archivo zipeado no
-// contiene los archivos esperados", then the names missing from the folder.
-QString TextoArchivosFaltantes(const QString& carpeta, const QStringList& archivos);
 
 // Writes the outcome of a receive or a catalog update into its status line:
 // the first line of the text (ending in "…" when wider than the line), the

@@ -5,6 +5,7 @@
 #include "exchange/anchos.h"
 #include "exchange/paquete.h"
 #include "platform/database.h"
+#include "platform/scopeguard.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -426,6 +427,29 @@ Resultado adicionar(Database& db, const Punto& receptor, const std::function<voi
     if (!r.cuentasOmitidas.isEmpty())
         r.mensaje += QStringLiteral("\nCuentas de usuario no recibidas: %1\n").arg(r.cuentasOmitidas.size()) +
                      r.cuentasOmitidas.join('\n');
+    return r;
+}
+
+Recibido Recibe(Database& db, const archivozip::Pedido& p, const Punto& receptor, archivozip::Avisos& avisos) {
+    Recibido r;
+    // The scratch files and tables go whatever the outcome.
+    auto limpia = onExit([&] {
+        if (!r.toma.extraido) return;
+        archivozip::BorraArchivosTemporales(p.trabajo, Paquete());
+        archivozip::EliminaTablasTemporales(db, Paquete());
+    });
+    r.toma = archivozip::TomaArchivo(db, p, Paquete(), avisos);
+    if (r.toma.fin != archivozip::Fin::Hecho) return r;
+    avisos.fusion();
+    try {
+        r.resultado = adicionar(db, receptor, [&](int v) { avisos.progreso(v); });
+    } catch (const PaqueteRechazado& e) {
+        r.toma.fin = archivozip::Fin::FusionFallida;
+        r.toma.texto = e.texto();
+    } catch (const std::exception& e) {
+        r.toma.fin = archivozip::Fin::FusionFallida;
+        r.toma.texto = QString::fromUtf8(e.what());
+    }
     return r;
 }
 

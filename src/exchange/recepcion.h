@@ -3,13 +3,13 @@
 // six imported tables into the local database. The screen frmRecepcion
 // drives it.
 //
-//     archivozip::Desempaqueta(zip, trabajo, recepcion::Paquete(), clave);
-//     archivozip::ImportaTablas(db, trabajo, recepcion::Paquete());
-//     const auto r = recepcion::adicionar(db, recepcion::PuntoActual());
-//     archivozip::BorraArchivosTemporales(trabajo, recepcion::Paquete());
-//     archivozip::EliminaTablasTemporales(db, recepcion::Paquete());
+//     const recepcion::Recibido r = recepcion::Recibe(db, pedido, recepcion::PuntoActual(), avisos);
+//
+// runs it all: extraction, check, import, merge, and the clean-up of the
+// files and tables on every path once the extraction started.
 #pragma once
 #include "exchange/archivozip.h"
+#include "exchange/toma.h"
 
 #include <QString>
 #include <QStringList>
@@ -76,6 +76,20 @@ struct Resultado {
 // number. Any failure rolls everything back and propagates. avance receives
 // 0 to 100.
 Resultado adicionar(Database& db, const Punto& receptor, const std::function<void(int)>& avance = {});
+
+// A whole receive's outcome: how far it went (the text of a refused or
+// failed merge in toma.texto) and, when Hecho, the merge's result.
+struct Recibido {
+    archivozip::Toma toma;
+    Resultado resultado;
+};
+
+// The receive as one call: the package taken in (archivozip::TomaArchivo),
+// merged (adicionar, its progress through avisos after avisos.fusion()), and
+// its files and tables removed whatever the outcome once the extraction
+// started. A package refused by its checks or a merge that fails ends
+// FusionFallida with the reason; nothing else is thrown.
+Recibido Recibe(Database& db, const archivozip::Pedido& p, const Punto& receptor, archivozip::Avisos& avisos);
 
 // The greatest formulario number of six digits that Registro holds, as a
 // whole number (0 when none); other texts in NroFormula do not count.

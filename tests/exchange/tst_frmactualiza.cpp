@@ -4,6 +4,7 @@
 #include "app/registro_pantallas.h"
 #include "core/globales.h"
 #include "core/pantallas.h"
+#include "exchange/actualiza.h"
 #include "exchange/catalogo.h"
 #include "exchange/frmactualiza.h"
 #include "exchange/selectorarchivo.h"
@@ -51,6 +52,22 @@ void pulsa(frmactualiza* f, const QString& archivo) {
     emit f->selector->File1->itemClicked(items[0]);
 }
 
+// What a run tells its screen, and the screen's answers to its questions.
+struct Apuntes : archivozip::Avisos {
+    QStringList estados, preguntas, etapas;
+    QList<bool> respuestas;
+    int fusiones = 0;
+    int ultimo = -1;
+    void estado(const QString& t) override { estados << t; }
+    bool reintenta(const QString& e) override {
+        preguntas << e;
+        return !respuestas.isEmpty() && respuestas.takeFirst();
+    }
+    void fusion() override { ++fusiones; }
+    void etapa(const QString& e) override { etapas << e; }
+    void progreso(int p) override { ultimo = p; }
+};
+
 }  // namespace
 
 class tst_frmactualiza : public QObject {
@@ -67,6 +84,8 @@ private slots:
     void fallosNoCambianNada_data();
     void fallosNoCambianNada();
     void tablaAbandonadaNoSeTomaDeOtroArchivo();
+    void unaLlamadaLimpiaSiempre_data();
+    void unaLlamadaLimpiaSiempre();
 };
 
 void tst_frmactualiza::nombreDelArchivo_data() {
@@ -228,6 +247,86 @@ void tst_frmactualiza::tablaAbandonadaNoSeTomaDeOtroArchivo() {
     QCOMPARE(gConexion.scalar("SELECT CDes_Prov FROM T_Provincia WHERE CCod_Dpto = '01' AND CCod_Prov = '01'").toString(),
              QString("VALLEVERDE"));
     QVERIFY(!intercambio::ExisteTabla(gConexion, "vrelprov"));
+}
+
+void tst_frmactualiza::unaLlamadaLimpiaSiempre_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QList<bool>>("respuestas");
+    QTest::addColumn<int>("fin");
+    QTest::addColumn<int>("preguntas");
+    QTest::addColumn<QString>("ultimoEstado");
+    using archivozip::Fin;
+    QTest::newRow("bueno") << "bueno" << QList<bool>{} << int(Fin::Hecho) << 0 << "Se esta importando: vreldist";
+    QTest::newRow("clave") << "clave" << QList<bool>{} << int(Fin::ClaveInvalida) << 0 << "";
+    QTest::newRow("falta") << "falta" << QList<bool>{} << int(Fin::Incompleto) << 0 << "Se Desempaqueto el archivo: cat";
+    QTest::newRow("valor") << "valor" << QList<bool>{} << int(Fin::FusionFallida) << 0 << "Se esta importando: vreldist";
+    QTest::newRow("roto") << "roto" << QList<bool>{false} << int(Fin::NoImportado) << 1 << "Se esta importando: vreldpto";
+    QTest::newRow("roto, otra vez") << "roto" << QList<bool>{true, false} << int(Fin::NoImportado) << 2
+                                    << "Se esta importando: vreldpto";
+    QTest::newRow("sin carpeta") << "carpeta" << QList<bool>{true, false} << int(Fin::Abandonado) << 2 << "";
+}
+
+// The update as one call: whatever the end, the six files leave the working
+// folder and the six tables the database, and the catalogs change only when
+// it ends Hecho.
+void tst_frmactualiza::unaLlamadaLimpiaSiempre() {
+    QFETCH(QString, caso);
+    QFETCH(QList<bool>, respuestas);
+    QFETCH(int, fin);
+    QFETCH(int, preguntas);
+    QFETCH(QString, ultimoEstado);
+    Entorno e;
+    const QString recepcion = QDir(e.carpeta()).filePath("Recepcion");
+    QVERIFY(QDir().mkpath(recepcion));
+    QString trabajo = QDir(e.carpeta()).filePath("Trabajo");
+    if (caso == "carpeta") trabajo = QDir(e.carpeta()).filePath("no/existe");
+    auto filas = catalogoPequeno("NUEVO NOMBRE");
+    generador::Opciones o;
+    o.todoTexto = true;
+    if (caso == "falta") o.omitir = {"vrelprov.dbf"};
+    if (caso == "valor") filas["vrelesta.dbf"][0]["estcdisa"] = "99999";
+    if (caso == "roto") {
+        QDir().mkpath(e.temporal() + "/roto");
+        QFile roto(e.temporal() + "/roto/vrelprov.dbf");
+        QVERIFY(roto.open(QIODevice::WriteOnly));
+        roto.write("esto no es una tabla");
+        roto.close();
+        o.omitir = {"vrelprov.dbf"};
+        o.extra = {roto.fileName()};
+    }
+    QByteArray clave = InstallationSettings::current().catalogPassword;
+    if (caso == "clave") clave = InstallationSettings::current().packagePassword;
+    const QString zip = QDir(recepcion).filePath("cat.zip");
+    generador::EscribeArchivo(zip, filas, clave, o);
+    const QString antes = nombre1101();
+
+    Apuntes a;
+    a.respuestas = respuestas;
+    const archivozip::Toma t =
+        actualiza::Actualiza(gConexion, {zip, trabajo, InstallationSettings::current().catalogPassword, "cat"},
+                             QDate(2010, 6, 9), a);
+    QCOMPARE(int(t.fin), fin);
+    QCOMPARE(a.preguntas.size(), preguntas);
+    QCOMPARE(a.estados.value(0), QString::fromUtf8("Desempaquetando su Información..."));
+    QVERIFY2(ultimoEstado.isEmpty() ? a.estados.last().isEmpty() : a.estados.last().startsWith(ultimoEstado),
+             qPrintable(a.estados.last()));
+    if (caso == "roto") {
+        QCOMPARE(t.archivo, QString("vrelprov.dbf"));
+        QVERIFY(a.preguntas[0].contains("vrelprov"));
+    }
+    if (caso == "falta") QCOMPARE(t.texto, QString("El archivo zipeado no contiene los archivos esperados\n(falta vrelprov.dbf)"));
+    if (caso == "valor") QVERIFY2(t.texto.startsWith("El archivo vrelesta.dbf tiene un valor no"), qPrintable(t.texto));
+    if (caso == "carpeta") QVERIFY(a.preguntas[0].startsWith("No se puede crear la carpeta"));
+    // the merge is told only when every table came in, and only then
+    const bool fusion = fin == int(archivozip::Fin::Hecho) || fin == int(archivozip::Fin::FusionFallida);
+    QCOMPARE(a.fusiones, fusion ? 1 : 0);
+    if (fin == int(archivozip::Fin::Hecho)) {
+        QCOMPARE(a.etapas.size(), 6);
+        QCOMPARE(a.ultimo, 100);
+    }
+    QCOMPARE(nombre1101(), fin == int(archivozip::Fin::Hecho) ? QString("NUEVO NOMBRE") : antes);
+    QCOMPARE(QDir(trabajo).entryList(QDir::Files), QStringList());
+    for (const auto& c : catalogo::Archivos()) QVERIFY2(!intercambio::ExisteTabla(gConexion, c.tabla), qPrintable(c.tabla));
 }
 
 QTEST_MAIN(tst_frmactualiza)
