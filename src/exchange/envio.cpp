@@ -4,6 +4,7 @@
 #include "exchange/tabladbf.h"
 #include "platform/dbf.h"
 #include "platform/safefile.h"
+#include "platform/scopeguard.h"
 #include "platform/zip.h"
 
 #include <QDir>
@@ -29,23 +30,12 @@ QVariantList fechas(const Rango& r) {
 // whole range: the engine then writes each page once at the commit instead of
 // spilling it in the middle of the transaction. The connection's own size
 // comes back afterwards.
-class CacheDelEnvio {
-public:
-    explicit CacheDelEnvio(Database& db) : m_db(db), m_antes(db.scalar("PRAGMA cache_size").toLongLong()) {
-        m_db.exec("PRAGMA cache_size = -65536");     // 64 MB
-    }
-    ~CacheDelEnvio() {
-        try {
-            m_db.exec("PRAGMA cache_size = " + QString::number(m_antes));
-        } catch (const DbError&) {
-            // the size stays larger until the connection closes
-        }
-    }
-
-private:
-    Database& m_db;
-    qint64 m_antes;
-};
+auto cacheDelEnvio(Database& db) {
+    const qint64 antes = db.scalar("PRAGMA cache_size").toLongLong();
+    db.exec("PRAGMA cache_size = -65536");     // 64 MB
+    // a failure to give it back leaves it larger until the connection closes
+    return onExit([&db, antes] { db.exec("PRAGMA cache_size = " + QString::number(antes)); });
+}
 
 // The rows that the last staging took, by row and key.
 const char* const kEnvioMarca =
@@ -66,7 +56,7 @@ ResultSet ListaFormularios(Database& db, const Rango& rango) {
 }
 
 int EnvioR(Database& db, const Rango& rango) {
-    const CacheDelEnvio cache(db);
+    const auto cache = cacheDelEnvio(db);
     Transaction t(db);
     // The staged rows live in a temporary table of the connection, with
     // RegisEn's own definition, that stands for RegisEn until the connection
@@ -107,7 +97,7 @@ int EnvioR(Database& db, const Rango& rango) {
 }
 
 QMap<QString, int> enviar(Database& db, const QString& staging) {
-    const CacheDelEnvio cache(db);
+    const auto cache = cacheDelEnvio(db);
     QMap<QString, int> filas;
     for (const QString& nombre : paquete::OrdenEscritura()) {
         const TablaDbf& t = paquete::Tabla(nombre);
@@ -170,7 +160,7 @@ void CopiaVerificada(const QString& archivoZip, const QString& destino, const QB
 }
 
 int MarcaEnviados(Database& db) {
-    const CacheDelEnvio cache(db);
+    const auto cache = cacheDelEnvio(db);
     Transaction t(db);
     db.exec(kEnvioMarca);
     const int n = db.exec(

@@ -1,17 +1,19 @@
 // cursor.h — rows of one query read one at a time, for reports and listings
-// whose results are too large to hold whole in memory.
+// whose results are too large to hold whole in memory. It steps a Statement,
+// so its values are bound and read as every other read of the database.
 #pragma once
+#include "platform/database.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
-
-class Database;
-struct sqlite3_stmt;
+#include <optional>
 
 class Cursor {
 public:
-    // Prepares and binds the statement; throws DbError when it cannot.
+    // Prepares and binds the statement; throws DbError when it cannot, or
+    // when the text holds more than one statement.
     Cursor(Database& db, const QString& sql, const QVariantList& params = {});
     ~Cursor();
     Cursor(const Cursor&) = delete;
@@ -26,7 +28,6 @@ public:
     void close();                    // releases the statement
 
 private:
-    Database& m_db;
-    sqlite3_stmt* m_stmt = nullptr;
+    std::optional<Statement> m_st;
     bool m_done = false;
 };

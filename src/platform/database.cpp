@@ -1,4 +1,5 @@
 #include "platform/database.h"
+#include "platform/scopeguard.h"
 #include "platform/textnumber.h"
 
 #include <QCoreApplication>
@@ -97,19 +98,6 @@ int installProgramFunctions(sqlite3* db, const char**, const struct sqlite3_api_
 }
 [[maybe_unused]] const int kOnEveryConnection = sqlite3_auto_extension(reinterpret_cast<void (*)()>(installProgramFunctions));
 
-QVariant columnValue(sqlite3_stmt* st, int i) {
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_NULL: return QVariant();
-    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
-    default:
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                 sqlite3_column_bytes(st, i));
-    }
-}
-
 }  // namespace
 
 // ---- Database ----
@@ -204,11 +192,9 @@ QString Database::scratchSchema() {
                           DbError::CantOpen);
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
-    try {
+    {
+        auto borra = onFailure([&] { QFile::remove(file); });
         exec("ATTACH DATABASE ? AS " + kSchema + " KEY ?", {file, key});
-    } catch (const DbError&) {
-        QFile::remove(file);
-        throw;
     }
     m_scratchFile = file;
     // Nothing in it outlives the connection: no journal, no syncs.
@@ -285,12 +271,14 @@ QStringList Database::columnsOf(const QString& table) {
 Statement::Statement(Database& db, const QString& sql) : m_db(&db), m_sql(sql) {
     if (!db.handle()) throw DbError(QStringLiteral("La conexión está cerrada"), DbError::Misuse);
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &m_stmt, &tail) != SQLITE_OK)
         db.fail(QString());
+    m_more = tail && !QByteArray(tail).trimmed().isEmpty();
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : m_db(other.m_db), m_stmt(other.m_stmt), m_sql(std::move(other.m_sql)) {
+    : m_db(other.m_db), m_stmt(other.m_stmt), m_sql(std::move(other.m_sql)), m_more(other.m_more) {
     other.m_stmt = nullptr;
 }
 
@@ -374,29 +362,45 @@ QStringList Statement::columns() const {
     return names;
 }
 
+bool Statement::step() {
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    sqlite3_reset(m_stmt);
+    m_db->fail(QString());
+}
+
+QVariant Statement::value(int i) const {
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_NULL: return QVariant();
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(m_stmt, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(m_stmt, i));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, i)), sqlite3_column_bytes(m_stmt, i));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i)),
+                                 sqlite3_column_bytes(m_stmt, i));
+    }
+}
+
+QVariantList Statement::values() const {
+    const int n = sqlite3_column_count(m_stmt);
+    QVariantList r;
+    r.reserve(n);
+    for (int i = 0; i < n; ++i) r << value(i);
+    return r;
+}
+
 qint64 Statement::forEachRow(const QVariantList& params, const RowCallback& onRow) {
     bind(params);
-    const int n = sqlite3_column_count(m_stmt);
+    // a reader that stops by throwing leaves the statement reusable
+    auto reinicia = onExit([this] { sqlite3_reset(m_stmt); });
     auto cols = std::make_shared<const QStringList>(columns());
     qint64 leidas = 0;
-    int rc;
-    try {
-        while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
-            QVariantList values;
-            values.reserve(n);
-            for (int i = 0; i < n; ++i) values << columnValue(m_stmt, i);
-            ++leidas;
-            onRow(Row(cols, std::move(values)));
-        }
-    } catch (...) {
-        sqlite3_reset(m_stmt);    // a reader that stops by throwing leaves the statement reusable
-        throw;
+    while (step()) {
+        ++leidas;
+        onRow(Row(cols, values()));
     }
-    if (rc != SQLITE_DONE) {
-        sqlite3_reset(m_stmt);
-        m_db->fail(QString());
-    }
-    sqlite3_reset(m_stmt);
     return leidas;
 }
 

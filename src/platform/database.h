@@ -87,10 +87,17 @@ public:
     qint64 forEachRow(const QVariantList& params, const RowCallback& onRow);
     QStringList columns() const;
 private:
+    // The steps that forEachRow and Cursor share: values bound and columns
+    // read in one way for every reader of the database.
+    friend class Cursor;
     void bind(const QVariantList& params);
+    bool step();                      // true on a row; a failure resets and throws DbError
+    QVariant value(int column) const;     // invalid for Null
+    QVariantList values() const;      // the current row
     Database* m_db;
     sqlite3_stmt* m_stmt = nullptr;
     QString m_sql;
+    bool m_more = false;              // the text holds more than one statement
 };
 
 class Database {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <optional>
 #include <xlsxwriter.h>
 
 namespace {
@@ -29,17 +30,14 @@ bool isNumber(const QVariant& v) {
 }  // namespace
 
 struct SheetWriter::Impl {
-    SafeFile file;
-    QTemporaryDir scratch;
+    std::optional<SafeFile> file;     // absent when the caller's SafeFile holds the target
+    QString target;
+    std::optional<QTemporaryDir> scratch;
     QByteArray scratchName;
     lxw_workbook* wb = nullptr;
     lxw_worksheet* sheet = nullptr;
     lxw_row_t row = 0;
     QByteArray text;
-
-    explicit Impl(const QString& target)
-        : file(target, SafeFile::Check::Xlsx),
-          scratch(SafeFile::scratchTemplate(QFileInfo(file.temporaryPath()).absolutePath(), QStringLiteral("libro"))) {}
 
     lxw_error close() {
         const lxw_error e = workbook_close(wb);
@@ -48,15 +46,26 @@ struct SheetWriter::Impl {
     }
 };
 
-SheetWriter::SheetWriter(const QString& path, const QString& sheetName) : d(std::make_unique<Impl>(path)) {
+SheetWriter::SheetWriter(const QString& path, const QString& sheetName) : d(std::make_unique<Impl>()) {
+    d->file.emplace(path, SafeFile::Check::Xlsx);
+    open(path, d->file->temporaryPath(), sheetName);
+}
+
+SheetWriter::SheetWriter(Temporary, const QString& path, const QString& temporary) : d(std::make_unique<Impl>()) {
+    open(path, temporary, QString());
+}
+
+void SheetWriter::open(const QString& path, const QString& temporary, const QString& sheetName) {
+    d->target = path;
     // libxlsxwriter's own scratch files go to a private folder beside the target
-    if (!d->scratch.isValid())
+    d->scratch.emplace(SafeFile::scratchTemplate(QFileInfo(temporary).absolutePath(), QStringLiteral("libro")));
+    if (!d->scratch->isValid())
         throw FileError(path, QString::fromUtf8("no se puede crear la carpeta temporal del libro"));
-    d->scratchName = QFile::encodeName(d->scratch.path());
+    d->scratchName = QFile::encodeName(d->scratch->path());
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = d->scratchName.data();
-    const QByteArray tempName = QFile::encodeName(d->file.temporaryPath());
+    const QByteArray tempName = QFile::encodeName(temporary);
     d->wb = workbook_new_opt(tempName.constData(), &options);
     if (!d->wb) throw FileError(path, QString::fromUtf8("no se puede crear el libro"));
     const QByteArray name = sheetName.toUtf8();
@@ -107,7 +116,23 @@ void SheetWriter::setColumnWidth(int column, double width) {
 
 void SheetWriter::finish() {
     const lxw_error e = d->close();
-    d->scratch.remove();
-    if (e != LXW_NO_ERROR) d->file.abandon(QString::fromUtf8(lxw_strerror(e)));
-    d->file.commit();
+    d->scratch->remove();
+    if (!d->file) {
+        if (e != LXW_NO_ERROR)
+            fails(QStringLiteral("No se puede guardar el libro %1").arg(QDir::toNativeSeparators(d->target)), e);
+        return;     // the caller's SafeFile commits
+    }
+    if (e != LXW_NO_ERROR) d->file->abandon(QString::fromUtf8(lxw_strerror(e)));
+    d->file->commit();
+}
+
+void SheetWriter::write(const QString& path, const std::function<void(SheetWriter&)>& fill) {
+    SafeFile::write(
+        path,
+        [&](const QString& temporary) {
+            SheetWriter w(Temporary{}, path, temporary);
+            fill(w);
+            w.finish();
+        },
+        SafeFile::Check::Xlsx);
 }

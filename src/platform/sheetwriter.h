@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -32,7 +33,17 @@ public:
 
     static constexpr int kMaxRows = 1048576;         // rows of a sheet, headings included
 
+    // The whole workbook in one call, inside SafeFile::write: fill() writes
+    // the sheet (its unnamed default) and the workbook is saved after it.
+    // Besides the errors above, a failure of fill() passes unchanged, or as
+    // a FileError when the disk is at fault; the target is then as it was.
+    static void write(const QString& path, const std::function<void(SheetWriter&)>& fill);
+
 private:
     struct Impl;
+    struct Temporary {};
+    // Writes straight to temporary, a file that the caller's SafeFile holds.
+    SheetWriter(Temporary, const QString& path, const QString& temporary);
+    void open(const QString& path, const QString& temporary, const QString& sheetName);
     std::unique_ptr<Impl> d;
 };

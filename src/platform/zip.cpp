@@ -1,10 +1,10 @@
 #include "platform/zip.h"
+#include "platform/scopeguard.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
-#include <QScopeGuard>
 #include <QSet>
 #include <zip.h>
 
@@ -119,7 +119,7 @@ void checkAes(zip_t* z, const QString& archive, const Stored& e, const QByteArra
                                                         QString::fromUtf8(zip_error_strerror(error))));
     };
     if (!raw) unreadable(zip_get_error(z));
-    const auto closer = qScopeGuard([raw] { zip_fclose(raw); });
+    const auto closer = onExit([raw] { zip_fclose(raw); });
     // Never read past the declared length: libzip checks a stored entry's CRC
     // at the end even of its raw data.
     qint64 left = total;
@@ -324,7 +324,11 @@ ZipArchive::Extracted ZipArchive::extract(const QString& zipPath, const QString&
     }
 
     Extracted result;
-    try {
+    {
+        // a failure takes back every file written so far
+        auto borra = onFailure([&] {
+            for (const QString& t : result.extracted) QFile::remove(dir.filePath(t));
+        });
         QByteArray buffer(1 << 16, Qt::Uninitialized);
         for (const auto& [index, target] : plan) {
             const ZipEntryInfo& e = list[index];
@@ -348,9 +352,6 @@ ZipArchive::Extracted ZipArchive::extract(const QString& zipPath, const QString&
                 throw ZipError(ZipError::Kind::Failed,
                                QStringLiteral("No se puede escribir %1 en la carpeta %2: %3").arg(target, folder, file.errorString()));
         }
-    } catch (...) {
-        for (const QString& t : result.extracted) QFile::remove(dir.filePath(t));
-        throw;
     }
     for (const QString& x : expected)
         if (!taken.contains(x.toLower())) result.missing << x;

@@ -62,13 +62,6 @@ ResultSet listaEstablecimientos(Database& db, qint64 disa, bool conDisa) {
                     {disa});
 }
 
-FilaReporte filaEstablecimiento(const Row& r, int conteos, const QVariant& inicial) {
-    FilaReporte f;
-    f.nombres = {r["CDes_RED"], r["CDesUbi"], r["CDes_MRed"], r["CDesTEst"], r["CNom_EST"]};
-    for (int i = 0; i < conteos; ++i) f.conteos.append(inicial);
-    return f;
-}
-
 // The districts of T_Ubigeo where someone lives who was vaccinated, at any
 // date, at an establishment of the directorate, within the extra condition.
 // Each district looks for its first such row in the district counting index.
@@ -124,6 +117,78 @@ const char* const kCondicionGestante =
 const char* const kCondicionTrabajador =
     " AND Registro.CCod_GRi = 1 AND Registro.CCod_INS IN ('01', '02', '03', '04')";
 
+// One count of the table below: whose rows it lists, how many counts each
+// row has and what they start at, the grouped statement that gives them
+// (its %1: the filter's condition) with its values, and which count column
+// a result row goes to. The statement's first column is the row's key.
+struct Conteo {
+    Familia familia;
+    Lugar lugar;
+    bool conDisa;                  // establishments: the directorate's own row is required
+    const char* condicionLista;    // districts: who must live there
+    int columnas;
+    QVariant inicial;
+    QString sql;
+    QVariantList (*valores)(qint64 disa, const QString& corte);
+    int (*columna)(const Row&);
+};
+
+const QList<Conteo>& Conteos() {
+    const QString grupo = kGrupoEdad, banda = kBanda;
+    const QString gestante = kCondicionGestante, trabajador = kCondicionTrabajador;
+    auto corteDisa = [](qint64 disa, const QString& corte) { return QVariantList{corte, disa}; };
+    auto soloCorte = [](qint64, const QString& corte) { return QVariantList{corte}; };
+    auto disaCorte = [](qint64 disa, const QString& corte) { return QVariantList{disa, corte}; };
+    static const QList<Conteo> conteos = {
+        {Familia::Vacunados, Lugar::Establecimiento, true, "", 14, QVariant(),
+         "SELECT Registro.CCod_Est, " + grupo + " AS grupo, Registro.Sexo AS Sexo, SUM(n) AS total FROM ("
+         "SELECT Registro.CCod_Est AS CCod_Est, Registro.Sexo AS Sexo, Registro.TipoEdad AS TipoEdad,"
+         " Registro.Edad AS Edad, COUNT(*) AS n FROM Registro"
+         " WHERE +Registro.DFechaVac <= ?%1"
+         " AND +Registro.CCod_Est IN (SELECT CCod_Est FROM T_Establec WHERE CCOD_DISA = ?)"
+         " GROUP BY Registro.CCod_Est, Registro.Sexo, Registro.TipoEdad, Registro.Edad) AS Registro"
+         " GROUP BY Registro.CCod_Est, grupo, Registro.Sexo",
+         corteDisa, columnaEdadSexo},
+        // A listed district counts all its residents, wherever they were vaccinated.
+        {Familia::Vacunados, Lugar::Distrito, false, "", 14, QVariant(),
+         "SELECT Registro.CCod_Ubi, " + grupo + " AS grupo, Registro.Sexo AS Sexo, SUM(n) AS total FROM ("
+         "SELECT Registro.CCod_Ubi AS CCod_Ubi, Registro.Sexo AS Sexo, Registro.TipoEdad AS TipoEdad,"
+         " Registro.Edad AS Edad, COUNT(*) AS n FROM Registro"
+         " WHERE +Registro.DFechaVac <= ?%1"
+         " GROUP BY Registro.CCod_Ubi, Registro.Sexo, Registro.TipoEdad, Registro.Edad) AS Registro"
+         " GROUP BY Registro.CCod_Ubi, grupo, Registro.Sexo",
+         soloCorte, columnaEdadSexo},
+        // Only women whose district of residence is in the catalog count here.
+        {Familia::Gestantes, Lugar::Establecimiento, false, "", 2, qint64(0),
+         "SELECT Registro.CCod_Est, " + banda + " AS banda, COUNT(*) AS total FROM Registro"
+         " JOIN T_Establec ON T_Establec.CCod_Est = +Registro.CCod_Est"
+         " WHERE T_Establec.CCOD_DISA = ? AND +Registro.DFechaVac <= ?" + gestante +
+         " AND Registro.CCod_Ubi IN (SELECT CCod_Ubi FROM T_Ubigeo)"
+         " GROUP BY Registro.CCod_Est, banda",
+         disaCorte, columnaBanda},
+        {Familia::Gestantes, Lugar::Distrito, false, " AND Registro.MesGes >= 3 AND Registro.Sexo = 'F'", 2,
+         qint64(0),
+         "SELECT Registro.CCod_Ubi, " + banda + " AS banda, COUNT(*) AS total FROM Registro"
+         " JOIN T_Establec ON T_Establec.CCod_Est = +Registro.CCod_Est"
+         " WHERE T_Establec.CCOD_DISA = ? AND +Registro.DFechaVac <= ?" + gestante +
+         " GROUP BY Registro.CCod_Ubi, banda",
+         disaCorte, columnaBanda},
+        {Familia::Trabajadores, Lugar::Establecimiento, false, "", 4, qint64(0),
+         "SELECT Registro.CCod_Est, Registro.CCod_INS AS CCod_INS, COUNT(*) AS total FROM Registro"
+         " JOIN T_Establec ON T_Establec.CCod_Est = +Registro.CCod_Est"
+         " WHERE T_Establec.CCOD_DISA = ? AND +Registro.DFechaVac <= ?" + trabajador +
+         " GROUP BY Registro.CCod_Est, Registro.CCod_INS",
+         disaCorte, columnaInstitucion},
+        {Familia::Trabajadores, Lugar::Distrito, false, "", 4, qint64(0),
+         "SELECT Registro.CCod_Ubi, Registro.CCod_INS AS CCod_INS, COUNT(*) AS total FROM Registro"
+         " JOIN T_Establec ON T_Establec.CCod_Est = +Registro.CCod_Est"
+         " WHERE T_Establec.CCOD_DISA = ? AND +Registro.DFechaVac <= ?" + trabajador +
+         " GROUP BY Registro.CCod_Ubi, Registro.CCod_INS",
+         disaCorte, columnaInstitucion},
+    };
+    return conteos;
+}
+
 }  // namespace
 
 int GrupoEdad(const QString& tipoEdad, qint64 edad) {
@@ -152,128 +217,32 @@ int GrupoEdad(const QString& tipoEdad, qint64 edad) {
 // then group those few rows by age group.
 // ---------------------------------------------------------------------------
 
-Filas VacunadosPorEstablecimiento(Database& db, qint64 disa, const QDate& corte, Filtro filtro) {
+Filas Cuenta(Database& db, Familia familia, Lugar lugar, qint64 disa, const QDate& corte, Filtro filtro) {
+    const Conteo* conteo = nullptr;
+    for (const Conteo& c : Conteos())
+        if (c.familia == familia && c.lugar == lugar) conteo = &c;
+    Q_ASSERT(conteo);
     Filas filas;
     QList<QString> claves;
-    for (const Row& r : listaEstablecimientos(db, disa, true)) {
-        filas.append(filaEstablecimiento(r, 14, QVariant()));
-        claves.append(clave(r["CCod_Est"]));
-    }
-    if (filas.isEmpty()) return filas;
-    const ResultSet conteos = db.query(
-        QString("SELECT Registro.CCod_Est, %1 AS grupo, Registro.Sexo AS Sexo, SUM(n) AS total FROM ("
-                "SELECT Registro.CCod_Est AS CCod_Est, Registro.Sexo AS Sexo, Registro.TipoEdad AS TipoEdad,"
-                " Registro.Edad AS Edad, COUNT(*) AS n FROM Registro"
-                " WHERE +Registro.DFechaVac <= ?%2"
-                " AND +Registro.CCod_Est IN (SELECT CCod_Est FROM T_Establec WHERE CCOD_DISA = ?)"
-                " GROUP BY Registro.CCod_Est, Registro.Sexo, Registro.TipoEdad, Registro.Edad) AS Registro"
-                " GROUP BY Registro.CCod_Est, grupo, Registro.Sexo")
-            .arg(kGrupoEdad, condicionFiltro(filtro)),
-        {formats::dbDate(corte), disa});
-    reparte(filas, claves, conteos, columnaEdadSexo);
-    return filas;
-}
-
-Filas VacunadosPorDistrito(Database& db, qint64 disa, const QDate& corte, Filtro filtro) {
-    Filas filas;
-    QList<QString> claves;
-    for (const Row& r : listaDistritos(db, disa)) {
+    const ResultSet lista = lugar == Lugar::Establecimiento ? listaEstablecimientos(db, disa, conteo->conDisa)
+                                                            : listaDistritos(db, disa, conteo->condicionLista);
+    for (const Row& r : lista) {
         FilaReporte f;
-        f.nombres = {r["CNomUbi"]};
-        for (int i = 0; i < 14; ++i) f.conteos.append(QVariant());
+        if (lugar == Lugar::Establecimiento) {
+            f.nombres = {r["CDes_RED"], r["CDesUbi"], r["CDes_MRed"], r["CDesTEst"], r["CNom_EST"]};
+            claves.append(clave(r["CCod_Est"]));
+        } else {
+            f.nombres = {r["CNomUbi"]};
+            claves.append(clave(r["CCod_Ubi"]));
+        }
+        for (int i = 0; i < conteo->columnas; ++i) f.conteos.append(conteo->inicial);
         filas.append(f);
-        claves.append(clave(r["CCod_Ubi"]));
     }
     if (filas.isEmpty()) return filas;
-    // A listed district counts all its residents, wherever they were vaccinated.
-    const ResultSet conteos = db.query(
-        QString("SELECT Registro.CCod_Ubi, %1 AS grupo, Registro.Sexo AS Sexo, SUM(n) AS total FROM ("
-                "SELECT Registro.CCod_Ubi AS CCod_Ubi, Registro.Sexo AS Sexo, Registro.TipoEdad AS TipoEdad,"
-                " Registro.Edad AS Edad, COUNT(*) AS n FROM Registro"
-                " WHERE +Registro.DFechaVac <= ?%2"
-                " GROUP BY Registro.CCod_Ubi, Registro.Sexo, Registro.TipoEdad, Registro.Edad) AS Registro"
-                " GROUP BY Registro.CCod_Ubi, grupo, Registro.Sexo")
-            .arg(kGrupoEdad, condicionFiltro(filtro)),
-        {formats::dbDate(corte)});
-    reparte(filas, claves, conteos, columnaEdadSexo);
-    return filas;
-}
-
-Filas GestantesPorEstablecimiento(Database& db, qint64 disa, const QDate& corte) {
-    Filas filas;
-    QList<QString> claves;
-    for (const Row& r : listaEstablecimientos(db, disa, false)) {
-        filas.append(filaEstablecimiento(r, 2, qint64(0)));
-        claves.append(clave(r["CCod_Est"]));
-    }
-    if (filas.isEmpty()) return filas;
-    // Only women whose district of residence is in the catalog count here.
-    const ResultSet conteos = db.query(
-        QString("SELECT Registro.CCod_Est, %1 AS banda, COUNT(*) AS total FROM Registro"
-                " JOIN T_Establec ON T_Establec.CCod_Est = +Registro.CCod_Est"
-                " WHERE T_Establec.CCOD_DISA = ? AND +Registro.DFechaVac <= ?%2"
-                " AND Registro.CCod_Ubi IN (SELECT CCod_Ubi FROM T_Ubigeo)"
-                " GROUP BY Registro.CCod_Est, banda")
-            .arg(kBanda, kCondicionGestante),
-        {disa, formats::dbDate(corte)});
-    reparte(filas, claves, conteos, columnaBanda);
-    return filas;
-}
-
-Filas GestantesPorDistrito(Database& db, qint64 disa, const QDate& corte) {
-    Filas filas;
-    QList<QString> claves;
-    for (const Row& r : listaDistritos(db, disa, " AND Registro.MesGes >= 3 AND Registro.Sexo = 'F'")) {
-        filas.append({{r["CNomUbi"]}, {qint64(0), qint64(0)}});
-        claves.append(clave(r["CCod_Ubi"]));
-    }
-    if (filas.isEmpty()) return filas;
-    const ResultSet conteos = db.query(
-        QString("SELECT Registro.CCod_Ubi, %1 AS banda, COUNT(*) AS total FROM Registro"
-                " JOIN T_Establec ON T_Establec.CCod_Est = +Registro.CCod_Est"
-                " WHERE T_Establec.CCOD_DISA = ? AND +Registro.DFechaVac <= ?%2"
-                " GROUP BY Registro.CCod_Ubi, banda")
-            .arg(kBanda, kCondicionGestante),
-        {disa, formats::dbDate(corte)});
-    reparte(filas, claves, conteos, columnaBanda);
-    return filas;
-}
-
-Filas TrabajadoresPorEstablecimiento(Database& db, qint64 disa, const QDate& corte) {
-    Filas filas;
-    QList<QString> claves;
-    for (const Row& r : listaEstablecimientos(db, disa, false)) {
-        filas.append(filaEstablecimiento(r, 4, qint64(0)));
-        claves.append(clave(r["CCod_Est"]));
-    }
-    if (filas.isEmpty()) return filas;
-    const ResultSet conteos = db.query(
-        QString("SELECT Registro.CCod_Est, Registro.CCod_INS AS CCod_INS, COUNT(*) AS total FROM Registro"
-                " JOIN T_Establec ON T_Establec.CCod_Est = +Registro.CCod_Est"
-                " WHERE T_Establec.CCOD_DISA = ? AND +Registro.DFechaVac <= ?%1"
-                " GROUP BY Registro.CCod_Est, Registro.CCod_INS")
-            .arg(kCondicionTrabajador),
-        {disa, formats::dbDate(corte)});
-    reparte(filas, claves, conteos, columnaInstitucion);
-    return filas;
-}
-
-Filas TrabajadoresPorDistrito(Database& db, qint64 disa, const QDate& corte) {
-    Filas filas;
-    QList<QString> claves;
-    for (const Row& r : listaDistritos(db, disa)) {
-        filas.append({{r["CNomUbi"]}, {qint64(0), qint64(0), qint64(0), qint64(0)}});
-        claves.append(clave(r["CCod_Ubi"]));
-    }
-    if (filas.isEmpty()) return filas;
-    const ResultSet conteos = db.query(
-        QString("SELECT Registro.CCod_Ubi, Registro.CCod_INS AS CCod_INS, COUNT(*) AS total FROM Registro"
-                " JOIN T_Establec ON T_Establec.CCod_Est = +Registro.CCod_Est"
-                " WHERE T_Establec.CCOD_DISA = ? AND +Registro.DFechaVac <= ?%1"
-                " GROUP BY Registro.CCod_Ubi, Registro.CCod_INS")
-            .arg(kCondicionTrabajador),
-        {disa, formats::dbDate(corte)});
-    reparte(filas, claves, conteos, columnaInstitucion);
+    // the filter applies to the age-group counts only
+    const QString sql = familia == Familia::Vacunados ? conteo->sql.arg(condicionFiltro(filtro)) : conteo->sql;
+    const ResultSet conteos = db.query(sql, conteo->valores(disa, formats::dbDate(corte)));
+    reparte(filas, claves, conteos, conteo->columna);
     return filas;
 }
 
@@ -283,10 +252,11 @@ Filas TrabajadoresPorDistrito(Database& db, qint64 disa, const QDate& corte) {
 
 const QList<Reporte>& Reportes() {
     using namespace plantillas;
-    auto edad = [](bool lugar, Filtro f) {
-        return [lugar, f](Database& db, qint64 disa, const QDate& corte) {
-            return lugar ? VacunadosPorEstablecimiento(db, disa, corte, f) : VacunadosPorDistrito(db, disa, corte, f);
-        };
+    auto cuenta = [](Familia familia, Lugar lugar, Filtro f = Filtro::Todos) {
+        return [=](Database& db, qint64 disa, const QDate& corte) { return Cuenta(db, familia, lugar, disa, corte, f); };
+    };
+    auto edad = [cuenta](bool lugar, Filtro f) {
+        return cuenta(Familia::Vacunados, lugar ? Lugar::Establecimiento : Lugar::Distrito, f);
     };
     static const QList<Reporte> reportes = {
         {QString::fromUtf8("Vacunados X Grupo de Edad x Sexo X Lugar vacunación"), "GeneraVacunadosLugar",
@@ -305,14 +275,14 @@ const QList<Reporte>& Reportes() {
         {"Indigena X Grupo de Edad x Sexo X Procedencia", "GeneraIndigenaProcedencia", kIndigenaProcedencia,
          "INDIGENA_sexo_GEDAD_PROCEDENCIA", "A6", "H6", true, 2, 14, 12, false, edad(false, Filtro::Indigena)},
         {QString::fromUtf8("Gestantes X Grupo de Edad x Sexo X Lugar vacunación"), "GeneraGestantesLugar",
-         kGestantesLugar, "gestantes_lugar", "C6", "C7", false, 6, 2, 12, true, GestantesPorEstablecimiento},
+         kGestantesLugar, "gestantes_lugar", "C6", "C7", false, 6, 2, 12, true, cuenta(Familia::Gestantes, Lugar::Establecimiento)},
         {"Gestantes X Grupo de Edad x Sexo X Procedencia", "GeneraGestantesProcedencia", kGestantesProcedencia,
-         "gestantes_procedencia ", "B6", "B7", false, 2, 2, 11, true, GestantesPorDistrito},
+         "gestantes_procedencia ", "B6", "B7", false, 2, 2, 11, true, cuenta(Familia::Gestantes, Lugar::Distrito)},
         {QString::fromUtf8("Trabajadores  X Grupo de Edad x Sexo X Lugar vacunación"), "GeneraTrabajadoresLugar",
-         kTrabajadoresLugar, "trabajadores_lugar", "B7", "B8", false, 6, 4, 12, true, TrabajadoresPorEstablecimiento},
+         kTrabajadoresLugar, "trabajadores_lugar", "B7", "B8", false, 6, 4, 12, true, cuenta(Familia::Trabajadores, Lugar::Establecimiento)},
         {"Trabajadores X Grupo de Edad x Sexo X Procedencia", "GeneraTrabajadoresProcedencia",
          kTrabajadoresProcedencia, "trabajadores_procendencia", "B7", "B8", false, 2, 4, 12, true,
-         TrabajadoresPorDistrito},
+         cuenta(Familia::Trabajadores, Lugar::Distrito)},
     };
     return reportes;
 }

@@ -28,22 +28,46 @@ enum class Filtro {
     Indigena         // CCod_GRi 4
 };
 
+// What a report counts, and per what: the establishments where people were
+// vaccinated or the districts where they live.
+enum class Familia { Vacunados, Gestantes, Trabajadores };
+enum class Lugar { Establecimiento, Distrito };
+
 // Every report counts Registro rows vaccinated on or before corte, for the
 // establishments of directorate disa or the districts where people
 // vaccinated there live. Errors of the database propagate as DbError.
+//
+// Per establishment, the names are network, district, micro-network, type,
+// name; per district, "DEPARTMENT - PROVINCE - DISTRICT". The counts:
+// - Vacunados: age groups by sex (group 1 men, group 1 women, ... group 7
+//   women), within filtro; a sex without registrations in a group leaves its
+//   cell empty.
+// - Gestantes: pregnant women by month of pregnancy, 4 to 6 and 7 to 9
+//   (zeros written).
+// - Trabajadores: health workers by institution type '01' to '04' (zeros
+//   written).
+// filtro applies to Vacunados only.
+Filas Cuenta(Database& db, Familia familia, Lugar lugar, qint64 disa, const QDate& corte,
+             Filtro filtro = Filtro::Todos);
 
-// Age groups by sex (columns: group 1 men, group 1 women, ... group 7 women),
-// one row per establishment: network, district, micro-network, type, name.
-// A sex without registrations in a group leaves its cell empty.
-Filas VacunadosPorEstablecimiento(Database& db, qint64 disa, const QDate& corte, Filtro filtro);
-// The same per district of residence (name "DEPARTMENT - PROVINCE - DISTRICT").
-Filas VacunadosPorDistrito(Database& db, qint64 disa, const QDate& corte, Filtro filtro);
-// Pregnant women by month of pregnancy, 4 to 6 and 7 to 9 (zeros written).
-Filas GestantesPorEstablecimiento(Database& db, qint64 disa, const QDate& corte);
-Filas GestantesPorDistrito(Database& db, qint64 disa, const QDate& corte);
-// Health workers by institution type '01' to '04' (zeros written).
-Filas TrabajadoresPorEstablecimiento(Database& db, qint64 disa, const QDate& corte);
-Filas TrabajadoresPorDistrito(Database& db, qint64 disa, const QDate& corte);
+inline Filas VacunadosPorEstablecimiento(Database& db, qint64 disa, const QDate& corte, Filtro filtro) {
+    return Cuenta(db, Familia::Vacunados, Lugar::Establecimiento, disa, corte, filtro);
+}
+inline Filas VacunadosPorDistrito(Database& db, qint64 disa, const QDate& corte, Filtro filtro) {
+    return Cuenta(db, Familia::Vacunados, Lugar::Distrito, disa, corte, filtro);
+}
+inline Filas GestantesPorEstablecimiento(Database& db, qint64 disa, const QDate& corte) {
+    return Cuenta(db, Familia::Gestantes, Lugar::Establecimiento, disa, corte);
+}
+inline Filas GestantesPorDistrito(Database& db, qint64 disa, const QDate& corte) {
+    return Cuenta(db, Familia::Gestantes, Lugar::Distrito, disa, corte);
+}
+inline Filas TrabajadoresPorEstablecimiento(Database& db, qint64 disa, const QDate& corte) {
+    return Cuenta(db, Familia::Trabajadores, Lugar::Establecimiento, disa, corte);
+}
+inline Filas TrabajadoresPorDistrito(Database& db, qint64 disa, const QDate& corte) {
+    return Cuenta(db, Familia::Trabajadores, Lugar::Distrito, disa, corte);
+}
 
 // The age group (1 to 7) of an age, 0 when it falls into none: the same
 // bounds as the counting statements.

@@ -1,6 +1,7 @@
 // What the database layer offers the listings, the exchange and the copies:
 // the engine's code on each failure, rows streamed one at a time, an
 // attached file that is always detached, and inserts built from column lists.
+#include "platform/cursor.h"
 #include "platform/database.h"
 
 #include <QDir>
@@ -27,6 +28,9 @@ private Q_SLOTS:
     void codigoDelError();
     void lecturaFilaAFila();
     void lecturaQueSeCorta();
+    void cursorLeeComoLasFilas_data();
+    void cursorLeeComoLasFilas();
+    void cursorDeUnaSentencia();
     void adjuntaYSeparaSiempre();
     void esquemaDeTrabajoCifrado();
     void insercionDesdeColumnas_data();
@@ -108,6 +112,64 @@ void tst_basedatos::lecturaQueSeCorta() {
     QCOMPARE(st.query().size(), 100);
     db.exec("DELETE FROM T WHERE id > 50");     // no statement left pending a lock
     QCOMPARE(db.scalar("SELECT count(*) FROM T").toInt(), 50);
+}
+
+// A cursor and a streamed read bind and read a value the same way: what
+// one stores, the other finds.
+void tst_basedatos::cursorLeeComoLasFilas_data() {
+    QTest::addColumn<QVariant>("valor");
+    QTest::addColumn<QString>("tipo");       // as the engine holds it
+    QTest::addColumn<QVariant>("leido");
+    QTest::newRow("nulo") << QVariant() << "null" << QVariant();
+    QTest::newRow("entero") << QVariant(42) << "integer" << QVariant(qlonglong(42));
+    QTest::newRow("sin signo") << QVariant(qulonglong(7)) << "integer" << QVariant(qlonglong(7));
+    QTest::newRow("corto") << QVariant::fromValue(short(-3)) << "integer" << QVariant(qlonglong(-3));
+    QTest::newRow("real") << QVariant(2.5) << "real" << QVariant(2.5);
+    QTest::newRow("real simple") << QVariant(1.5f) << "real" << QVariant(1.5);
+    QTest::newRow("texto") << QVariant(QString::fromUtf8("Ñandú 0012")) << "text"
+                           << QVariant(QString::fromUtf8("Ñandú 0012"));
+    QTest::newRow("fecha") << QVariant(QDate(2010, 5, 15)) << "text" << QVariant(QString("2010-05-15"));
+    QTest::newRow("fecha y hora") << QVariant(QDateTime(QDate(2010, 5, 15), QTime(8, 30))) << "text"
+                                  << QVariant(QString("2010-05-15 08:30:00"));
+    QTest::newRow("bytes") << QVariant(QByteArray("\x01\x02", 2)) << "blob" << QVariant(QByteArray("\x01\x02", 2));
+}
+
+void tst_basedatos::cursorLeeComoLasFilas() {
+    QFETCH(QVariant, valor);
+    QFETCH(QString, tipo);
+    QFETCH(QVariant, leido);
+    Database db;
+    db.create(m_dir.filePath(QString("valores-%1.db").arg(QTest::currentDataTag())), kClave);
+    const QString sql = "SELECT ?1, typeof(?1)";
+    QVariantList filas;
+    QCOMPARE(db.forEachRow(sql, {valor}, [&](const Row& r) { filas = r.values(); }), qint64(1));
+    Cursor c(db, sql, {valor});
+    QVERIFY(c.next());
+    QCOMPARE(c.row(), filas);
+    QCOMPARE(filas.value(1).toString(), tipo);
+    QCOMPARE(filas.value(0), leido);
+    QCOMPARE(filas.value(0).typeId(), leido.typeId());
+    QVERIFY(!c.next());
+}
+
+// A cursor runs exactly one statement, with exactly its values, and a
+// finished one is not started over.
+void tst_basedatos::cursorDeUnaSentencia() {
+    Database db;
+    creaBase(db, m_dir.filePath("cursor.db"), 3);
+    QVERIFY_THROWS_EXCEPTION(DbError, Cursor(db, "SELECT id FROM T; DELETE FROM T"));
+    QVERIFY_THROWS_EXCEPTION(DbError, Cursor(db, "SELECT id FROM T WHERE id > ?", {1, 2}));
+    QCOMPARE(db.scalar("SELECT count(*) FROM T").toInt(), 3);
+    Cursor c(db, "SELECT id FROM T ORDER BY id");
+    QVERIFY(c.readOnly());
+    QCOMPARE(c.columns(), QStringList({"id"}));
+    int n = 0;
+    while (c.next()) ++n;
+    QCOMPARE(n, 3);
+    QVERIFY(!c.next());
+    c.close();
+    QCOMPARE(c.columnCount(), 0);
+    QVERIFY(!Cursor(db, "DELETE FROM T").readOnly());
 }
 
 // Working tables that may outgrow memory go to a file of their own beside
