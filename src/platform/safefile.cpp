@@ -1,6 +1,7 @@
 #include "platform/safefile.h"
 
 #include "platform/appfolder.h"
+#include "platform/scopeguard.h"
 #include "platform/settings.h"
 
 #include <QCoreApplication>
@@ -339,12 +340,12 @@ void SafeFile::commit(bool ownerOnly) {
         fail(e ? errorText(e) : QString::fromUtf8("el archivo quedó incompleto"));
     }
     // Checked again right before the rename: the folder may have changed.
-    try {
+    {
+        auto descarta = onFailure([this] {
+            ::unlink(enc(m_temp).constData());
+            m_done = true;
+        });
         checkTarget(m_target);
-    } catch (const FileError&) {
-        ::unlink(enc(m_temp).constData());
-        m_done = true;
-        throw;
     }
     const QString real = realPath(m_target);
     if (std::rename(enc(m_temp).constData(), enc(real).constData()) != 0) fail(errorText(errno));

@@ -2,6 +2,7 @@
 
 #include "platform/cursor.h"
 #include "platform/formats.h"
+#include "platform/scopeguard.h"
 
 #include <QRegularExpression>
 
@@ -22,19 +23,17 @@ void RowsModel::setQuery(Database& db, const QString& sql, const QVariantList& p
     m_cursor.reset();
     m_rows = ResultSet();
     m_visible.clear();
-    try {
-        m_cursor = std::make_unique<Cursor>(db, sql, params);
-        m_rows.columns = m_cursor->columns();
-        m_columns = std::make_shared<const QStringList>(m_rows.columns);
-        readMore(kLote);
-    } catch (...) {
+    // The reset ends on every path; a failing statement leaves the model empty.
+    auto termina = onExit([this] { endResetModel(); });
+    auto vacia = onFailure([this] {
         m_cursor.reset();
         m_rows = ResultSet();
         m_visible.clear();
-        endResetModel();
-        throw;
-    }
-    endResetModel();
+    });
+    m_cursor = std::make_unique<Cursor>(db, sql, params);
+    m_rows.columns = m_cursor->columns();
+    m_columns = std::make_shared<const QStringList>(m_rows.columns);
+    readMore(kLote);
 }
 
 // Appends up to `rows` rows of the open statement; the statement is released
