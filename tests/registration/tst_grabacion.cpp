@@ -286,6 +286,16 @@ void tst_grabacion::revisaFormulario_data() {
         << "Fila 4, columna NºDosis: La diferencia entre la primera y segunda dosis mínimo debe ser de 28 días "
            ",verifique en el formulario:000008 del Establecimiento (1102) VALLEVERDE CENTRO"
         << C << 4 << 9 << info;
+    // An unmarked row whose person is on record with another age: the save
+    // finds it among rows that find nothing, and names the same formulario
+    // as the age cell's rule.
+    QTest::newRow("edad distinta a la registrada")
+        << "registra=12345678/00/2/1102/000009/5/030A;registra=87654321/00/1/1102/000008/5/030A"
+        << "5:2=87654321;5:3=00;5:4=010101;5:6=030A;5:9=2;5:10=6;5:11=1"
+        << "Fila 1, columna Edad M: Para este DNI y el Orden (Hijo), la edad correspondiente es la que fue "
+           "ingresada anteriormente en el formulario:000009 del Establecimiento (1102) VALLEVERDE CENTRO, "
+           "verifique...!!!"
+        << C << 1 << 6 << info;
     QTest::newRow("cargada pasada a dosis 2, primera a tiempo")
         << modifica + "registra=23456789/01/1/1102/000008/28/007M" << marcada + "4:9=2" << "" << 0 << 0 << 0 << 0;
 }
