@@ -325,7 +325,9 @@ void frmseguimiento::lvButtons_H3_Click() {
             seams::sistema(this, err.description(), QMessageBox::Critical);
             return;
         }
-        const seguimiento::Sentencia l = seguimiento::ListadoSeguimiento(e);
+        // The listing's query runs once: its rows are kept for the count and the writing.
+        const seguimiento::ListadoLeido leido(gConexion, seguimiento::ListadoSeguimiento(e), kMaximoRegistrosExcel);
+        const seguimiento::Sentencia l = leido.sentencia();
         ExportaListadoExcel(this,
                             {l.sql, l.valores, seguimiento::EncabezadosListado(), seguimiento::kColumnaFechaListado,
                              QString::fromUtf8(seguimiento::kArchivoListado)},

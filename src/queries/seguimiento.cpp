@@ -1,6 +1,7 @@
 #include "queries/seguimiento.h"
 
 #include "core/descripcion.h"
+#include "platform/database.h"
 
 namespace seguimiento {
 
@@ -121,6 +122,31 @@ Sentencia ListadoSeguimiento(const Eleccion& e) {
         break;
     }
     throw std::logic_error("a hospital must be chosen before the follow-up listing");
+}
+
+ListadoLeido::ListadoLeido(Database& db, const Sentencia& listado, qint64 maximo) : m_db(db) {
+    m_tabla = db.scratchSchema() + QStringLiteral(".listado_seguimiento");
+    const int columnas = int(db.prepare(listado.sql).columns().size());
+    // Columns without a declared type keep each value exactly as read.
+    QStringList nombres;
+    for (int c = 1; c <= columnas; ++c) nombres << QStringLiteral("c%1").arg(c);
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(m_tabla));
+    db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(m_tabla, nombres.join(QStringLiteral(", "))));
+    QVariantList valores = listado.valores;
+    valores << maximo + 1;
+    db.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM (%2) LIMIT ?").arg(m_tabla, listado.sql), valores);
+}
+
+ListadoLeido::~ListadoLeido() {
+    try {
+        m_db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(m_tabla));
+    } catch (const std::exception&) {
+        // the scratch schema goes with the connection anyway
+    }
+}
+
+Sentencia ListadoLeido::sentencia() const {
+    return {QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(m_tabla), {}};
 }
 
 QString TextoTotal(qint64 filas) { return "Total " + QString::number(filas) + " registros"; }

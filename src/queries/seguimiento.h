@@ -5,6 +5,8 @@
 #pragma once
 #include "platform/report.h"
 
+class Database;
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -55,6 +57,26 @@ inline constexpr const char* kArchivoListado = "listadoSeguimiento.xlsx";
 inline constexpr int kColumnaFechaListado = 10;
 QStringList EncabezadosListado();
 Sentencia ListadoSeguimiento(const Eleccion& e);
+
+// The listing's rows read once, in the order the listing reads them, into a
+// table of the connection's scratch schema (encrypted, the connection's own):
+// the workbook then counts them for its progress and writes them from that
+// table, and the view over Registro runs a single time. At most `maximo` + 1
+// rows are kept: one more than the workbook may hold is enough to refuse it.
+// Values keep their stored types (codes with leading zeros stay texts). The
+// table is dropped when this goes out of scope. Throws DbError.
+class ListadoLeido {
+public:
+    ListadoLeido(Database& db, const Sentencia& listado, qint64 maximo);
+    ~ListadoLeido();
+    ListadoLeido(const ListadoLeido&) = delete;
+    ListadoLeido& operator=(const ListadoLeido&) = delete;
+    // The kept rows, in their order.
+    Sentencia sentencia() const;
+private:
+    Database& m_db;
+    QString m_tabla;
+};
 
 // Texts shown by the screen.
 inline constexpr const char* kSinDatos = "No existe datos, ingrese nuevos valores...!!!";

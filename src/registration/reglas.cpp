@@ -8,7 +8,9 @@
 #include "registration/grabacion.h"
 #include "registration/valores_grilla.h"
 
+#include <QSet>
 #include <memory>
+#include <algorithm>
 
 namespace registro {
 
@@ -99,15 +101,17 @@ public:
     std::optional<Row> primeraDosisAdulto(const Persona& p) {
         return primera(m_adulto,
                        kSelect + "r.NroDosis = 1 AND r.TipoEdad = 'A' AND r.Edad > 9",
-                       {p.dni, p.orden}, true);
+                       {p.dni, p.orden}, true, Clave(Adulto, p));
     }
     // Another age on record for the person, in any formulario.
     std::optional<Row> otraEdad(const Persona& p, int edad, const QString& tipo) {
-        return primera(m_edad, kSelect + "(r.Edad <> ? OR r.TipoEdad <> ?)", {p.dni, p.orden, edad, tipo}, false);
+        return primera(m_edad, kSelect + "(r.Edad <> ? OR r.TipoEdad <> ?)", {p.dni, p.orden, edad, tipo}, false,
+                       Clave(OtraEdad, p, QString::number(edad) + kSeparador + tipo));
     }
     // The same dose on record.
     std::optional<Row> mismaDosis(const Persona& p, qint64 dosis) {
-        return primera(m_mismaDosis, kSelect + "r.NroDosis = ?", {p.dni, p.orden, dosis}, true);
+        return primera(m_mismaDosis, kSelect + "r.NroDosis = ?", {p.dni, p.orden, dosis}, true,
+                       Clave(MismaDosis, p, QString::number(dosis)));
     }
     // A first dose as a child fewer than diasEntreDosis days before
     // the vaccination date (or after it).
@@ -115,14 +119,14 @@ public:
         return primera(m_reciente,
                        kSelect + "r.NroDosis = 1 AND ((r.TipoEdad = 'A' AND r.Edad <= 9) OR r.TipoEdad = 'M') "
                                  "AND julianday(?) - julianday(r.DFechaVac) < ?",
-                       {p.dni, p.orden, m_ctx.fechaVac, m_ctx.diasEntreDosis}, true);
+                       {p.dni, p.orden, m_ctx.fechaVac, m_ctx.diasEntreDosis}, true, Clave(Reciente, p));
     }
     // The save's search of the same dose in every formulario, this one included.
     std::optional<Row> dosisRegistrada(const Persona& p, qint64 dosis) {
         return primera(m_dosis,
                        "SELECT CCod_Est, NroFormula, DFechaVac FROM Registro "
                        "WHERE CNroDNI = ? AND CNroDNIOrd = ? AND NroDosis = ? LIMIT 1",
-                       {p.dni, p.orden, dosis}, false);
+                       {p.dni, p.orden, dosis}, false, Clave(Dosis, p, QString::number(dosis)));
     }
     QString grupoEdad(const QString& tipo, int edad) {
         if (!m_grupos) m_grupos = std::make_unique<GruposEdad>(m_db);
@@ -132,14 +136,28 @@ public:
         return NombreDistrito(m_db, codUbi);
     }
 
+    // The lookups of a save, for every filled row of the formulario, in one
+    // statement: each one that finds nothing is remembered and not run again
+    // row by row; one that finds a row runs on its own when the rules reach
+    // it, so every message names the row it always named.
+    void leeFormulario(const Grilla& g);
+
 private:
+    enum Busqueda { Adulto, OtraEdad, MismaDosis, Reciente, Dosis };
+    inline static const QChar kSeparador = QChar(0x1f);
+    static QString Clave(Busqueda b, const Persona& p, const QString& resto = QString()) {
+        return QString::number(int(b)) + kSeparador + p.dni + kSeparador + p.orden + kSeparador + resto;
+    }
+
     inline static const QString kSelect = QStringLiteral(
         "SELECT e.CNom_EST, r.CCod_Est, r.NroFormula, r.DFechaVac FROM Registro r "
         "INNER JOIN T_Establec e ON e.CCod_Est = r.CCod_Est "
         "WHERE r.CNroDNI = ? AND r.CNroDNIOrd = ? AND ");
 
     std::optional<Row> primera(std::unique_ptr<Statement>& st, QString sql, QVariantList params,
-                               bool sinCargado) {
+                               bool sinCargado, const QString& clave = QString()) {
+        // Known to find nothing from the formulario's read-ahead.
+        if (!clave.isEmpty() && m_vacias.contains(clave)) return std::nullopt;
         // The formulario being modified is not held against itself: its rows
         // are left out by its full key, and no other formulario is.
         const bool excluye = sinCargado && m_ctx.cargado.has_value();
@@ -164,9 +182,88 @@ private:
 
     Database& m_db;
     const Contexto& m_ctx;
+    QSet<QString> m_vacias;
     std::unique_ptr<Statement> m_prefill, m_adulto, m_edad, m_mismaDosis, m_reciente, m_dosis;
     std::unique_ptr<GruposEdad> m_grupos;
 };
+
+void Consultas::leeFormulario(const Grilla& g) {
+    // The values each rule binds, as the rules read them from the row: the
+    // person with the order as stored and as the order's rule writes it, the
+    // age of each age cell, the dose.
+    struct Entrada { Persona p, pEditor; std::optional<Edad> edad; qint64 dosis; };
+    QList<Entrada> leidas;
+    for (const FilaGrid& f : g) {
+        if (!f.llena() || f[ColDni].isEmpty()) continue;
+        QString ordenEditor = f[ColOrden];
+        if (Val(ordenEditor) > 0) ordenEditor = (QStringLiteral("00") + ordenEditor.trimmed()).right(2);
+        const Persona p = PersonaDe(f[ColDni], f[ColOrden]);
+        const Persona pe = PersonaDe(f[ColDni], ordenEditor);
+        const qint64 dosis = qint64(Val(f[ColDosis].trimmed()));
+        bool conEdad = false;
+        for (int c : {ColEdadM, ColEdadF}) {
+            if (f[c].trimmed().isEmpty()) continue;
+            leidas.append({p, pe, LeeEdad(f[c]), dosis});
+            conEdad = true;
+        }
+        if (!conEdad) leidas.append({p, pe, std::nullopt, dosis});
+    }
+
+    // The condition that leaves the loaded formulario out, its values bound
+    // as ?3 to ?10 (Null when no formulario is loaded, and then unused).
+    const bool excluye = m_ctx.cargado.has_value();
+    const QString sinCargado =
+        excluye ? QStringLiteral(" AND NOT (r.CCod_Est IS ?3 AND r.DFechaVac IS ?4 "
+                                 "AND ifnull(r.NroFormula IN (?5, ?6, ?7, ?8, ?9, ?10), 0))")
+                : QString();
+    const QString persona = QStringLiteral(
+        "SELECT 1 FROM Registro r INNER JOIN T_Establec e ON e.CCod_Est = r.CCod_Est "
+        "WHERE r.CNroDNI = x.dni AND r.CNroDNIOrd = x.orden AND ");
+    QVariantList fijos{m_ctx.fechaVac, m_ctx.diasEntreDosis};
+    if (excluye)
+        fijos << ValoresClaveGuardada(m_ctx.cargado->codEst, m_ctx.cargado->fechaVac, Val(m_ctx.cargado->nroFormula));
+    while (fijos.size() < 10) fijos << QVariant();
+    constexpr int kFijos = 10, kPorEntrada = 7, kEntradasPorLectura = 100;
+
+    for (int desde = 0; desde < leidas.size(); desde += kEntradasPorLectura) {
+        const int hasta = std::min(int(leidas.size()), desde + kEntradasPorLectura);
+        QStringList filas;
+        QVariantList valores = fijos;
+        for (int i = desde; i < hasta; ++i) {
+            const Entrada& e = leidas[i];
+            QStringList marcas;
+            for (int k = 1; k <= kPorEntrada; ++k) marcas << QStringLiteral("?%1").arg(kFijos + (i - desde) * kPorEntrada + k);
+            filas << QStringLiteral("(") + marcas.join(QStringLiteral(", ")) + QStringLiteral(")");
+            valores << i << e.p.dni << e.p.orden << e.pEditor.orden << (e.edad ? QVariant(e.edad->numero) : QVariant())
+                    << (e.edad ? QVariant(QString(e.edad->tipo)) : QVariant()) << e.dosis;
+        }
+        const QString sql =
+            QStringLiteral("WITH x (k, dni, orden, ordenE, edad, tipo, dosis) AS (VALUES %3) "
+                           "SELECT k, "
+                           "EXISTS (SELECT 1 FROM Registro r INNER JOIN T_Establec e ON e.CCod_Est = r.CCod_Est "
+                           "WHERE r.CNroDNI = x.dni AND r.CNroDNIOrd = x.ordenE AND "
+                           "r.NroDosis = 1 AND r.TipoEdad = 'A' AND r.Edad > 9%1) AS adulto, "
+                           "CASE WHEN x.edad IS NULL THEN 1 "
+                           "ELSE EXISTS (%2(r.Edad <> x.edad OR r.TipoEdad <> x.tipo)) END AS otra_edad, "
+                           "EXISTS (%2r.NroDosis = x.dosis%1) AS misma_dosis, "
+                           "EXISTS (%2r.NroDosis = 1 AND ((r.TipoEdad = 'A' AND r.Edad <= 9) OR r.TipoEdad = 'M') "
+                           "AND julianday(?1) - julianday(r.DFechaVac) < ?2%1) AS reciente, "
+                           "EXISTS (SELECT 1 FROM Registro WHERE CNroDNI = x.dni AND CNroDNIOrd = x.orden "
+                           "AND NroDosis = x.dosis) AS dosis "
+                           "FROM x")
+                .arg(sinCargado, persona, filas.join(QStringLiteral(", ")));
+        m_db.forEachRow(sql, valores, [&](const Row& r) {
+            const Entrada& e = leidas[int(r.number("k"))];
+            if (r.number("adulto") == 0) m_vacias.insert(Clave(Adulto, e.pEditor));
+            if (e.edad && r.number("otra_edad") == 0)
+                m_vacias.insert(
+                    Clave(OtraEdad, e.p, QString::number(e.edad->numero) + kSeparador + QString(e.edad->tipo)));
+            if (r.number("misma_dosis") == 0) m_vacias.insert(Clave(MismaDosis, e.p, QString::number(e.dosis)));
+            if (r.number("reciente") == 0) m_vacias.insert(Clave(Reciente, e.p));
+            if (r.number("dosis") == 0) m_vacias.insert(Clave(Dosis, e.p, QString::number(e.dosis)));
+        });
+    }
+}
 
 // The second-dose prefill of a row from the person's first dose.
 FilaGrid Prellena(Consultas& q, const FilaGrid& fila, const Row& r) {
@@ -662,6 +759,7 @@ std::optional<Rechazo> RevisaFormulario(Database& db, const Cabecera& c, const G
     }
 
     Consultas q(db, ctx);
+    q.leeFormulario(g);
     // The same dose in any stored formulario, this one included; loaded rows are
     // not searched here but by their cell rules below, with this formulario left out.
     for (int r = 1; r <= n; ++r) {

@@ -3,16 +3,19 @@
 
 #include "platform/database.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace registro {
 
 namespace {
 
-bool Coincide(const QString& texto, const char* patron) {
-    // Anchored, ASCII classes only: \d would take other scripts' digits.
-    const QRegularExpression re(QRegularExpression::anchoredPattern(QString::fromLatin1(patron)));
-    return re.match(texto).hasMatch();
+// Anchored, ASCII classes only: \d would take other scripts' digits.
+QRegularExpression Patron(const char* patron) {
+    QRegularExpression re(QRegularExpression::anchoredPattern(QString::fromLatin1(patron)));
+    re.optimize();
+    return re;
 }
 
 Rechazo EnLaCelda(int fila, int columna, const QString& detalle) {
@@ -37,42 +40,68 @@ QString Mostrado(const QString& v) {
 }  // namespace
 
 std::optional<Rechazo> RevisaValoresGrabables(Database& db, const Grilla& g) {
-    Statement ubigeo(db, QStringLiteral("SELECT 1 FROM T_Ubigeo WHERE CCodUbi = ? OR "
-                                        "CCod_Dpto||CCod_Prov||CCod_Dist = ? LIMIT 1"));
-    Statement riesgo(db, QStringLiteral("SELECT 1 FROM T_GrpoRi WHERE CCod_GRi = ? LIMIT 1"));
-    Statement comor(db, QStringLiteral("SELECT 1 FROM T_CoMorbilidad WHERE CCod_CoMor = ? LIMIT 1"));
-
-    struct Forma { int columna; const char* patron; bool vacioValido; };
+    struct Forma { int columna; QRegularExpression patron; bool vacioValido; };
+    // Compiled once for every save.
     static const Forma formas[] = {
-        {ColDni, "[0-9]{8}", true},
-        {ColOrden, "[0-9]{1,2}", true},
-        {ColUbigeo, "[0-9]{6}", false},
-        {ColEdadM, "[0-9]{1,3}[AMam]", true},
-        {ColEdadF, "[0-9]{1,3}[AMam]", true},
-        {ColMesGes, "[0-9]", true},
-        {ColDosis, "[12]", false},
-        {ColRiesgo, "[0-9]{1,4}", false},
-        {ColCoMor, "[0-9]{1,4}", false},
+        {ColDni, Patron("[0-9]{8}"), true},
+        {ColOrden, Patron("[0-9]{1,2}"), true},
+        {ColUbigeo, Patron("[0-9]{6}"), false},
+        {ColEdadM, Patron("[0-9]{1,3}[AMam]"), true},
+        {ColEdadF, Patron("[0-9]{1,3}[AMam]"), true},
+        {ColMesGes, Patron("[0-9]"), true},
+        {ColDosis, Patron("[12]"), false},
+        {ColRiesgo, Patron("[0-9]{1,4}"), false},
+        {ColCoMor, Patron("[0-9]{1,4}"), false},
     };
 
-    for (int r = 1; r <= g.size(); ++r) {
+    // Whether each filled row's district, risk population and co-morbidity
+    // codes stand in their tables: one statement for the whole formulario.
+    struct Codigos { bool ubigeo = false, riesgo = false, comor = false; };
+    QList<int> llenas;
+    for (int r = 1; r <= g.size(); ++r)
+        if (g[r - 1].llena()) llenas << r;
+    QHash<int, Codigos> codigos;
+    constexpr int kPorLectura = 200;
+    for (qsizetype desde = 0; desde < llenas.size(); desde += kPorLectura) {
+        const qsizetype hasta = std::min(llenas.size(), desde + kPorLectura);
+        QStringList filas;
+        QVariantList valores;
+        for (qsizetype i = desde; i < hasta; ++i) {
+            const FilaGrid& f = g[llenas[i] - 1];
+            filas << QStringLiteral("(?, ?, ?, ?)");
+            valores << llenas[i] << f[ColUbigeo].trimmed() << f[ColRiesgo].trimmed().toLongLong()
+                    << f[ColCoMor].trimmed().toLongLong();
+        }
+        db.forEachRow(
+            QStringLiteral("WITH x (fila, ubi, riesgo, comor) AS (VALUES %1) SELECT fila, "
+                           "EXISTS (SELECT 1 FROM T_Ubigeo WHERE CCodUbi = x.ubi OR "
+                           "CCod_Dpto||CCod_Prov||CCod_Dist = x.ubi) AS ubigeo, "
+                           "EXISTS (SELECT 1 FROM T_GrpoRi WHERE CCod_GRi = x.riesgo) AS riesgo, "
+                           "EXISTS (SELECT 1 FROM T_CoMorbilidad WHERE CCod_CoMor = x.comor) AS comor FROM x")
+                .arg(filas.join(QStringLiteral(", "))),
+            valores, [&codigos](const Row& r) {
+                codigos.insert(int(r.number("fila")),
+                               {r.number("ubigeo") != 0, r.number("riesgo") != 0, r.number("comor") != 0});
+            });
+    }
+
+    for (int r : llenas) {
         const FilaGrid& f = g[r - 1];
-        if (!f.llena()) continue;
         for (const Forma& forma : formas) {
             const QString v = f[forma.columna].trimmed();
             if (v.isEmpty() && forma.vacioValido) continue;
-            if (!Coincide(v, forma.patron))
+            if (!forma.patron.match(v).hasMatch())
                 return EnLaCelda(r, forma.columna,
                                  QStringLiteral("el valor \"%1\" no es válido").arg(Mostrado(f[forma.columna])));
         }
-        auto falta = [&](Statement& st, const QVariantList& valores) { return st.query(valores).isEmpty(); };
+        const Codigos c = codigos.value(r);
         const QString ubi = f[ColUbigeo].trimmed();
-        if (falta(ubigeo, {ubi, ubi}))
+        if (!c.ubigeo)
             return EnLaCelda(r, ColUbigeo, QStringLiteral("el distrito \"%1\" no está registrado").arg(ubi));
-        if (falta(riesgo, {f[ColRiesgo].trimmed().toLongLong()}))
+        if (!c.riesgo)
             return EnLaCelda(r, ColRiesgo,
                              QStringLiteral("el código \"%1\" no está registrado").arg(f[ColRiesgo].trimmed()));
-        if (falta(comor, {f[ColCoMor].trimmed().toLongLong()}))
+        if (!c.comor)
             return EnLaCelda(r, ColCoMor,
                              QStringLiteral("el código \"%1\" no está registrado").arg(f[ColCoMor].trimmed()));
     }

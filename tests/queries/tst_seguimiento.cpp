@@ -32,6 +32,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QtTest>
+#include <sqlite3.h>
 
 using namespace seguimiento;
 
@@ -484,7 +485,25 @@ void tst_seguimiento::listadoCuandoFaltanDatos() {
     QVERIFY(QFile::remove(appfolder::file(kReporteSeguimiento)));
     QVERIFY(Pantalla::elige(p.f->DataCombo3, red));
     if (!microred.isEmpty()) QVERIFY(Pantalla::elige(p.f->DataCombo1, microred));
+    // Every statement that reads the follow-up view is counted: the listing
+    // reads it once, not once more to count for the progress bar.
+    int lecturasDeLaVista = 0;
+    sqlite3_trace_v2(
+        gConexion.handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* contador, void*, void* texto) {
+            if (QString::fromUtf8(static_cast<const char*>(texto)).contains("CNINOS", Qt::CaseInsensitive))
+                ++*static_cast<int*>(contador);
+            return 0;
+        },
+        &lecturasDeLaVista);
     p.f->lvButtons_H3->click();
+    sqlite3_trace_v2(gConexion.handle(), 0, nullptr, nullptr);
+    QCOMPARE(lecturasDeLaVista, 1);
+    // The rows kept for the listing are gone with it.
+    QCOMPARE(gConexion.scalar("SELECT count(*) FROM " + gConexion.scratchSchema() +
+                              ".sqlite_master WHERE name = 'listado_seguimiento'")
+                 .toInt(),
+             0);
     const QString ruta = appfolder::file(kArchivoListado);
     QCOMPARE(p.e.textos(), QStringList{"el archivo excel se encuentra generado en " + QDir::toNativeSeparators(ruta)});
     QVERIFY(!p.vista());

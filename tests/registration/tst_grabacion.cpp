@@ -8,6 +8,7 @@
 #include "registration/formulario_guardado.h"
 #include "registration/grabacion.h"
 #include "registration/reglas.h"
+#include "registration/valores_grilla.h"
 #include "support/entorno.h"
 
 #include <QtTest>
@@ -113,6 +114,8 @@ private Q_SLOTS:
     void revisaFormulario();
     void dosisEnOtroFormulario();
     void sinGrupoDeEdad();
+    void codigoFueraDeSuTabla_data();
+    void codigoFueraDeSuTabla();
     void preguntaYReferencias();
 
     void nuevoNumeradoDesdeElContador();
@@ -286,6 +289,16 @@ void tst_grabacion::revisaFormulario_data() {
         << "Fila 4, columna NºDosis: La diferencia entre la primera y segunda dosis mínimo debe ser de 28 días "
            ",verifique en el formulario:000008 del Establecimiento (1102) VALLEVERDE CENTRO"
         << C << 4 << 9 << info;
+    // An unmarked row whose person is on record with another age: the save
+    // finds it among rows that find nothing, and names the same formulario
+    // as the age cell's rule.
+    QTest::newRow("edad distinta a la registrada")
+        << "registra=12345678/00/2/1102/000009/5/030A;registra=87654321/00/1/1102/000008/5/030A"
+        << "5:2=87654321;5:3=00;5:4=010101;5:6=030A;5:9=2;5:10=6;5:11=1"
+        << "Fila 1, columna Edad M: Para este DNI y el Orden (Hijo), la edad correspondiente es la que fue "
+           "ingresada anteriormente en el formulario:000009 del Establecimiento (1102) VALLEVERDE CENTRO, "
+           "verifique...!!!"
+        << C << 1 << 6 << info;
     QTest::newRow("cargada pasada a dosis 2, primera a tiempo")
         << modifica + "registra=23456789/01/1/1102/000008/28/007M" << marcada + "4:9=2" << "" << 0 << 0 << 0 << 0;
 }
@@ -349,6 +362,48 @@ void tst_grabacion::dosisEnOtroFormulario() {
     QVERIFY(RevisaFormulario(gConexion, CabeceraValida(), cargada, ContextoBase(otra), kInicio, kFecha));
     // ...and an unmarked row is found even in the formulario being modified.
     QVERIFY(RevisaFormulario(gConexion, CabeceraValida(), g, ContextoBase(propia), kInicio, kFecha));
+}
+
+void tst_grabacion::codigoFueraDeSuTabla_data() {
+    QTest::addColumn<QString>("borrado");
+    QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<int>("fila");
+    QTest::addColumn<int>("columna");
+    QTest::newRow("ninguno") << "" << "" << 0 << 0;
+    QTest::newRow("distrito") << "DELETE FROM T_Ubigeo WHERE CCodUbi = '020101'"
+                              << "Fila 2, columna Ubigeo: el distrito \"020101\" no está registrado, verifique...!!!"
+                              << 2 << int(ColUbigeo);
+    // A code under the table's largest one that the table lacks.
+    QTest::newRow("riesgo") << "DELETE FROM T_GrpoRi WHERE CCod_GRi = 3"
+                            << "Fila 4, columna Pob. Riesgo: el código \"3\" no está registrado, verifique...!!!" << 4
+                            << int(ColRiesgo);
+    QTest::newRow("co-morbilidad") << "DELETE FROM T_CoMorbilidad WHERE CCod_CoMor = 2"
+                                   << "Fila 4, columna Co-Morbilidad: el código \"2\" no está registrado, "
+                                      "verifique...!!!"
+                                   << 4 << int(ColCoMor);
+    QTest::newRow("el primero de varios") << "DELETE FROM T_CoMorbilidad WHERE CCod_CoMor IN (1, 2)"
+                                          << "Fila 1, columna Co-Morbilidad: el código \"1\" no está registrado, "
+                                             "verifique...!!!"
+                                          << 1 << int(ColCoMor);
+}
+
+// The codes of every row are looked up together; the refusal names the first
+// row and cell whose code its table lacks.
+void tst_grabacion::codigoFueraDeSuTabla() {
+    QFETCH(QString, borrado);
+    QFETCH(QString, mensaje);
+    QFETCH(int, fila);
+    QFETCH(int, columna);
+    if (!borrado.isEmpty()) QVERIFY(gConexion.exec(borrado) > 0);
+    const auto r = RevisaValoresGrabables(gConexion, GrillaValida());
+    if (mensaje.isEmpty()) {
+        QVERIFY2(!r, r ? qPrintable(r->mensaje) : "");
+        return;
+    }
+    QVERIFY(r);
+    QCOMPARE(r->mensaje, mensaje);
+    QCOMPARE(r->fila, fila);
+    QCOMPARE(r->columna, columna);
 }
 
 void tst_grabacion::sinGrupoDeEdad() {
