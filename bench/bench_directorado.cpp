@@ -21,6 +21,9 @@
 //        --capturas FOLDER saves pictures of the formulario list and the follow-up grid;
 //        --solo reportes|libros|lista|seguimiento measures one part;
 //        --nombres A.rpt,GeneraX,... measures only these reports and workbooks;
+//        --formula F runs every report with the selection formula F instead of
+//                    the campaign's days and the directorate (e.g. the one a
+//                    screen passes, which may name other fields);
 //        --sin-conteo drops the counting indexes first (the same code without them).
 #include "core/frmbuscar.h"
 #include "core/globales.h"
@@ -263,7 +266,7 @@ int main(int argc, char* argv[]) {
     int veces = 3;
     QString cache = QStringLiteral("/var/tmp/kelto-bench");
     bool planes = false, sinConteo = false;
-    QString solo, capturas;
+    QString solo, capturas, formulaDada;
     QStringList nombres;     // only these reports and workbooks, when given
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -275,9 +278,11 @@ int main(int argc, char* argv[]) {
         else if (args[i] == "--sin-conteo") sinConteo = true;
         else if (args[i] == "--capturas" && i + 1 < args.size()) capturas = args[++i];
         else if (args[i] == "--nombres" && i + 1 < args.size()) nombres = args[++i].split(',');
+        else if (args[i] == "--formula" && i + 1 < args.size()) formulaDada = args[++i];
         else {
             std::fprintf(stderr, "usage: bench_directorado [--filas N] [--veces R] [--cache FOLDER] [--plan] "
-                                 "[--solo reportes|libros|lista|seguimiento] [--capturas FOLDER] [--nombres A.rpt,GeneraX] [--sin-conteo]\n");
+                                 "[--solo reportes|libros|lista|seguimiento] [--capturas FOLDER] [--nombres A.rpt,GeneraX] [--sin-conteo] "
+                                 "[--formula F]\n");
             return 2;
         }
     }
@@ -325,7 +330,7 @@ int main(int argc, char* argv[]) {
                     partes << "{" + fecha + "} >= #" + kInicio.toString("MM/dd/yyyy") + "# and {" + fecha + "} <= #" +
                                   kCorte.toString("MM/dd/yyyy") + "#";
                 if (!disa.isEmpty()) partes << "{" + disa + "} = " + QString::number(kDisa);
-                const QString formula = partes.join(" and ");
+                const QString formula = formulaDada.isEmpty() ? partes.join(" and ") : formulaDada;
                 if (planes) {
                     const report::Selection sel = report::compileFormula(formula, def);
                     plan(db, a, def.statement(sel.sql), sel.values);
