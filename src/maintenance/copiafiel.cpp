@@ -118,6 +118,10 @@ void CopiaComprobada(int fdOrigen, qint64 bytes, const QString& temporal) {
     }
     if (::fsync(copia.fd) != 0)
         throw Falla(0, "No se pudo escribir el archivo " + nombre + ": " + TextoDeError(errno));
+    // The written pages, now on the disk, are let go from the page cache, so
+    // that the proof below reads what the disk holds rather than what was
+    // handed to it.
+    ::posix_fadvise(copia.fd, 0, 0, POSIX_FADV_DONTNEED);
 
     // The proof: what the disk now holds under the temporary name is,
     // byte for byte, what the source holds.
