@@ -80,36 +80,43 @@ QString FiltraUbigeo::distrito() const {
     return nivel() >= Nivel::Distrito ? CodigoTexto(m_c.distritos) : QString();
 }
 
-QString FiltraUbigeo::piezaFormula() const {
-    const Nivel n = nivel();
+FiltraUbigeo::Nivel FiltraUbigeo::Eleccion::nivel() const {
+    if (departamento.isEmpty()) return Nivel::Todos;
+    if (provincia.isEmpty()) return Nivel::Departamento;
+    if (distrito.isEmpty()) return Nivel::Provincia;
+    return Nivel::Distrito;
+}
+
+QString FiltraUbigeo::piezaFormula(const Eleccion& e) {
+    const Nivel n = e.nivel();
     QString pieza;
-    if (n >= Nivel::Departamento) pieza += " and {T_Ubigeo.CCod_Dpto} = " + TextoFormula(departamento());
-    if (n >= Nivel::Provincia) pieza += " and {T_Ubigeo.CCod_Prov} = " + TextoFormula(provincia());
-    if (n >= Nivel::Distrito) pieza += " and {T_Ubigeo.CCod_Dist} = " + TextoFormula(distrito());
+    if (n >= Nivel::Departamento) pieza += " and {T_Ubigeo.CCod_Dpto} = " + TextoFormula(e.departamento);
+    if (n >= Nivel::Provincia) pieza += " and {T_Ubigeo.CCod_Prov} = " + TextoFormula(e.provincia);
+    if (n >= Nivel::Distrito) pieza += " and {T_Ubigeo.CCod_Dist} = " + TextoFormula(e.distrito);
     return pieza;
 }
 
-QString FiltraUbigeo::condicionListado(LugarUbigeo lugar, QVariantList& valores) const {
-    switch (nivel()) {
+QString FiltraUbigeo::condicionListado(const Eleccion& e, LugarUbigeo lugar, QVariantList& valores) {
+    switch (e.nivel()) {
     case Nivel::Todos:
         return {};
     case Nivel::Departamento:
-        valores << departamento();
+        valores << e.departamento;
         return lugar == LugarUbigeo::Residencia ? " AND substr(CRegistro.CCod_Ubi, 1, 2) = ?"
                                                 : " AND T_Establec.CCOD_DPTO = ?";
     case Nivel::Provincia:
         if (lugar == LugarUbigeo::Residencia) {
-            valores << departamento() + provincia();
+            valores << e.departamento + e.provincia;
             return " AND substr(CRegistro.CCod_Ubi, 1, 4) = ?";
         }
-        valores << departamento() << provincia();
+        valores << e.departamento << e.provincia;
         return " AND T_Establec.CCOD_DPTO = ? AND T_Establec.CCOD_PROV = ?";
     case Nivel::Distrito:
         if (lugar == LugarUbigeo::Residencia) {
-            valores << departamento() + provincia() + distrito();
+            valores << e.departamento + e.provincia + e.distrito;
             return " AND CRegistro.CCod_Ubi = ?";
         }
-        valores << departamento() << provincia() << distrito();
+        valores << e.departamento << e.provincia << e.distrito;
         return " AND T_Establec.CCOD_DPTO = ? AND T_Establec.CCOD_PROV = ? AND T_Establec.CCOD_DIST = ?";
     }
     return {};

@@ -53,15 +53,26 @@ public:
     QString provincia() const;
     QString distrito() const;
 
+    // The place as a value: the codes that count, "" below the deepest one.
+    struct Eleccion {
+        QString departamento, provincia, distrito;
+        Nivel nivel() const;
+    };
+    Eleccion eleccion() const { return {departamento(), provincia(), distrito()}; }
+
     // " and {T_Ubigeo.CCod_Dpto} = '01' and {T_Ubigeo.CCod_Prov} = '02'" ...;
     // empty when no department counts. Codes are formula literals.
-    QString piezaFormula() const;
+    static QString piezaFormula(const Eleccion& e);
+    QString piezaFormula() const { return piezaFormula(eleccion()); }
     // The same place as a listing condition over CRegistro joined to
     // T_Establec (" AND ..." with one ? per code, appended to `valores`):
     // under Residencia the registration's district of residence
     // CRegistro.CCod_Ubi, under Vacunacion the establishment's district, as
     // each report relates it.
-    QString condicionListado(LugarUbigeo lugar, QVariantList& valores) const;
+    static QString condicionListado(const Eleccion& e, LugarUbigeo lugar, QVariantList& valores);
+    QString condicionListado(LugarUbigeo lugar, QVariantList& valores) const {
+        return condicionListado(eleccion(), lugar, valores);
+    }
     // The department's, province's and district's names as the lists show
     // them; `todos` for every level that is not chosen.
     QStringList nombres(const QString& todos) const;

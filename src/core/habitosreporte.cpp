@@ -228,8 +228,7 @@ FiltraNivel::Eleccion FiltraNivel::eleccion() const {
     return e;
 }
 
-QString FiltraNivel::piezaFormula() const {
-    const Eleccion e = eleccion();
+QString FiltraNivel::piezaFormula(const Eleccion& e) {
     const QString red = " and {TEstablec.CCod_RED} = " + TextoFormula(e.red);
     const QString mred = " and {TEstablec.CCod_MRED} = " + TextoFormula(e.microred);
     const QString est = "{TEstablec.CCod_Est} = " + QString::number(e.establecimiento.toLongLong());
@@ -245,14 +244,15 @@ QString FiltraNivel::piezaFormula() const {
     return {};
 }
 
-QString FiltraNivel::condicionListado(QVariantList& v) const {
-    const Eleccion e = eleccion();
+QString FiltraNivel::condicionListado(QVariantList& v) const { return condicionListado(eleccion(), gCodDisa, v); }
+
+QString FiltraNivel::condicionListado(const Eleccion& e, const QVariant& disa, QVariantList& v) {
     if (e.nivel == Nivel::Otros) {
         v << e.establecimiento;
         return " AND CRegistro.CCod_Est = ?";
     }
     QString c = " AND T_Establec.CCOD_DISA = ?";
-    v << gCodDisa;
+    v << disa;
     switch (e.nivel) {
     case Nivel::Directorate:
     case Nivel::Otros:

@@ -122,8 +122,12 @@ public:
     // The pieces that the level adds to a selection formula after
     // "{TEstablec.CCod_Disa} = " and the directorate. All hospitals and
     // institutes name the field {TEstablec.CCodTEst}.
-    QString piezaFormula() const;
-    // The level's condition for a listing over T_Establec, with its values.
+    static QString piezaFormula(const Eleccion& e);
+    QString piezaFormula() const { return piezaFormula(eleccion()); }
+    // The level's condition for a listing over T_Establec, with its values:
+    // the directorate `disa` (bound as given) and the level's codes. An
+    // institution is known by its code alone.
+    static QString condicionListado(const Eleccion& e, const QVariant& disa, QVariantList& valores);
     QString condicionListado(QVariantList& valores) const;
     // The network, micro-network and establishment headings of a report: the
     // lists' shown texts down to the level that counts and `todos` below it;

@@ -1,7 +1,6 @@
 #include "reports/cumplimiento.h"
 
 #include "platform/formats.h"
-#include "platform/report.h"
 
 namespace cumplimiento {
 
@@ -9,33 +8,32 @@ namespace {
 QString parametro(const QString& nombre, const QString& valor) { return nombre + " ; " + valor + "; TRUE"; }
 }  // namespace
 
+FiltroReporte Filtro(const Eleccion& e) {
+    FiltroReporte f;
+    f.desde = e.desde;
+    f.hasta = e.hasta;
+    f.disa = e.disa;
+    switch (e.alcance) {
+    case Alcance::Todos: f.nivel.nivel = FiltraNivel::Nivel::Directorate; break;
+    case Alcance::Red: f.nivel.nivel = FiltraNivel::Nivel::Red; break;
+    case Alcance::MicroRed: f.nivel.nivel = FiltraNivel::Nivel::MicroRed; break;
+    }
+    if (e.alcance != Alcance::Todos) f.nivel.red = e.red;
+    if (e.alcance == Alcance::MicroRed) f.nivel.microred = e.microred;
+    return f;
+}
+
 Seleccion ArmaSeleccion(const Eleccion& e) {
     Seleccion s;
+    const FiltroReporte f = Filtro(e);
+    s.formula = FormulaFiltro(f);
+    s.condicion = CondicionFiltro(f, s.valores);
+    const QString mred = e.alcance == Alcance::Todos      ? QStringLiteral("TODOS")
+                         : e.alcance == Alcance::MicroRed ? e.textoMicroRed
+                                                          : e.textoRed;
     s.parametros << parametro("desde", formats::shortDate(e.desde)) << parametro("hasta", formats::shortDate(e.hasta))
-                 << parametro("disa", e.nomDisa);
-    s.formula = "{Registro.DFechaVac} >= " + formats::hashDate(e.desde) + " and {Registro.DFechaVac} <= " +
-                formats::hashDate(e.hasta) + " and {TEstablec.CCod_Disa} = " + QString::number(e.disa);
-    s.condicion = " WHERE CRegistro.DFechaVac >= ? AND CRegistro.DFechaVac <= ? AND T_Establec.CCOD_DISA = ?";
-    s.valores << formats::dbDate(e.desde) << formats::dbDate(e.hasta) << e.disa;
-    switch (e.alcance) {
-    case Alcance::Todos:
-        s.parametros << parametro("mred", "TODOS");
-        break;
-    case Alcance::MicroRed:
-        s.parametros << parametro("mred", e.textoMicroRed);
-        s.formula += " and {TEstablec.CCod_RED} = " + report::quoted(e.red) +
-                     " and {TEstablec.CCod_MRED} = " + report::quoted(e.microred);
-        s.condicion += " AND T_Establec.CCOD_RED = ? AND T_Establec.CCOD_MRED = ?";
-        s.valores << e.red << e.microred;
-        break;
-    case Alcance::Red:
-        s.parametros << parametro("mred", e.textoRed);
-        s.formula += " and {TEstablec.CCod_RED} = " + report::quoted(e.red);
-        s.condicion += " AND T_Establec.CCOD_RED = ?";
-        s.valores << e.red;
-        break;
-    }
-    s.parametros << parametro("dpto", e.dpto) << parametro("prov", e.prov) << parametro("dist", e.dist);
+                 << parametro("disa", e.nomDisa) << parametro("mred", mred) << parametro("dpto", e.dpto)
+                 << parametro("prov", e.prov) << parametro("dist", e.dist);
     return s;
 }
 

@@ -2,6 +2,8 @@
 // the selection formula, the parameters, the listing's condition and the
 // report file of each breakdown.
 #pragma once
+#include "core/filtroreporte.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -27,6 +29,8 @@ struct Seleccion {
     QVariantList valores;         // its bound values
 };
 
+// The choices as the filter that both the formula and the listing render.
+FiltroReporte Filtro(const Eleccion& e);
 Seleccion ArmaSeleccion(const Eleccion& e);
 
 // The breakdown options and their report files.

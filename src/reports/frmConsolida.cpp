@@ -27,21 +27,20 @@ QString parametro(const QString& nombre, const QString& valor) { return nombre +
 }  // namespace
 
 Seleccion ArmaSeleccion(const Eleccion& e) {
+    const FiltroReporte& f = e.filtro;
     Seleccion s;
-    s.formula = "{Registro.DFechaVac} >= " + FechaFormula(e.desde) + " and {Registro.DFechaVac} <= " +
-                FechaFormula(e.hasta) + " and {TEstablec.CCod_Disa} = " + QString::number(e.disa) + e.piezaNivel +
-                e.piezaUbigeo;
+    s.formula = FormulaFiltro(f);
     s.parametros << parametro("descrireporte", e.descripcion) << parametro("descridisa", e.nomDisa)
                  << parametro("descrired", e.encabezados.value(0)) << parametro("descrimicrored", e.encabezados.value(1))
                  << parametro("descestabled", e.encabezados.value(2))
-                 << parametro("fechaini", formats::shortDate(e.desde))
-                 << parametro("fechafin", formats::shortDate(e.hasta))
+                 << parametro("fechaini", formats::shortDate(f.desde))
+                 << parametro("fechafin", formats::shortDate(f.hasta))
                  // the report knows the chosen department's name by this form
-                 << (e.conDepartamento ? "descDepartamento; " + e.lugares.value(0) + "; TRUE"
-                                       : parametro("descDepartamento", e.lugares.value(0)))
+                 << (f.lugar.nivel() != FiltraUbigeo::Nivel::Todos
+                         ? "descDepartamento; " + e.lugares.value(0) + "; TRUE"
+                         : parametro("descDepartamento", e.lugares.value(0)))
                  << parametro("descProvincia", e.lugares.value(1)) << parametro("descDistrito", e.lugares.value(2));
-    s.condicion = " WHERE CRegistro.DFechaVac >= ? AND CRegistro.DFechaVac <= ?" + e.condicionUbigeo + e.condicionNivel;
-    s.valores << formats::dbDate(e.desde) << formats::dbDate(e.hasta) << e.valoresUbigeo << e.valoresNivel;
+    s.condicion = CondicionFiltro(f, s.valores);
     return s;
 }
 
@@ -221,20 +220,17 @@ bool frmConsolida::fechasInvertidas() {
 
 consolida::Seleccion frmConsolida::SeleccionVistaPrevia() const {
     consolida::Eleccion e;
-    e.desde = DTPicker1->date();
-    e.hasta = DTPicker2->date();
-    e.disa = gCodDisa.toLongLong();
+    e.filtro.desde = DTPicker1->date();
+    e.filtro.hasta = DTPicker2->date();
+    e.filtro.disa = gCodDisa;
+    e.filtro.nivel = m_nivel->eleccion();
+    e.filtro.lugar = m_ubigeo->eleccion();
+    // the listing takes the place as the chosen report relates it
+    e.filtro.relacion = Option10->isChecked() ? LugarUbigeo::Vacunacion : LugarUbigeo::Residencia;
     e.descripcion = DescripcionPrograma();
     e.nomDisa = Label5->text();
     e.encabezados = m_nivel->encabezados("Todos");
-    e.piezaNivel = m_nivel->piezaFormula();
-    e.condicionNivel = m_nivel->condicionListado(e.valoresNivel);
-    e.conDepartamento = m_ubigeo->nivel() != FiltraUbigeo::Nivel::Todos;
     e.lugares = m_ubigeo->nombres("Todos");
-    e.piezaUbigeo = m_ubigeo->piezaFormula();
-    // the listing takes the place as the chosen report relates it
-    e.condicionUbigeo = m_ubigeo->condicionListado(
-        Option10->isChecked() ? LugarUbigeo::Vacunacion : LugarUbigeo::Residencia, e.valoresUbigeo);
     return consolida::ArmaSeleccion(e);
 }
 

@@ -6,7 +6,7 @@
 // runs the district totals of the level and range; the screen also carries
 // the age-group tally, which none of its controls runs.
 #pragma once
-#include "core/filtraubigeo.h"
+#include "core/filtroreporte.h"
 #include "core/habitosreporte.h"
 #include "core/pantallas.h"
 
@@ -35,17 +35,11 @@ struct Seleccion {
 
 // "&Vista Previa": the choices as the two filters read them.
 struct Eleccion {
-    QDate desde, hasta;
-    qint64 disa = 0;
+    FiltroReporte filtro;                 // days, directorate, level and place
     QString descripcion;                  // the program's description
     QString nomDisa;                      // the directorate's name
     QStringList encabezados;              // network, micro-network, establishment
-    QString piezaNivel, condicionNivel;   // FiltraNivel's pieces
-    QVariantList valoresNivel;
-    bool conDepartamento = false;
     QStringList lugares;                  // department, province, district
-    QString piezaUbigeo, condicionUbigeo; // FiltraUbigeo's pieces
-    QVariantList valoresUbigeo;
 };
 Seleccion ArmaSeleccion(const Eleccion& e);
 // The report of residence, or of the establishment's place under "Vacunación".

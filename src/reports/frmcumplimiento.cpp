@@ -194,15 +194,7 @@ bool frmcumplimiento::eventFilter(QObject* watched, QEvent* event) {
 void frmcumplimiento::lvButtons_H1_Click() { done(QDialog::Rejected); }
 void frmcumplimiento::reject() { lvButtons_H1_Click(); }
 
-void frmcumplimiento::lvButtons_H2_Click() {
-    LblMensaje->setVisible(false);
-    ProBar->setVisible(false);
-    if (DTPicker1->date() > DTPicker2->date()) {
-        seams::sistema(this, QString::fromUtf8("El Rango de Fecha de Consolidación es incorrecta, verifique...!!!"));
-        DTPicker2->setFocus();
-        return;
-    }
-    if (!AlcanceElegido()) return;
+cumplimiento::Seleccion frmcumplimiento::SeleccionVistaPrevia() const {
     using namespace cumplimiento;
     Eleccion e;
     e.alcance = Option1->isChecked() ? Alcance::Todos : Option3->isChecked() ? Alcance::MicroRed : Alcance::Red;
@@ -217,7 +209,20 @@ void frmcumplimiento::lvButtons_H2_Click() {
     e.dpto = nombreGlobal(gDesDpto);
     e.prov = nombreGlobal(gDesProv);
     e.dist = nombreGlobal(gDesDist);
-    const Seleccion s = ArmaSeleccion(e);
+    return ArmaSeleccion(e);
+}
+
+void frmcumplimiento::lvButtons_H2_Click() {
+    LblMensaje->setVisible(false);
+    ProBar->setVisible(false);
+    if (DTPicker1->date() > DTPicker2->date()) {
+        seams::sistema(this, QString::fromUtf8("El Rango de Fecha de Consolidación es incorrecta, verifique...!!!"));
+        DTPicker2->setFocus();
+        return;
+    }
+    if (!AlcanceElegido()) return;
+    using namespace cumplimiento;
+    const Seleccion s = SeleccionVistaPrevia();
     const Detalle d = Option8->isChecked()   ? Detalle::Sexo
                       : Option9->isChecked() ? Detalle::Todo
                       : Option4->isChecked() ? Detalle::Riesgo

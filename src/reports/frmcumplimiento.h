@@ -7,6 +7,7 @@
 #pragma once
 #include "core/pantallas.h"
 #include "platform/database.h"
+#include "reports/cumplimiento.h"
 
 #include <QDialog>
 
@@ -34,6 +35,9 @@ public:
     void DTPicker2_Change();
     void lvButtons_H1_Click();
     void lvButtons_H2_Click();
+    // What "&Vista Previa" hands the report, and the listing, for the
+    // screen's present choices.
+    cumplimiento::Seleccion SeleccionVistaPrevia() const;
     void lvButtons_H3_Click();
 
     // The crosstab with the start-date check of its own; the focus stays

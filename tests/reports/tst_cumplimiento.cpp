@@ -58,6 +58,28 @@ struct Pantalla : PantallaAbierta<frmcumplimiento> {
               gDesDist = "VALLEVERDE";
           }) {}
 };
+
+// The formularios that a report file's selection takes: the formula compiled
+// by the report engine over the file's own tables and condition.
+QStringList formulariosDelReporte(const QString& archivo, const QString& formula) {
+    report::Definition d = report::Definition::load(appfolder::file(archivo));
+    const report::Selection sel = report::compileFormula(formula, d);
+    d.select = "r.NroFormula";
+    d.groupBy.clear();
+    d.orderBy.clear();
+    QStringList f;
+    for (const Row& r : gConexion.query(d.statement(sel.sql), sel.values)) f << r[0].toString();
+    f.sort();
+    return f;
+}
+
+// The formularios that the Excel listing of the same selection holds.
+QStringList formulariosDelListado(const cumplimiento::Seleccion& s) {
+    QStringList f;
+    for (const Row& r : gConexion.query(cumplimiento::SentenciaListado() + s.condicion, s.valores)) f << r[3].toString();
+    f.sort();
+    return f;
+}
 }  // namespace
 
 class tst_cumplimiento : public QObject {
@@ -78,6 +100,8 @@ private Q_SLOTS:
     void reportesEntregadosSeImprimen();
     void reportesEntregadosCorren_data();
     void reportesEntregadosCorren();
+    void reporteYListadoEligenLoMismo_data();
+    void reporteYListadoEligenLoMismo();
 };
 
 void tst_cumplimiento::seleccion_data() {
@@ -360,6 +384,68 @@ void tst_cumplimiento::reportesEntregadosCorren() {
     QCOMPARE(total.kind, report::Band::Total);
     QVERIFY2(total.cells.contains("2"), qPrintable(total.cells.join("|")));
     QVERIFY(total.cells.contains("TOTAL GENERAL"));
+}
+
+void tst_cumplimiento::reporteYListadoEligenLoMismo_data() {
+    QTest::addColumn<QString>("opcion");         // Option1, Option2 or Option3
+    QTest::addColumn<QString>("red");
+    QTest::addColumn<QString>("microred");
+    QTest::addColumn<QDate>("desde");
+    QTest::addColumn<QDate>("hasta");
+    QTest::addColumn<QStringList>("filas");     // formularios selected by both
+    const QDate mayo1(2010, 5, 1), mayo10(2010, 5, 10), mayo31(2010, 5, 31), junio1(2010, 6, 1);
+    QTest::newRow("directorado, mayo") << "Option1" << "" << "" << mayo1 << mayo31
+                                       << QStringList{"000010", "000011", "000012", "000014"};
+    QTest::newRow("directorado, un dia") << "Option1" << "" << "" << mayo10 << mayo10
+                                         << QStringList{"000010", "000011", "000012"};
+    QTest::newRow("directorado, ultimo dia") << "Option1" << "" << "" << mayo31 << mayo31 << QStringList{"000014"};
+    QTest::newRow("directorado, junio") << "Option1" << "" << "" << junio1 << QDate(2010, 6, 30)
+                                        << QStringList{"000015"};
+    QTest::newRow("red 01") << "Option2" << "01" << "" << mayo1 << mayo31
+                            << QStringList{"000010", "000011", "000014"};
+    QTest::newRow("red 02") << "Option2" << "02" << "" << mayo1 << mayo31 << QStringList{"000012"};
+    QTest::newRow("microred 01 01") << "Option3" << "01" << "01" << mayo1 << mayo31
+                                    << QStringList{"000010", "000014"};
+    QTest::newRow("microred 01 02, un dia") << "Option3" << "01" << "02" << mayo10 << mayo10
+                                            << QStringList{"000011"};
+}
+
+// For every state of the screen's controls the report and the Excel listing
+// that stands in for it select the same registrations.
+void tst_cumplimiento::reporteYListadoEligenLoMismo() {
+    QFETCH(QString, opcion);
+    QFETCH(QString, red);
+    QFETCH(QString, microred);
+    QFETCH(QDate, desde);
+    QFETCH(QDate, hasta);
+    QFETCH(QStringList, filas);
+    Pantalla p;
+    siembra();
+    gConexion.exec(
+        "INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd, NroDosis, Edad, TipoEdad, "
+        "Sexo, CCod_Ubi, CCod_INS, CCod_GRi, CCod_CoMor) VALUES "
+        "(1103, '000014', '2010-05-31', 1, '33333333', '00', 2, 40, 'A', 'F', '010101', '01', 1, 1),"
+        "(1102, '000015', '2010-06-01', 1, '44444444', '00', 1, 40, 'A', 'F', '010101', '01', 1, 1)");
+    frmcumplimiento* f = p.f;
+    f->DTPicker2->setDate(hasta);
+    f->DTPicker1->setDate(desde);
+    if (opcion != "Option1") {
+        f->Option2->click();
+        if (opcion == "Option3") f->Option3->click();
+        f->DataCombo1->setCurrentIndex(f->DataCombo1->findData(red));
+        QCOMPARE(CodigoTexto(f->DataCombo1), red);
+        if (opcion == "Option3") {
+            f->DataCombo2->setCurrentIndex(f->DataCombo2->findData(microred));
+            QCOMPARE(CodigoTexto(f->DataCombo2), microred);
+        }
+    } else {
+        f->Option1->click();
+    }
+    const cumplimiento::Seleccion s = f->SeleccionVistaPrevia();
+    QCOMPARE(formulariosDelListado(s), filas);
+    for (const auto d : {cumplimiento::Detalle::Dosis, cumplimiento::Detalle::Sexo, cumplimiento::Detalle::Todo,
+                         cumplimiento::Detalle::Riesgo, cumplimiento::Detalle::CoMorbilidad})
+        QCOMPARE(formulariosDelReporte(cumplimiento::ArchivoReporte(d), s.formula), filas);
 }
 
 QTEST_MAIN(tst_cumplimiento)
