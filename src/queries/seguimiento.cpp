@@ -112,12 +112,13 @@ Sentencia ListadoSeguimiento(const Eleccion& e) {
     case Caso::Todos:
         return {base, {}};
     case Caso::Red:
-        return {base + " WHERE CNINOS.CCOD_RED = ?", {e.red}};
+        return {base + " WHERE CNINOS.CCod_DISA = ? AND CNINOS.CCOD_RED = ?", {e.disa, e.red}};
     case Caso::Establecimiento:
     case Caso::Hospital:
         return {base + " WHERE CNINOS.CCod_Est = ?", {codigoNumero(e.establecimiento)}};
     case Caso::MicroRed:
-        return {base + " WHERE CNINOS.CCOD_RED = ? AND CNINOS.CCod_MREC = ?", {e.red, e.microred}};
+        return {base + " WHERE CNINOS.CCod_DISA = ? AND CNINOS.CCOD_RED = ? AND CNINOS.CCod_MREC = ?",
+                {e.disa, e.red, e.microred}};
     case Caso::HospitalSinElegir:
         break;
     }

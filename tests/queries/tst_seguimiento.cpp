@@ -183,26 +183,27 @@ void tst_seguimiento::reglas_data() {
     QTest::newRow("todo") << red << "" << "" << "" << int(Caso::Todos) << b << QList<int>{0, 1, 2, 3, 4, 7, 8, 9}
                           << "" << QVariantList{};
     QTest::newRow("red") << red << "02" << "" << "" << int(Caso::Red) << "{TEstablec.CCOD_DISA}=11 and {TEstablec.CCOD_RED}='02' and " + b
-                         << QList<int>{0, 1, 2, 3, 4, 7, 8, 9} << " WHERE CNINOS.CCOD_RED = ?" << QVariantList{"02"};
+                         << QList<int>{0, 1, 2, 3, 4, 7, 8, 9} << " WHERE CNINOS.CCod_DISA = ? AND CNINOS.CCOD_RED = ?" << QVariantList{11, "02"};
     // a network with an establishment shown but no micro-network: the network's rows
     QTest::newRow("red con establecimiento sin microred")
         << red << "02" << "" << "1201" << int(Caso::Red) << "{TEstablec.CCOD_DISA}=11 and {TEstablec.CCOD_RED}='02' and " + b
-        << QList<int>{0, 1, 2, 3, 4, 7, 8, 9} << " WHERE CNINOS.CCOD_RED = ?" << QVariantList{"02"};
+        << QList<int>{0, 1, 2, 3, 4, 7, 8, 9} << " WHERE CNINOS.CCod_DISA = ? AND CNINOS.CCOD_RED = ?" << QVariantList{11, "02"};
     QTest::newRow("establecimiento") << red << "01" << "02" << "1105" << int(Caso::Establecimiento)
                                      << "{Registro.CCod_Est}=1105 and " + b << QList<int>{0, 1, 2, 3, 4, 7, 8, 9}
                                      << " WHERE CNINOS.CCod_Est = ?" << QVariantList{1105LL};
     QTest::newRow("microred") << red << "01" << "02" << "" << int(Caso::MicroRed)
                               << "{TEstablec.CCOD_DISA}=11 and {TEstablec.CCOD_MRED}='02' and  {TEstablec.CCOD_RED}='01' and " + b
-                              << QList<int>{0, 1, 2, 3, 4, 7, 8, 9} << " WHERE CNINOS.CCOD_RED = ? AND CNINOS.CCod_MREC = ?"
-                              << QVariantList{"01", "02"};
+                              << QList<int>{0, 1, 2, 3, 4, 7, 8, 9}
+                              << " WHERE CNINOS.CCod_DISA = ? AND CNINOS.CCOD_RED = ? AND CNINOS.CCod_MREC = ?"
+                              << QVariantList{11, "01", "02"};
     QTest::newRow("hospital") << hosp << "01" << "" << "1201" << int(Caso::Hospital)
                               << "{Registro.CCod_Est}=1201 and " + b << QList<int>{0, 1, 2, 3, 4, 7, 8, 9}
                               << " WHERE CNINOS.CCod_Est = ?" << QVariantList{1201LL};
     // a code never reaches a formula or a statement as written: quotes are doubled, values bound
     QTest::newRow("código con comilla") << red << "0'1" << "" << "" << int(Caso::Red)
                                         << "{TEstablec.CCOD_DISA}=11 and {TEstablec.CCOD_RED}='0''1' and " + b
-                                        << QList<int>{0, 1, 2, 3, 4, 7, 8, 9} << " WHERE CNINOS.CCOD_RED = ?"
-                                        << QVariantList{"0'1"};
+                                        << QList<int>{0, 1, 2, 3, 4, 7, 8, 9}
+                                        << " WHERE CNINOS.CCod_DISA = ? AND CNINOS.CCOD_RED = ?" << QVariantList{11, "0'1"};
 }
 
 void tst_seguimiento::reglas() {
@@ -471,8 +472,10 @@ void tst_seguimiento::listadoCuandoFaltanDatos_data() {
     QTest::addColumn<QString>("red");
     QTest::addColumn<QString>("microred");
     QTest::addColumn<QStringList>("formularios");
-    // the children still without their second dose, of every directorate's network 01
-    QTest::newRow("red 01, todas las DISAs") << "01" << "" << QStringList{"000010", "000011", "000012", "000015"};
+    // the children still without their second dose of this directorate's
+    // network 01, as in the grid and the preview: not the other
+    // directorate's network of the same code (000015)
+    QTest::newRow("red 01 de la DISA") << "01" << "" << QStringList{"000010", "000011", "000012"};
     QTest::newRow("microred") << "01" << "02" << QStringList{"000011", "000012"};
 }
 
