@@ -116,13 +116,9 @@ void frmRecepcion::load() {
 }
 
 void frmRecepcion::File1_Click(const QString& nombre) {
-    lblproceso->clear();
-    QString raiz;
-    const bool valido = archivozip::NombreValido(nombre, &raiz);
-    lblproceso->setText(valido ? QString::fromUtf8("Formato Válido") : QString::fromUtf8("NO es Formato Válido"));
+    const bool valido = MuestraNombreArchivo(nombre, lblproceso, txtzip);
     chameleonButton2->setEnabled(valido);
     if (!valido) File1->setFocus();
-    txtzip->setText(raiz);
 }
 
 void frmRecepcion::chameleonButton1_Click() { close(); }
@@ -155,9 +151,8 @@ void frmRecepcion::chameleonButton2_Click() {
         return;
     }
     patharch = CarpetaTrabajo();
-    const archivozip::Pedido pedido{
-        selector->archivo(), patharch, InstallationSettings::current().packagePassword,
-        QDir::toNativeSeparators(QDir(txtarchivo->text()).filePath(txtzip->text().trimmed()))};
+    const archivozip::Pedido pedido =
+        PedidoDePantalla(selector->archivo(), patharch, InstallationSettings::current().packagePassword, txtarchivo, txtzip);
     AvisosRecepcion avisos(this);
     const recepcion::Recibido r = recepcion::Recibe(gConexion, pedido, recepcion::PuntoActual(), avisos);
     avisos.suelta();

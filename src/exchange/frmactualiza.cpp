@@ -102,13 +102,9 @@ void frmactualiza::load() {
 }
 
 void frmactualiza::File1_Click(const QString& nombre) {
-    lblproceso->clear();
-    QString raiz;
-    const bool valido = archivozip::NombreValido(nombre, &raiz);
-    lblproceso->setText(valido ? QString::fromUtf8("Formato Válido") : QString::fromUtf8("NO es Formato Válido"));
+    const bool valido = MuestraNombreArchivo(nombre, lblproceso, txtzip);
     chameleonButton1->setEnabled(valido);
     if (!valido) selector->File1->setFocus();
-    txtzip->setText(raiz);
 }
 
 void frmactualiza::chameleonButton2_Click() { close(); }
@@ -153,9 +149,8 @@ void frmactualiza::chameleonButton1_Click() {
         selector->File1->setFocus();
     } else {
         patharch = CarpetaTrabajo();
-        const archivozip::Pedido pedido{
-            selector->archivo(), patharch, InstallationSettings::current().catalogPassword,
-            QDir::toNativeSeparators(QDir(txtarchivo->text()).filePath(txtzip->text().trimmed()))};
+        const archivozip::Pedido pedido = PedidoDePantalla(
+            selector->archivo(), patharch, InstallationSettings::current().catalogPassword, txtarchivo, txtzip);
         AvisosActualiza avisos(this);
         const archivozip::Toma t = actualiza::Actualiza(gConexion, pedido, seams::today(), avisos);
         avisos.suelta();

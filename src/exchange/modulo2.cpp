@@ -3,7 +3,9 @@
 #include "core/globales.h"
 #include "platform/seams.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 
 void AvisosPantalla::estado(const QString& texto) {
     if (!m_estado) return;
@@ -31,4 +33,19 @@ void MuestraResultado(QLabel* estado, const QString& texto) {
 bool ImportaTablaDbf(const TablaDbf& tabla, QLabel* etiqueta, const QString& carpeta) {
     AvisosPantalla avisos(nullptr, etiqueta);
     return archivozip::ImportaConReintento(gConexion, tabla, carpeta, avisos);
+}
+
+bool MuestraNombreArchivo(const QString& nombre, QLabel* estado, QLineEdit* raiz) {
+    estado->clear();
+    QString antesDelPunto;
+    const bool valido = archivozip::NombreValido(nombre, &antesDelPunto);
+    estado->setText(valido ? QString::fromUtf8("Formato Válido") : QString::fromUtf8("NO es Formato Válido"));
+    raiz->setText(antesDelPunto);
+    return valido;
+}
+
+archivozip::Pedido PedidoDePantalla(const QString& archivo, const QString& trabajo, const QByteArray& clave,
+                                    const QLineEdit* carpeta, const QLineEdit* raiz) {
+    return {archivo, trabajo, clave,
+            QDir::toNativeSeparators(QDir(carpeta->text()).filePath(raiz->text().trimmed()))};
 }

@@ -10,6 +10,7 @@
 #include <QString>
 
 class QLabel;
+class QLineEdit;
 class QWidget;
 
 // Answers a run of the exchange layer for a screen: the status line gets the
@@ -39,6 +40,17 @@ private:
 // description with Yes and No: Yes tries again, No gives this table up and
 // returns false.
 bool ImportaTablaDbf(const TablaDbf& tabla, QLabel* etiqueta, const QString& carpeta);
+
+// A file clicked in an exchange screen's picker: whether its name is an
+// archive's ("Formato Válido" / "NO es Formato Válido" in the status line)
+// and, in `raiz`, the name before its first dot.
+bool MuestraNombreArchivo(const QString& nombre, QLabel* estado, QLineEdit* raiz);
+
+// What a run of the exchange layer takes from an exchange screen: the
+// picked archive, the working folder, the password, and the archive as the
+// status line names it (the chosen folder with the name before its dot).
+archivozip::Pedido PedidoDePantalla(const QString& archivo, const QString& trabajo, const QByteArray& clave,
+                                    const QLineEdit* carpeta, const QLineEdit* raiz);
 
 // Writes the outcome of a receive or a catalog update into its status line:
 // the first line of the text (ending in "…" when wider than the line), the
