@@ -27,6 +27,7 @@
 //        --sin-conteo drops the counting indexes first (the same code without them).
 #include "core/frmbuscar.h"
 #include "core/globales.h"
+#include "generador.h"
 #include "platform/database.h"
 #include "platform/formats.h"
 #include "platform/report.h"
@@ -65,7 +66,6 @@ QString leeArchivo(const QString& ruta) {
     return QString::fromUtf8(f.readAll());
 }
 
-QString dos(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 long statusKb(const char* campo) {
     QFile f("/proc/self/status");
@@ -82,35 +82,7 @@ void reiniciaPico() {
     if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
 
-double mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // ---- the installation ----
-
-// Four hundred establishments of the directorate over 400 new districts and
-// its micro-networks, so that reports span many pages.
-void ampliaCatalogos(Database& db, int establecimientos) {
-    Transaction t(db);
-    Statement ubi = db.prepare("INSERT INTO T_Ubigeo (CCodUbi, CCod_Dpto, CCod_Prov, CCod_Dist, CDesUbi, CNomUbi)"
-                               " VALUES (?, ?, ?, ?, ?, ?)");
-    for (int d = 5; d <= 6; ++d)
-        for (int p = 1; p <= 10; ++p)
-            for (int s = 1; s <= 20; ++s) {
-                const QString cod = dos(d) + dos(p) + dos(s);
-                ubi.run({cod, dos(d), dos(p), dos(s), "DISTRITO " + cod, "DPTO - PROV - DISTRITO " + cod});
-            }
-    const QList<QStringList> microredes = {{"01", "01"}, {"01", "02"}, {"02", "01"}, {"02", "02"}, {"03", "01"}};
-    Statement est = db.prepare("INSERT INTO T_Establec (CCod_Est, CNom_EST, CCodTEst, CCOD_DPTO, CCOD_PROV, CCOD_DIST,"
-                               " CCOD_DISA, CCOD_RED, CCOD_MRED, ESTCEST) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '1')");
-    for (int i = 0; i < establecimientos; ++i) {
-        const QStringList& m = microredes[i % microredes.size()];
-        est.run({100000 + i, QString("ESTABLECIMIENTO %1").arg(i), dos(1 + i % 4), dos(5 + i % 2),
-                 dos(1 + (i / 2) % 10), dos(1 + (i / 20) % 20), kDisa, m[0], m[1]});
-    }
-    t.commit();
-}
 
 // Formularios of 20 rows, day after day over the campaign, each at one of
 // the directorate's establishments (one in twenty at the delivered ones), its
@@ -186,7 +158,7 @@ QString instalacion(const QString& carpeta, qint64 filas) {
         db.execScript("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF");
         db.execScript(leeArchivo(QStringLiteral(KELTO_SOURCE_DIR "/data/schema.sql")));
         db.execScript(leeArchivo(QStringLiteral(KELTO_SOURCE_DIR "/data/datos.sql")));
-        ampliaCatalogos(db, 400);
+        banco::ampliaCatalogos(db, 400, kDisa);
         llenaRegistro(db, filas, 400);
         db.close();
     }
@@ -245,7 +217,7 @@ Medida mide(int veces, Database& db, const std::function<QString()>& accion) {
 }
 
 void linea(const QString& que, const Medida& m) {
-    const double a = mediana(m.ms), b = mediana(m.ref);
+    const double a = banco::mediana(m.ms), b = banco::mediana(m.ref);
     std::printf("  %-34s %10.1f ms  count(*) %8.1f ms  %6.2fx  peak +%6.1f MB  %s\n", qPrintable(que), a, b,
                 b > 0 ? a / b : 0.0, m.picoKb / 1024.0, qPrintable(m.nota));
     std::fflush(stdout);

@@ -5,6 +5,7 @@
 // the template filled and saved, for information.
 //
 // Usage: bench_estadisticas [Registro rows, default 1000000] [establishments, default 2000]
+#include "generador.h"
 #include "platform/database.h"
 #include "platform/formats.h"
 #include "platform/xlsx.h"
@@ -32,31 +33,6 @@ QString leeArchivo(const QString& ruta) {
     return QString::fromUtf8(f.readAll());
 }
 
-QString dos(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
-
-// Districts and establishments beyond the delivered catalog: 400 districts in
-// two new departments, the establishments spread over them and over the
-// directorate's micro-networks.
-void ampliaCatalogos(Database& db, int establecimientos) {
-    Transaction t(db);
-    Statement ubi = db.prepare("INSERT INTO T_Ubigeo (CCodUbi, CCod_Dpto, CCod_Prov, CCod_Dist, CDesUbi, CNomUbi)"
-                               " VALUES (?, ?, ?, ?, ?, ?)");
-    for (int d = 5; d <= 6; ++d)
-        for (int p = 1; p <= 10; ++p)
-            for (int s = 1; s <= 20; ++s) {
-                const QString cod = dos(d) + dos(p) + dos(s);
-                ubi.run({cod, dos(d), dos(p), dos(s), "DISTRITO " + cod, "DPTO - PROV - DISTRITO " + cod});
-            }
-    const QList<QStringList> microredes = {{"01", "01"}, {"01", "02"}, {"02", "01"}, {"02", "02"}, {"03", "01"}};
-    Statement est = db.prepare("INSERT INTO T_Establec (CCod_Est, CNom_EST, CCodTEst, CCOD_DPTO, CCOD_PROV, CCOD_DIST,"
-                               " CCOD_DISA, CCOD_RED, CCOD_MRED, ESTCEST) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '1')");
-    for (int i = 0; i < establecimientos; ++i) {
-        const QStringList& m = microredes[i % microredes.size()];
-        est.run({100000 + i, QString("ESTABLECIMIENTO %1").arg(i), dos(1 + i % 4), dos(5 + i % 2), dos(1 + (i / 2) % 10),
-                 dos(1 + (i / 20) % 20), kDisa, m[0], m[1]});
-    }
-    t.commit();
-}
 
 void llenaRegistro(Database& db, int filas, int establecimientos) {
     std::mt19937 rnd(20100510);
@@ -142,7 +118,7 @@ int main(int argc, char* argv[]) {
         db.execScript(leeArchivo(QStringLiteral(KELTO_SOURCE_DIR "/data/datos.sql")));
         QElapsedTimer carga;
         carga.start();
-        ampliaCatalogos(db, establecimientos);
+        banco::ampliaCatalogos(db, establecimientos, kDisa);
         llenaRegistro(db, filas, establecimientos);
         std::printf("%d Registro rows, %d establishments, loaded in %.1f s\n", filas, establecimientos,
                     double(carga.elapsed()) / 1000);

@@ -120,6 +120,31 @@ private:
     qint64 m_siguienteDni = 10000000;
 };
 
+// Districts and establishments beyond the delivered catalog, so that reports
+// span many pages: 400 districts in two new departments, the establishments
+// spread over them and over the directorate's micro-networks.
+inline void ampliaCatalogos(Database& db, int establecimientos, qint64 disa) {
+    Transaction t(db);
+    Statement ubi = db.prepare("INSERT INTO T_Ubigeo (CCodUbi, CCod_Dpto, CCod_Prov, CCod_Dist, CDesUbi, CNomUbi)"
+                               " VALUES (?, ?, ?, ?, ?, ?)");
+    for (int d = 5; d <= 6; ++d)
+        for (int p = 1; p <= 10; ++p)
+            for (int s = 1; s <= 20; ++s) {
+                const QString cod = dosDigitos(d) + dosDigitos(p) + dosDigitos(s);
+                ubi.run({cod, dosDigitos(d), dosDigitos(p), dosDigitos(s), "DISTRITO " + cod,
+                         "DPTO - PROV - DISTRITO " + cod});
+            }
+    const QList<QStringList> microredes = {{"01", "01"}, {"01", "02"}, {"02", "01"}, {"02", "02"}, {"03", "01"}};
+    Statement est = db.prepare("INSERT INTO T_Establec (CCod_Est, CNom_EST, CCodTEst, CCOD_DPTO, CCOD_PROV, CCOD_DIST,"
+                               " CCOD_DISA, CCOD_RED, CCOD_MRED, ESTCEST) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '1')");
+    for (int i = 0; i < establecimientos; ++i) {
+        const QStringList& m = microredes[i % microredes.size()];
+        est.run({100000 + i, QString("ESTABLECIMIENTO %1").arg(i), dosDigitos(1 + i % 4), dosDigitos(5 + i % 2),
+                 dosDigitos(1 + (i / 2) % 10), dosDigitos(1 + (i / 20) % 20), disa, m[0], m[1]});
+    }
+    t.commit();
+}
+
 inline double mediana(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
