@@ -34,6 +34,7 @@
 #include "platform/rowsmodel.h"
 #include "platform/xlsx.h"
 #include "queries/frmseguimiento.h"
+#include "registration/campana_comun.h"
 #include "registration/formulario_guardado.h"
 #include "statistics/reportes_gestion.h"
 
@@ -335,21 +336,7 @@ int main(int argc, char* argv[]) {
         if (toca("lista")) {
             std::printf("\nlist of registered formularios:\n");
             linea("the search dialog opened", mide(veces, db, [&] {
-                      gNroCampos = 5;
-                      const QStringList campos = registro::CamposFormulariosRegistrados();
-                      gCampo1 = campos[0];
-                      gCampo2 = campos[1];
-                      gCampo3 = campos[2];
-                      gCampo4 = campos[3];
-                      gCampo5 = campos[4];
-                      gTablas = registro::TablasFormulariosRegistrados();
-                      gAnchos = {QStringLiteral("1100"), QStringLiteral("1500"), QStringLiteral("3200"),
-                                 QStringLiteral("1100"), QStringLiteral("1200")};
-                      gTitulos = {"Codigo", "Tipo", "Establecimiento", "Formulario", "Fecha"};
-                      gResultado = QVariantList(5, QString());
-                      gMensaje = QStringLiteral("Ingrese Establecimiento a Buscar:");
-                      gTituloBusca = QStringLiteral("FORMULARIOS REGISTRADOS");
-                      gCampoBusca = QStringLiteral("CNom_Est");
+                      campana::PreparaBusquedaFormularios();
                       frmbuscar dialogo;
                       dialogo.load();
                       dialogo.show();

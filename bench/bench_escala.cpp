@@ -24,6 +24,7 @@
 #include "platform/formats.h"
 #include "platform/rowsmodel.h"
 #include "platform/textnumber.h"
+#include "registration/campana_comun.h"
 #include "registration/formulario_guardado.h"
 #include "registration/grabacion.h"
 #include "registration/reglas.h"
@@ -399,22 +400,7 @@ int main(int argc, char* argv[]) {
 
                 // The dialog as "&Buscar" opens it: its statement, the grid;
                 // then a text typed and the box emptied again.
-                gNroCampos = 5;
-                const QStringList campos = CamposFormulariosRegistrados();
-                gCampo1 = campos[0];
-                gCampo2 = campos[1];
-                gCampo3 = campos[2];
-                gCampo4 = campos[3];
-                gCampo5 = campos[4];
-                gTablas = TablasFormulariosRegistrados();
-                gAnchos = {QStringLiteral("1100"), QStringLiteral("1500"), QStringLiteral("3200"),
-                           QStringLiteral("1100"), QStringLiteral("1200")};
-                gTitulos = {QString::fromUtf8("Código"), QStringLiteral("Tipo"), QStringLiteral("Establecimiento"),
-                            QString::fromUtf8("Nº Formulario"), QString::fromUtf8("F. Vacunación")};
-                gResultado = QVariantList(5, QString());
-                gMensaje = QStringLiteral("Ingrese Establecimiento a Buscar:");
-                gTituloBusca = QStringLiteral("FORMULARIOS REGISTRADOS");
-                gCampoBusca = QStringLiteral("CNom_Est");
+                campana::PreparaBusquedaFormularios();
                 frmbuscar dialogo;
                 reloj.restart();
                 dialogo.load();

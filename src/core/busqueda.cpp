@@ -5,9 +5,9 @@
 #include "core/modulo.h"
 #include "core/pantallas.h"
 
-bool AbreBusqueda(QWidget* parent, const QStringList& campos, const QString& tablas, const QVariantList& anchos,
-                  const QVariantList& titulos, const QString& mensaje, const QString& titulo,
-                  const QVariant& campoBusca, const QString& pantalla) {
+void PreparaBusqueda(const QStringList& campos, const QString& tablas, const QVariantList& anchos,
+                     const QVariantList& titulos, const QString& mensaje, const QString& titulo,
+                     const QVariant& campoBusca) {
     const int n = int(campos.size());
     QVariant* items[] = {&gCampo1, &gCampo2, &gCampo3, &gCampo4, &gCampo5, &gCampo6, &gCampo7, &gCampo8};
     for (int i = 0; i < 8; ++i) *items[i] = i < n ? QVariant(campos[i]) : QVariant();
@@ -19,8 +19,16 @@ bool AbreBusqueda(QWidget* parent, const QStringList& campos, const QString& tab
     gMensaje = mensaje;
     gTituloBusca = titulo;
     gCampoBusca = campoBusca;
+}
+
+bool BusquedaElegida() { return !gResultado.isEmpty() && !gResultado.value(0).toString().isEmpty(); }
+
+bool AbreBusqueda(QWidget* parent, const QStringList& campos, const QString& tablas, const QVariantList& anchos,
+                  const QVariantList& titulos, const QString& mensaje, const QString& titulo,
+                  const QVariant& campoBusca, const QString& pantalla) {
+    PreparaBusqueda(campos, tablas, anchos, titulos, mensaje, titulo, campoBusca);
     pantallas::muestra(pantalla, parent);
-    return !gResultado.isEmpty() && !gResultado.value(0).toString().isEmpty();
+    return BusquedaElegida();
 }
 
 QString SentenciaBusqueda(const QStringList& columnas, const QString& tablas) {

@@ -10,11 +10,18 @@
 
 class QWidget;
 
-// Fills the search block (gCampo1..8 — the ones past the list are emptied —,
+// Fills the search block: gCampo1..8 (the ones past the list are emptied),
 // gNroCampos, gTablas, gAnchos, gTitulos, gMensaje, gTituloBusca, gCampoBusca,
-// and gResultado with one empty text per column), shows `pantalla`
-// ("frmbuscar" or "frmbuscarF") through pantallas::muestra, and tells whether
-// a row was chosen: element 0 of gResultado holds a value.
+// and gResultado with one empty text per column.
+void PreparaBusqueda(const QStringList& campos, const QString& tablas, const QVariantList& anchos,
+                     const QVariantList& titulos, const QString& mensaje, const QString& titulo,
+                     const QVariant& campoBusca);
+
+// Whether the search just shown chose a row: element 0 of gResultado holds a value.
+bool BusquedaElegida();
+
+// PreparaBusqueda, then shows `pantalla` ("frmbuscar" or "frmbuscarF")
+// through pantallas::muestra, and tells BusquedaElegida().
 bool AbreBusqueda(QWidget* parent, const QStringList& campos, const QString& tablas, const QVariantList& anchos,
                   const QVariantList& titulos, const QString& mensaje, const QString& titulo,
                   const QVariant& campoBusca, const QString& pantalla = QStringLiteral("frmbuscar"));

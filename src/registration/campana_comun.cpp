@@ -4,6 +4,7 @@
 #include "core/busqueda.h"
 #include "core/controles.h"
 #include "core/modulo.h"
+#include "core/pantallas.h"
 #include "platform/formats.h"
 #include "platform/widgets.h"
 #include "registration/formulario_guardado.h"
@@ -172,13 +173,18 @@ void PonFecha(QDateEdit* picker, const QDate& d) {
     picker->setDate(d);
 }
 
+void PreparaBusquedaFormularios() {
+    PreparaBusqueda(registro::CamposFormulariosRegistrados(), registro::TablasFormulariosRegistrados(),
+                    {"1100", "1500", "3200", "1100", "1200"},
+                    {QString::fromUtf8("Código"), "Tipo", "Establecimiento", QString::fromUtf8("Nº Formulario"),
+                     QString::fromUtf8("F. Vacunación")},
+                    "Ingrese Establecimiento a Buscar:", "FORMULARIOS REGISTRADOS", "CNom_Est");
+}
+
 bool BuscaFormularioRegistrado(QWidget* parent) {
-    return AbreBusqueda(
-        parent, registro::CamposFormulariosRegistrados(), registro::TablasFormulariosRegistrados(),
-        {"1100", "1500", "3200", "1100", "1200"},
-        {QString::fromUtf8("Código"), "Tipo", "Establecimiento", QString::fromUtf8("Nº Formulario"),
-         QString::fromUtf8("F. Vacunación")},
-        "Ingrese Establecimiento a Buscar:", "FORMULARIOS REGISTRADOS", "CNom_Est");
+    PreparaBusquedaFormularios();
+    pantallas::muestra(QStringLiteral("frmbuscar"), parent);
+    return BusquedaElegida();
 }
 
 void RefrescaNombre(QLineEdit* d, QLineEdit* n, const QString& tabla) {

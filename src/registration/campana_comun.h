@@ -82,7 +82,9 @@ void PonFecha(QDateEdit* picker, const QDate& d);
 
 // The search of saved formularios: establishment code, type, name, number,
 // date; fills gResultado and tells whether a row was chosen. Throws DbError.
+// PreparaBusquedaFormularios fills its search block without showing it.
 // (The person, district and establishment searches are core's: busqueda::.)
+void PreparaBusquedaFormularios();
 bool BuscaFormularioRegistrado(QWidget* parent);
 // A typed document: the person's name in `n`, or both boxes emptied when no
 // person in `tabla` has it. An empty document changes nothing.
