@@ -291,6 +291,11 @@ CREATE TABLE T_Establec (
     CDir_est        TEXT COLLATE NOCASE,    -- address
     ESTCEST         TEXT COLLATE NOCASE
 );
+-- The follow-up listing runs over establishments in this order and reads
+-- each one's rows through IX_Registro_Formulario (its file names T_Establec
+-- first with CROSS JOIN, which fixes that order): only one establishment's
+-- rows wait to be sorted at a time, not the whole listing.
+CREATE INDEX IX_T_Establec_Orden ON T_Establec (CCOD_RED, CCOD_MRED, CNom_EST, CCod_Est);
 
 
 -- ---------------------------------------------------------------------------
