@@ -61,7 +61,9 @@ std::optional<Rechazo> RevisaValoresGrabables(Sentencias& s, const Grilla& g) {
     };
 
     // Whether each filled row's district, risk population and co-morbidity
-    // codes stand in their tables: one statement for the whole formulario.
+    // codes stand in their tables: one statement for the whole formulario. A
+    // district is looked up by its code through the index first; only a code
+    // that is not there is sought among the parts of every district.
     struct Codigos { bool ubigeo = false, riesgo = false, comor = false; };
     QList<int> llenas;
     for (int r = 1; r <= g.size(); ++r)
@@ -79,8 +81,9 @@ std::optional<Rechazo> RevisaValoresGrabables(Sentencias& s, const Grilla& g) {
                     << f[ColCoMor].trimmed().toLongLong();
         }
         s.de(QStringLiteral("WITH x (fila, ubi, riesgo, comor) AS (VALUES %1) SELECT fila, "
-                           "EXISTS (SELECT 1 FROM T_Ubigeo WHERE CCodUbi = x.ubi OR "
-                           "CCod_Dpto||CCod_Prov||CCod_Dist = x.ubi) AS ubigeo, "
+                           "CASE WHEN EXISTS (SELECT 1 FROM T_Ubigeo WHERE CCodUbi = x.ubi) THEN 1 "
+                           "ELSE EXISTS (SELECT 1 FROM T_Ubigeo WHERE CCod_Dpto||CCod_Prov||CCod_Dist = x.ubi) "
+                           "END AS ubigeo, "
                            "EXISTS (SELECT 1 FROM T_GrpoRi WHERE CCod_GRi = x.riesgo) AS riesgo, "
                            "EXISTS (SELECT 1 FROM T_CoMorbilidad WHERE CCod_CoMor = x.comor) AS comor FROM x")
                  .arg(filas.join(QStringLiteral(", "))))
