@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
@@ -301,4 +302,16 @@ void frmcampañaKELTO::closeEvent(QCloseEvent* e) {
     FormularioCargado.reset();
     ClaveFija.reset();
     e->accept();
+}
+
+// A closed screen holds no statement on the connection: whatever runs while
+// it is closed (a restore, a catalog update) finds the database free of it.
+void frmcampañaKELTO::hideEvent(QHideEvent* e) {
+    m_sentencias.reset();
+    QDialog::hideEvent(e);
+}
+
+registro::Sentencias& frmcampañaKELTO::sentencias() {
+    if (!m_sentencias) m_sentencias = std::make_unique<registro::Sentencias>(gConexion);
+    return *m_sentencias;
 }

@@ -10,10 +10,12 @@
 #include "core/pantallas.h"
 #include "registration/campana_comun.h"
 #include "registration/reglas.h"
+#include "registration/sentencias.h"
 
 #include <QDate>
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -35,6 +37,7 @@ protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     // ---- construction (frmcampanaKELTO.cpp) ----
@@ -100,6 +103,8 @@ private:
     void aplicaFila(int fila, const registro::FilaGrid& f, int desde, int hasta);
     registro::Grilla grilla() const;
     registro::Contexto contexto() const;
+    // The statements of the rules and of the save, kept while the screen is open.
+    registro::Sentencias& sentencias();
 
     // ---- the formulario (frmcampanaKELTO_formulario.cpp) ----
     void chameleonButton12_Click();    // &Buscar
@@ -151,6 +156,7 @@ private:
     std::optional<registro::ClaveFormulario> ClaveFija;
 
     bool m_enFocoGrilla = false;       // a message of the grid's focus check is up
+    std::unique_ptr<registro::Sentencias> m_sentencias;
 };
 
 using frmcampañaKELTO = frmcampanaKELTO;

@@ -263,7 +263,7 @@ void frmcampañaKELTO::chameleonBGrabar_Click() {
             return;
         }
         const auto modificado = ModoFormulario == 1 ? FormularioCargado : std::nullopt;
-        const Grabado g = GrabaFormularioA1(gConexion, cabecera(), grilla(), modificado, PuntoActual());
+        const Grabado g = GrabaFormularioA1(sentencias(), cabecera(), grilla(), modificado, PuntoActual());
         Text3->setText(g.nroFormula);
         seams::sistema(this, g.mensaje);
         reiniciaTrasGrabar();
@@ -278,7 +278,8 @@ bool frmcampañaKELTO::revisaAntesDeGrabar() {
     if (ModoFormulario == 1 && !FormularioCargado) return false;
     if (Text7->isVisible() && !confirmaEditor()) return false;
     Text7->hide();
-    const auto r = RevisaFormulario(gConexion, cabecera(), grilla(), contexto(), FechaInicioJornada, seams::today());
+    const auto r =
+        RevisaFormulario(sentencias(), cabecera(), grilla(), contexto(), FechaInicioJornada, seams::today());
     if (!r) return true;
     enfocaRechazo(*r);
     return false;
@@ -318,7 +319,7 @@ void frmcampañaKELTO::reiniciaTrasGrabar() {
 }
 
 void frmcampañaKELTO::muestraCuentaDelDia() {
-    const int n = RegistrosDelDia(gConexion, gDniUsuario.toString(), seams::today());
+    const int n = RegistrosDelDia(sentencias(), gDniUsuario.toString(), seams::today());
     if (n < 1) return;
     EscribePanel(3, gUsuario.toString() + " - " + gNomUsuario.toString() + " [ Registros ingresados: " +
                         QString::number(n) + " ]");

@@ -335,9 +335,9 @@ void frmcampañaKELTO::enterEnGrilla() {
     }
     const bool conDocumento = !celda(r, ColDni).isEmpty();
     std::optional<Veredicto> v;
-    if (c == ColOrden && conDocumento) v = RevisaPersonaEnGrilla(gConexion, grilla(), r, contexto());
+    if (c == ColOrden && conDocumento) v = RevisaPersonaEnGrilla(sentencias(), grilla(), r, contexto());
     else if (c == ColDosis && conDocumento && celda(r, ColMarca).isEmpty())
-        v = RevisaDosis(gConexion, grilla(), r, contexto());
+        v = RevisaDosis(sentencias(), grilla(), r, contexto());
     if (v) {
         FilaActual = r;
         if (v->prefill) aplicaFila(r, *v->prefill, ColUbigeo, ColCoMor);
@@ -447,7 +447,7 @@ bool frmcampañaKELTO::confirmaEditor() {
     const int c = ColActual;
     const bool conReglas = c == ColDni || c == ColOrden || (c >= ColEdadM && c <= ColCoMor);
     if (conReglas) {
-        const Veredicto v = ConfirmaCelda(gConexion, grilla(), FilaActual, c, Text7->text(), contexto());
+        const Veredicto v = ConfirmaCelda(sentencias(), grilla(), FilaActual, c, Text7->text(), contexto());
         if (v.prefill) aplicaFila(FilaActual, *v.prefill, ColUbigeo, ColCoMor);
         if (v.vaciaMarca) ponCelda(FilaActual, ColMarca, QString());
         if (!v.aceptado) {

@@ -8,6 +8,9 @@
 #include "platform/textnumber.h"
 #include "registration/formulario_guardado.h"
 
+#include <QSet>
+#include <algorithm>
+
 namespace registro {
 
 namespace {
@@ -48,12 +51,48 @@ Punto PuntoActual() {
     return p;
 }
 
-GruposEdad::GruposEdad(Database& db)
-    : m_consulta(db.prepare("SELECT CCod_GpoE FROM T_GrpoEdad WHERE Tipo = ? AND Inicio <= ? AND fin >= ? LIMIT 1")) {}
+namespace {
+QString ClaveEdad(const QString& tipoEdad, int edad) { return tipoEdad + QChar(0x1f) + QString::number(edad); }
+}  // namespace
+
+void GruposEdad::leeFormulario(const Grilla& g) {
+    struct Leida { QString tipo; int edad; };
+    QList<Leida> edades;
+    QSet<QString> vistas;
+    for (const FilaGrid& f : g) {
+        if (!SeGraba(f)) continue;
+        const EdadGrabada e = LeeEdadGrabada(f);
+        const QString clave = ClaveEdad(e.tipo, e.edad);
+        if (m_leidos.contains(clave) || vistas.contains(clave)) continue;
+        vistas.insert(clave);
+        edades.append({e.tipo, e.edad});
+    }
+    // The same condition as de()'s own statement, for each age in turn.
+    constexpr int kPorLectura = 100;
+    for (qsizetype desde = 0; desde < edades.size(); desde += kPorLectura) {
+        const qsizetype hasta = std::min(edades.size(), desde + kPorLectura);
+        QStringList filas;
+        QVariantList valores;
+        for (qsizetype i = desde; i < hasta; ++i) {
+            filas << QStringLiteral("(?, ?, ?)");
+            valores << qint64(i) << edades[i].tipo << edades[i].edad;
+        }
+        m_s.de(QStringLiteral("WITH x (k, tipo, edad) AS (VALUES %1) SELECT k, (SELECT CCod_GpoE FROM T_GrpoEdad "
+                              "WHERE Tipo = x.tipo AND Inicio <= x.edad AND fin >= x.edad LIMIT 1) AS grupo FROM x")
+                   .arg(filas.join(QStringLiteral(", "))))
+            .forEachRow(valores, [&](const Row& r) {
+                const Leida& e = edades[qsizetype(r.number("k"))];
+                m_leidos.insert(ClaveEdad(e.tipo, e.edad), r.text("grupo"));
+            });
+    }
+}
 
 QString GruposEdad::de(const QString& tipoEdad, int edad) {
+    const auto leido = m_leidos.constFind(ClaveEdad(tipoEdad, edad));
+    if (leido != m_leidos.constEnd()) return *leido;
     QString codigo;
-    m_consulta.forEachRow({tipoEdad, edad, edad}, [&codigo](const Row& r) { codigo = r.text("CCod_GpoE"); });
+    m_s.de(QStringLiteral("SELECT CCod_GpoE FROM T_GrpoEdad WHERE Tipo = ? AND Inicio <= ? AND fin >= ? LIMIT 1"))
+        .forEachRow({tipoEdad, edad, edad}, [&codigo](const Row& r) { codigo = r.text("CCod_GpoE"); });
     return codigo;
 }
 
@@ -75,6 +114,14 @@ QString SinGrupoEdad(int fila) {
 Grabado GrabaFormularioA1(Database& db, const Cabecera& c, const Grilla& g,
                           const std::optional<ClaveFormulario>& modificado, const Punto& p,
                           std::optional<QDateTime> ahora) {
+    Sentencias s(db);
+    return GrabaFormularioA1(s, c, g, modificado, p, ahora);
+}
+
+Grabado GrabaFormularioA1(Sentencias& s, const Cabecera& c, const Grilla& g,
+                          const std::optional<ClaveFormulario>& modificado, const Punto& p,
+                          std::optional<QDateTime> ahora) {
+    Database& db = s.db();
     // One day and one time of day for every row of the write.
     const QDate hoy = ahora ? ahora->date() : seams::today();
     const QTime hora = ahora ? ahora->time() : seams::timeOfDay();
@@ -91,7 +138,8 @@ Grabado GrabaFormularioA1(Database& db, const Cabecera& c, const Grilla& g,
     QDate fecha;
     QVariant creaDni = p.usuarioDni, creaFec = dia, creaHora = horaTexto;
     if (!modifica) {
-        nuevo = db.scalar("SELECT MAX(NNRO_FORMULARIO) AS Nro FROM T_SISTEMA").toLongLong() + 1;
+        const ResultSet contador = s.de(QStringLiteral("SELECT MAX(NNRO_FORMULARIO) AS Nro FROM T_SISTEMA")).query();
+        nuevo = (contador.isEmpty() ? QVariant() : contador[0][0]).toLongLong() + 1;
         out.nroFormula = FormateaNroFormulario(QString::number(nuevo));
         codEst = qint64(textnumber::Val(c.codEst.trimmed()));
         fecha = c.fechaVac;
@@ -103,18 +151,19 @@ Grabado GrabaFormularioA1(Database& db, const Cabecera& c, const Grilla& g,
         out.nroFormula = FormateaNroFormulario(k.nroFormula);
         codEst = k.codEst;
         fecha = k.fechaVac;
-        const auto sellos = db.queryOne(
-            QStringLiteral("SELECT DISTINCT CUsuCreaDNI, FecReg, HoraReg FROM Registro WHERE %1 LIMIT 1")
-                .arg(QLatin1String(kPorClave)),
-            ValoresClave(k));
-        creaDni = sellos ? sellos->value("CUsuCreaDNI") : QVariant();
-        creaFec = sellos ? sellos->value("FecReg") : QVariant();
-        creaHora = sellos ? sellos->value("HoraReg") : QVariant();
-        db.exec(QStringLiteral("DELETE FROM Registro WHERE %1").arg(QLatin1String(kPorClave)), ValoresClave(k));
+        const ResultSet sellos =
+            s.de(QStringLiteral("SELECT DISTINCT CUsuCreaDNI, FecReg, HoraReg FROM Registro WHERE %1 LIMIT 1")
+                     .arg(QLatin1String(kPorClave)))
+                .query(ValoresClave(k));
+        creaDni = sellos.isEmpty() ? QVariant() : sellos[0].value("CUsuCreaDNI");
+        creaFec = sellos.isEmpty() ? QVariant() : sellos[0].value("FecReg");
+        creaHora = sellos.isEmpty() ? QVariant() : sellos[0].value("HoraReg");
+        s.de(QStringLiteral("DELETE FROM Registro WHERE %1").arg(QLatin1String(kPorClave))).run(ValoresClave(k));
     }
 
-    Statement insercion = db.prepareInsert("Registro", ColumnasRegistro(modifica));
-    GruposEdad grupos(db);
+    Statement& insercion = s.de(insertSql(QStringLiteral("Registro"), ColumnasRegistro(modifica)));
+    GruposEdad grupos(s);
+    grupos.leeFormulario(g);
     for (int r = 1; r <= g.size(); ++r) {
         const FilaGrid& f = g[r - 1];
         if (!SeGraba(f)) continue;
@@ -154,11 +203,11 @@ Grabado GrabaFormularioA1(Database& db, const Cabecera& c, const Grilla& g,
         ++out.filas;
     }
 
-    if (!modifica) db.exec("UPDATE T_SISTEMA SET NNro_Formulario = ?", {nuevo});
+    if (!modifica) s.de(QStringLiteral("UPDATE T_SISTEMA SET NNro_Formulario = ?")).run({nuevo});
     // A formulario written again is no longer deleted: an older deletion of
     // its key must not travel up and delete this copy at the levels above.
-    db.exec("DELETE FROM RegisEli WHERE CCod_Est = ? AND NroFormula = ? AND DFechaVac = ?",
-            {codEst, out.nroFormula, formats::dbDate(fecha)});
+    s.de(QStringLiteral("DELETE FROM RegisEli WHERE CCod_Est = ? AND NroFormula = ? AND DFechaVac = ?"))
+        .run({codEst, out.nroFormula, formats::dbDate(fecha)});
     t.commit();
 
     const QString nombre = c.nomEst.trimmed();

@@ -4,8 +4,10 @@
 #pragma once
 #include "platform/database.h"
 #include "registration/reglas.h"
+#include "registration/sentencias.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -32,14 +34,18 @@ struct Grabado {
 };
 
 // The age group of an age (T_GrpoEdad): the one lookup of the rules and of
-// the write, prepared once and run for every row.
+// the write. The ages of a whole formulario are read in one statement;
+// an age that was not read with them is looked up on its own.
 class GruposEdad {
 public:
-    explicit GruposEdad(Database& db);
+    explicit GruposEdad(Sentencias& s) : m_s(s) {}
+    // The groups of the ages of every row of the formulario that is written.
+    void leeFormulario(const Grilla& g);
     // The group's code; empty when T_GrpoEdad has none for the age.
     QString de(const QString& tipoEdad, int edad);
 private:
-    Statement m_consulta;
+    Sentencias& m_s;
+    QHash<QString, QString> m_leidos;   // by age type and age, as de() takes them
 };
 
 // The age of a row as it is written: the male age cell when it holds
@@ -64,6 +70,10 @@ QString SinGrupoEdad(int fila);
 // without an age group fails the write, naming the row. `ahora` defaults to
 // the clock seam's day and time, read once.
 Grabado GrabaFormularioA1(Database& db, const Cabecera& c, const Grilla& g,
+                          const std::optional<ClaveFormulario>& modificado, const Punto& p,
+                          std::optional<QDateTime> ahora = std::nullopt);
+// The same write with the statements its caller keeps from one save to the next.
+Grabado GrabaFormularioA1(Sentencias& s, const Cabecera& c, const Grilla& g,
                           const std::optional<ClaveFormulario>& modificado, const Punto& p,
                           std::optional<QDateTime> ahora = std::nullopt);
 

@@ -6,6 +6,7 @@
 #include "platform/textnumber.h"
 #include "registration/formulario_guardado.h"
 #include "registration/grabacion.h"
+#include "registration/sentencias.h"
 #include "registration/valores_grilla.h"
 
 #include <QSet>
@@ -80,16 +81,16 @@ QString FormularioEncontrado(const Row& r) {
            QStringLiteral(") ") + r.text("CNom_EST");
 }
 
-// The lookups of the rules against Registro, prepared once per use of the
-// rules and reused for every row.
+// The lookups of the rules against Registro, on the statements their
+// caller keeps; what the formulario's read-ahead found lives as long as one
+// use of the rules.
 class Consultas {
 public:
-    Consultas(Database& db, const Contexto& ctx) : m_db(db), m_ctx(ctx) {}
+    Consultas(Sentencias& s, const Contexto& ctx) : m_s(s), m_ctx(ctx), m_grupos(s) {}
 
     // The person's first dose as a child, old enough, without a second dose (the prefill).
     std::optional<Row> primeraDosisNino(const Persona& p) {
-        return primera(m_prefill,
-                       "SELECT Sexo, CCod_Ubi, NroDosis, CCod_GRi, CCod_CoMor, MesGes, Edad, TipoEdad "
+        return primera("SELECT Sexo, CCod_Ubi, NroDosis, CCod_GRi, CCod_CoMor, MesGes, Edad, TipoEdad "
                        "FROM Registro r WHERE r.CNroDNI = ? AND r.CNroDNIOrd = ? AND r.NroDosis = 1 "
                        "AND ((r.TipoEdad = 'A' AND r.Edad <= 9) OR r.TipoEdad = 'M') "
                        "AND julianday(?) - julianday(r.DFechaVac) >= ? "
@@ -99,42 +100,34 @@ public:
     }
     // A first dose given to the person above 9 years of age.
     std::optional<Row> primeraDosisAdulto(const Persona& p) {
-        return primera(m_adulto,
-                       kSelect + "r.NroDosis = 1 AND r.TipoEdad = 'A' AND r.Edad > 9",
-                       {p.dni, p.orden}, true, Clave(Adulto, p));
+        return primera(kSelect + "r.NroDosis = 1 AND r.TipoEdad = 'A' AND r.Edad > 9", {p.dni, p.orden}, true,
+                       Clave(Adulto, p));
     }
     // Another age on record for the person, in any formulario.
     std::optional<Row> otraEdad(const Persona& p, int edad, const QString& tipo) {
-        return primera(m_edad, kSelect + "(r.Edad <> ? OR r.TipoEdad <> ?)", {p.dni, p.orden, edad, tipo}, false,
+        return primera(kSelect + "(r.Edad <> ? OR r.TipoEdad <> ?)", {p.dni, p.orden, edad, tipo}, false,
                        Clave(OtraEdad, p, QString::number(edad) + kSeparador + tipo));
     }
     // The same dose on record.
     std::optional<Row> mismaDosis(const Persona& p, qint64 dosis) {
-        return primera(m_mismaDosis, kSelect + "r.NroDosis = ?", {p.dni, p.orden, dosis}, true,
+        return primera(kSelect + "r.NroDosis = ?", {p.dni, p.orden, dosis}, true,
                        Clave(MismaDosis, p, QString::number(dosis)));
     }
     // A first dose as a child fewer than diasEntreDosis days before
     // the vaccination date (or after it).
     std::optional<Row> primeraDosisReciente(const Persona& p) {
-        return primera(m_reciente,
-                       kSelect + "r.NroDosis = 1 AND ((r.TipoEdad = 'A' AND r.Edad <= 9) OR r.TipoEdad = 'M') "
+        return primera(kSelect + "r.NroDosis = 1 AND ((r.TipoEdad = 'A' AND r.Edad <= 9) OR r.TipoEdad = 'M') "
                                  "AND julianday(?) - julianday(r.DFechaVac) < ?",
                        {p.dni, p.orden, m_ctx.fechaVac, m_ctx.diasEntreDosis}, true, Clave(Reciente, p));
     }
     // The save's search of the same dose in every formulario, this one included.
     std::optional<Row> dosisRegistrada(const Persona& p, qint64 dosis) {
-        return primera(m_dosis,
-                       "SELECT CCod_Est, NroFormula, DFechaVac FROM Registro "
+        return primera("SELECT CCod_Est, NroFormula, DFechaVac FROM Registro "
                        "WHERE CNroDNI = ? AND CNroDNIOrd = ? AND NroDosis = ? LIMIT 1",
                        {p.dni, p.orden, dosis}, false, Clave(Dosis, p, QString::number(dosis)));
     }
-    QString grupoEdad(const QString& tipo, int edad) {
-        if (!m_grupos) m_grupos = std::make_unique<GruposEdad>(m_db);
-        return m_grupos->de(tipo, edad);
-    }
-    QString distrito(const QString& codUbi) {
-        return NombreDistrito(m_db, codUbi);
-    }
+    QString grupoEdad(const QString& tipo, int edad) { return m_grupos.de(tipo, edad); }
+    QString distrito(const QString& codUbi) { return NombreDistrito(m_s.db(), codUbi); }
 
     // The lookups of a save, for every filled row of the formulario, in one
     // statement: each one that finds nothing is remembered and not run again
@@ -154,40 +147,35 @@ private:
         "INNER JOIN T_Establec e ON e.CCod_Est = r.CCod_Est "
         "WHERE r.CNroDNI = ? AND r.CNroDNIOrd = ? AND ");
 
-    std::optional<Row> primera(std::unique_ptr<Statement>& st, QString sql, QVariantList params,
-                               bool sinCargado, const QString& clave = QString()) {
+    std::optional<Row> primera(QString sql, QVariantList params, bool sinCargado,
+                               const QString& clave = QString()) {
         // Known to find nothing from the formulario's read-ahead.
         if (!clave.isEmpty() && m_vacias.contains(clave)) return std::nullopt;
         // The formulario being modified is not held against itself: its rows
         // are left out by its full key, and no other formulario is.
         const bool excluye = sinCargado && m_ctx.cargado.has_value();
-        if (!st) {
-            if (excluye) {
-                const int limit = int(sql.lastIndexOf(QLatin1String(" LIMIT 1")));
-                if (limit >= 0) sql.truncate(limit);
-                sql += QStringLiteral(" AND NOT (r.CCod_Est IS ? AND r.DFechaVac IS ? "
-                                      "AND ifnull(r.NroFormula IN (?, ?, ?, ?, ?, ?), 0))");
-            }
-            if (!sql.endsWith(QLatin1String(" LIMIT 1"))) sql += QStringLiteral(" LIMIT 1");
-            st = std::make_unique<Statement>(m_db, sql);
-        }
         if (excluye) {
+            const int limit = int(sql.lastIndexOf(QLatin1String(" LIMIT 1")));
+            if (limit >= 0) sql.truncate(limit);
+            sql += QStringLiteral(" AND NOT (r.CCod_Est IS ? AND r.DFechaVac IS ? "
+                                  "AND ifnull(r.NroFormula IN (?, ?, ?, ?, ?, ?), 0))");
             params << ValoresClaveGuardada(m_ctx.cargado->codEst, m_ctx.cargado->fechaVac,
                                            Val(m_ctx.cargado->nroFormula));
         }
-        const ResultSet rs = st->query(params);
+        if (!sql.endsWith(QLatin1String(" LIMIT 1"))) sql += QStringLiteral(" LIMIT 1");
+        const ResultSet rs = m_s.de(sql).query(params);
         if (rs.isEmpty()) return std::nullopt;
         return rs[0];
     }
 
-    Database& m_db;
+    Sentencias& m_s;
     const Contexto& m_ctx;
     QSet<QString> m_vacias;
-    std::unique_ptr<Statement> m_prefill, m_adulto, m_edad, m_mismaDosis, m_reciente, m_dosis;
-    std::unique_ptr<GruposEdad> m_grupos;
+    GruposEdad m_grupos;
 };
 
 void Consultas::leeFormulario(const Grilla& g) {
+    m_grupos.leeFormulario(g);
     // The values each rule binds, as the rules read them from the row: the
     // person with the order as stored and as the order's rule writes it, the
     // age of each age cell, the dose.
@@ -252,7 +240,7 @@ void Consultas::leeFormulario(const Grilla& g) {
                            "AND NroDosis = x.dosis) AS dosis "
                            "FROM x")
                 .arg(sinCargado, persona, filas.join(QStringLiteral(", ")));
-        m_db.forEachRow(sql, valores, [&](const Row& r) {
+        m_s.de(sql).forEachRow(valores, [&](const Row& r) {
             const Entrada& e = leidas[int(r.number("k"))];
             if (r.number("adulto") == 0) m_vacias.insert(Clave(Adulto, e.pEditor));
             if (e.edad && r.number("otra_edad") == 0)
@@ -683,20 +671,31 @@ bool TeclaCelda(int columna, QChar c) {
 
 Veredicto ConfirmaCelda(Database& db, const Grilla& g, int fila, int columna, const QString& textoEditor,
                         const Contexto& ctx) {
-    Consultas q(db, ctx);
+    Sentencias s(db);
+    return ConfirmaCelda(s, g, fila, columna, textoEditor, ctx);
+}
+
+Veredicto ConfirmaCelda(Sentencias& s, const Grilla& g, int fila, int columna, const QString& textoEditor,
+                        const Contexto& ctx) {
+    Consultas q(s, ctx);
     return Confirma(q, g, fila, columna, textoEditor, ctx, Momento::Editor);
 }
 
 // ---- the grid's Enter ----
 
 Veredicto RevisaPersonaEnGrilla(Database& db, const Grilla& g, int fila, const Contexto& ctx) {
+    Sentencias s(db);
+    return RevisaPersonaEnGrilla(s, g, fila, ctx);
+}
+
+Veredicto RevisaPersonaEnGrilla(Sentencias& s, const Grilla& g, int fila, const Contexto& ctx) {
     const FilaGrid& f = g[fila - 1];
     Veredicto v;
     const QString clave = f[ColDni] + f[ColOrden];
     if (OtraFilaTieneClave(g, fila, clave))
         return MensajePropio(QStringLiteral("Este DNI y el Orden (Hijo) ya fueron ingresados,verifique...!!!"),
                              QString());
-    Consultas q(db, ctx);
+    Consultas q(s, ctx);
     const Persona p = PersonaDe(f[ColDni], f[ColOrden]);
     if (auto r = q.primeraDosisNino(p)) v.prefill = Prellena(q, f, *r);
     if (!f.cargada()) {
@@ -709,10 +708,15 @@ Veredicto RevisaPersonaEnGrilla(Database& db, const Grilla& g, int fila, const C
 }
 
 Veredicto RevisaDosis(Database& db, const Grilla& g, int fila, const Contexto& ctx) {
+    Sentencias s(db);
+    return RevisaDosis(s, g, fila, ctx);
+}
+
+Veredicto RevisaDosis(Sentencias& s, const Grilla& g, int fila, const Contexto& ctx) {
     const FilaGrid& f = g[fila - 1];
     Veredicto v;
     if (f.cargada() || f[ColDni].isEmpty()) return v;
-    Consultas q(db, ctx);
+    Consultas q(s, ctx);
     const Persona p = PersonaDe(f[ColDni], f[ColOrden]);
     const qint64 dosis = qint64(Val(f[ColDosis].trimmed()));
     if (auto r = q.mismaDosis(p, dosis)) {
@@ -732,6 +736,12 @@ Veredicto RevisaDosis(Database& db, const Grilla& g, int fila, const Contexto& c
 // ---- the save ----
 
 std::optional<Rechazo> RevisaFormulario(Database& db, const Cabecera& c, const Grilla& g, const Contexto& ctx,
+                                        std::optional<QDate> inicioJornada, QDate hoy) {
+    Sentencias s(db);
+    return RevisaFormulario(s, c, g, ctx, inicioJornada, hoy);
+}
+
+std::optional<Rechazo> RevisaFormulario(Sentencias& s, const Cabecera& c, const Grilla& g, const Contexto& ctx,
                                         std::optional<QDate> inicioJornada, QDate hoy) {
     const QString ins = c.codIns.trimmed();
     if (ins.isEmpty() || ins == QLatin1String("00"))
@@ -758,7 +768,7 @@ std::optional<Rechazo> RevisaFormulario(Database& db, const Cabecera& c, const G
         }
     }
 
-    Consultas q(db, ctx);
+    Consultas q(s, ctx);
     q.leeFormulario(g);
     // The same dose in any stored formulario, this one included; loaded rows are
     // not searched here but by their cell rules below, with this formulario left out.
@@ -795,7 +805,7 @@ std::optional<Rechazo> RevisaFormulario(Database& db, const Cabecera& c, const G
         }
         ++llenas;
     }
-    if (auto rz = RevisaValoresGrabables(db, g)) return rz;
+    if (auto rz = RevisaValoresGrabables(s, g)) return rz;
     if (llenas == 0)
         return EnControl(QStringLiteral("Falta ingresar Datos en la Grilla, verifique...!!!"), Rechazo::Ninguno,
                          Icon::Information);
@@ -824,9 +834,14 @@ std::optional<Rechazo> RevisaReferencias(const Cabecera& c) {
 }
 
 int RegistrosDelDia(Database& db, const QString& dni, QDate hoy) {
-    return int(db.scalar("SELECT COUNT(*) FROM Registro WHERE CUsuCreaDNI = ? AND FecReg = ?",
-                         {dni, formats::dbDate(hoy)})
-                   .toLongLong());
+    Sentencias s(db);
+    return RegistrosDelDia(s, dni, hoy);
+}
+
+int RegistrosDelDia(Sentencias& s, const QString& dni, QDate hoy) {
+    const ResultSet rs = s.de(QStringLiteral("SELECT COUNT(*) FROM Registro WHERE CUsuCreaDNI = ? AND FecReg = ?"))
+                             .query({dni, formats::dbDate(hoy)});
+    return rs.isEmpty() ? 0 : int(rs[0][0].toLongLong());
 }
 
 QString CodigosHasta(int maximo) {

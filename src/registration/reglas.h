@@ -16,6 +16,8 @@ class Database;
 
 namespace registro {
 
+class Sentencias;
+
 // Columns of Grid1.
 enum Col {
     ColNro = 0, ColDniOculto = 1, ColDni = 2, ColOrden = 3, ColUbigeo = 4, ColDistrito = 5,
@@ -116,6 +118,10 @@ QString CodigosHasta(int maximo);
 QString AyudaRiesgo(int maxGrupoRiesgo);
 QString AyudaCoMorbilidad(int maxCoMorbilidad);
 
+// Each rule that reads the database comes in two forms: on a connection,
+// with its statements prepared for that one call, and on the statements
+// that a screen keeps (Sentencias) from one call to the next.
+
 // ---- the cell editor ----
 // Letters and digits let through while typing in a column (true = let through).
 bool TeclaCelda(int columna, QChar c);
@@ -123,21 +129,28 @@ bool TeclaCelda(int columna, QChar c);
 // Columns without rules accept with an empty valor (the editor's text is dropped).
 Veredicto ConfirmaCelda(Database& db, const Grilla& g, int fila, int columna, const QString& textoEditor,
                         const Contexto& ctx);
+Veredicto ConfirmaCelda(Sentencias& s, const Grilla& g, int fila, int columna, const QString& textoEditor,
+                        const Contexto& ctx);
 
 // ---- the grid's Enter ----
 // Enter on the child order: the same person twice in the grid, the
 // second-dose prefill (in prefill), and a first dose as an adult on record
 // (only for an unmarked row).
 Veredicto RevisaPersonaEnGrilla(Database& db, const Grilla& g, int fila, const Contexto& ctx);
+Veredicto RevisaPersonaEnGrilla(Sentencias& s, const Grilla& g, int fila, const Contexto& ctx);
 // Enter on the dose: the same dose on record and, for dose 2, a first dose too recent.
 Veredicto RevisaDosis(Database& db, const Grilla& g, int fila, const Contexto& ctx);
+Veredicto RevisaDosis(Sentencias& s, const Grilla& g, int fila, const Contexto& ctx);
 
 // ---- the save ----
 // The checks of "&Grabar" before the question, in order; the first refusal.
 // Every cell rule runs again on every filled row, loaded rows included (with
 // the dose's lookups against Registro, the loaded formulario left out), and
-// every row to be written must have an age group.
+// every row to be written must have an age group. The lookups of every row
+// run as one statement over the formulario's rows.
 std::optional<Rechazo> RevisaFormulario(Database& db, const Cabecera& c, const Grilla& g, const Contexto& ctx,
+                                        std::optional<QDate> inicioJornada, QDate hoy);
+std::optional<Rechazo> RevisaFormulario(Sentencias& s, const Cabecera& c, const Grilla& g, const Contexto& ctx,
                                         std::optional<QDate> inicioJornada, QDate hoy);
 // The question before the save.
 QString PreguntaGrabar(const Cabecera& c, bool modifica);
@@ -145,5 +158,6 @@ QString PreguntaGrabar(const Cabecera& c, bool modifica);
 std::optional<Rechazo> RevisaReferencias(const Cabecera& c);
 // Rows that the user registered today (FecReg today under the user's document).
 int RegistrosDelDia(Database& db, const QString& dni, QDate hoy);
+int RegistrosDelDia(Sentencias& s, const QString& dni, QDate hoy);
 
 }  // namespace registro

@@ -2,6 +2,7 @@
 #include "registration/valores_grilla.h"
 
 #include "platform/database.h"
+#include "registration/sentencias.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -40,6 +41,11 @@ QString Mostrado(const QString& v) {
 }  // namespace
 
 std::optional<Rechazo> RevisaValoresGrabables(Database& db, const Grilla& g) {
+    Sentencias s(db);
+    return RevisaValoresGrabables(s, g);
+}
+
+std::optional<Rechazo> RevisaValoresGrabables(Sentencias& s, const Grilla& g) {
     struct Forma { int columna; QRegularExpression patron; bool vacioValido; };
     // Compiled once for every save.
     static const Forma formas[] = {
@@ -55,7 +61,9 @@ std::optional<Rechazo> RevisaValoresGrabables(Database& db, const Grilla& g) {
     };
 
     // Whether each filled row's district, risk population and co-morbidity
-    // codes stand in their tables: one statement for the whole formulario.
+    // codes stand in their tables: one statement for the whole formulario. A
+    // district is looked up by its code through the index first; only a code
+    // that is not there is sought among the parts of every district.
     struct Codigos { bool ubigeo = false, riesgo = false, comor = false; };
     QList<int> llenas;
     for (int r = 1; r <= g.size(); ++r)
@@ -72,14 +80,14 @@ std::optional<Rechazo> RevisaValoresGrabables(Database& db, const Grilla& g) {
             valores << llenas[i] << f[ColUbigeo].trimmed() << f[ColRiesgo].trimmed().toLongLong()
                     << f[ColCoMor].trimmed().toLongLong();
         }
-        db.forEachRow(
-            QStringLiteral("WITH x (fila, ubi, riesgo, comor) AS (VALUES %1) SELECT fila, "
-                           "EXISTS (SELECT 1 FROM T_Ubigeo WHERE CCodUbi = x.ubi OR "
-                           "CCod_Dpto||CCod_Prov||CCod_Dist = x.ubi) AS ubigeo, "
+        s.de(QStringLiteral("WITH x (fila, ubi, riesgo, comor) AS (VALUES %1) SELECT fila, "
+                           "CASE WHEN EXISTS (SELECT 1 FROM T_Ubigeo WHERE CCodUbi = x.ubi) THEN 1 "
+                           "ELSE EXISTS (SELECT 1 FROM T_Ubigeo WHERE CCod_Dpto||CCod_Prov||CCod_Dist = x.ubi) "
+                           "END AS ubigeo, "
                            "EXISTS (SELECT 1 FROM T_GrpoRi WHERE CCod_GRi = x.riesgo) AS riesgo, "
                            "EXISTS (SELECT 1 FROM T_CoMorbilidad WHERE CCod_CoMor = x.comor) AS comor FROM x")
-                .arg(filas.join(QStringLiteral(", "))),
-            valores, [&codigos](const Row& r) {
+                 .arg(filas.join(QStringLiteral(", "))))
+            .forEachRow(valores, [&codigos](const Row& r) {
                 codigos.insert(int(r.number("fila")),
                                {r.number("ubigeo") != 0, r.number("riesgo") != 0, r.number("comor") != 0});
             });

@@ -18,5 +18,6 @@ namespace registro {
 // population or co-morbidity code that its table does not hold. Digits are
 // the ASCII ones only.
 std::optional<Rechazo> RevisaValoresGrabables(Database& db, const Grilla& g);
+std::optional<Rechazo> RevisaValoresGrabables(Sentencias& s, const Grilla& g);
 
 }  // namespace registro

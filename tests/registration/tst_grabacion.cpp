@@ -3,11 +3,13 @@
 // with its creation stamps, and a failure part-way that leaves the database
 // exactly as it was.
 #include "core/globales.h"
+#include "core/modulo.h"
 #include "platform/database.h"
 #include "platform/formats.h"
 #include "registration/formulario_guardado.h"
 #include "registration/grabacion.h"
 #include "registration/reglas.h"
+#include "registration/sentencias.h"
 #include "registration/valores_grilla.h"
 #include "support/entorno.h"
 
@@ -126,6 +128,7 @@ private Q_SLOTS:
     void fallaAlModificarConservaElFormulario();
     void registrosDelDia();
     void leeLoGrabado();
+    void sentenciasGuardadasDeUnaGrabacionALaOtra();
 
 private:
     std::unique_ptr<Entorno> m_e;
@@ -655,6 +658,82 @@ void tst_grabacion::leeLoGrabado() {
     // Another date or establishment has no such formulario.
     QVERIFY(!LeeFormularioGuardado(gConexion, 1, 1101, kFecha.addDays(1)));
     QVERIFY(!LeeFormularioGuardado(gConexion, 1, 1102, kFecha));
+}
+
+// The statements that a screen keeps serve one save after another: each
+// check binds its own rows and its own loaded formulario, each write its own
+// number, and a connection opened again gets statements of its own.
+void tst_grabacion::sentenciasGuardadasDeUnaGrabacionALaOtra() {
+    const Grilla a = GrillaValida();
+    Grilla aCargada = a;
+    for (FilaGrid& f : aCargada)
+        if (!f[ColDni].isEmpty()) f[ColMarca] = "1";
+    // Other persons, ages and groups, in as many rows as the first.
+    Grilla b(6);
+    b[0] = Persona("34567890", "00", "010102", "070A", "", "", "1", "6", "1");
+    b[1] = Persona("45678901", "00", "020101", "", "009M", "", "1", "3", "2");
+    b[2] = Persona("56789012", "00", "010101", "012A", "", "", "1", "4", "1");
+    const ClaveFormulario claveA{1101, "000001", kFecha};
+    const ClaveFormulario otraClave{1101, "000002", kFecha};
+    const auto enFormulario = [](const QString& nro) {
+        return "Este DNI y el Orden (Hijo) ya fueron ingresados anteriormente en el formulario:" + nro +
+               " Codigo de Establecimiento 1101, verifique...!!!";
+    };
+    const QString dosisDeA = QString::fromUtf8(
+        "Fila 1, columna NºDosis: Este DNI y el Orden (Hijo) ya fueron ingresados anteriormente en el "
+        "formulario:000001 del Establecimiento (1101) REGIONAL DE VALLEVERDE, verifique...!!!");
+
+    enum Accion { Revisa, Graba, Reabre };
+    struct Paso {
+        const char* nombre;
+        Accion accion;
+        const Grilla* grilla;
+        std::optional<ClaveFormulario> cargado;
+        QString esperado;   // Revisa: the refusal ("" passes); Graba: the number issued
+    };
+    const QList<Paso> pasos = {
+        {"A as a new formulario", Revisa, &a, {}, ""},
+        {"A written", Graba, &a, {}, "000001"},
+        {"A again as a new formulario", Revisa, &a, {}, enFormulario("000001")},
+        {"A loaded", Revisa, &aCargada, claveA, ""},
+        {"A's rows loaded under another key", Revisa, &aCargada, otraClave, dosisDeA},
+        {"A loaded again", Revisa, &aCargada, claveA, ""},
+        {"the connection opened again", Reabre, nullptr, {}, ""},
+        {"A as a new formulario on the new connection", Revisa, &a, {}, enFormulario("000001")},
+        {"A loaded on the new connection", Revisa, &aCargada, claveA, ""},
+        {"B as a new formulario", Revisa, &b, {}, ""},
+        {"B written", Graba, &b, {}, "000002"},
+        {"B again as a new formulario", Revisa, &b, {}, enFormulario("000002")},
+    };
+    Sentencias s(gConexion);
+    for (const Paso& p : pasos) {
+        switch (p.accion) {
+        case Reabre:
+            gConexion.close();
+            AbreConexion();
+            break;
+        case Graba:
+            QCOMPARE(GrabaFormularioA1(s, CabeceraValida(), *p.grilla, std::nullopt, PuntoActual()).nroFormula,
+                     p.esperado);
+            break;
+        case Revisa: {
+            const auto r = RevisaFormulario(s, CabeceraValida(), *p.grilla, ContextoBase(p.cargado), kInicio, kFecha);
+            QVERIFY2(r.has_value() == !p.esperado.isEmpty(), p.nombre);
+            if (r) {
+                QVERIFY2(r->mensaje == p.esperado, qPrintable(QString(p.nombre) + ": " + r->mensaje));
+                QCOMPARE(r->fila, 1);
+            }
+            break;
+        }
+        }
+    }
+    // Every written row carries the group of its own age.
+    QCOMPARE(gConexion.scalar("SELECT count(*) FROM Registro").toInt(), 6);
+    QCOMPARE(gConexion.scalar("SELECT count(*) FROM Registro r WHERE CCod_GpoE IS NOT (SELECT CCod_GpoE FROM "
+                              "T_GrpoEdad WHERE Tipo = r.TipoEdad AND Inicio <= r.Edad AND fin >= r.Edad LIMIT 1)")
+                 .toInt(),
+             0);
+    QCOMPARE(gConexion.scalar("SELECT count(DISTINCT CCod_GpoE) FROM Registro WHERE NroFormula = '000002'").toInt(), 3);
 }
 
 QTEST_MAIN(tst_grabacion)

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void sinJornadaActivaNoHayLimiteInferior();
     void cuentaDelDiaEnElPanel();
     void ayudasDeCodigosSegunSusTablas();
+    void dosFormulariosSeguidosEnLaPantalla();
 
 private:
     // The screen, opened as the main window opens it.
@@ -895,6 +896,62 @@ void tst_registro_ui::ayudasDeCodigosSegunSusTablas() {
     QVERIFY2(w<QLabel>("Label6")->text().contains(":1,2,3,4,5,6,7,8,9,10 y luego"), qPrintable(w<QLabel>("Label6")->text()));
     grid()->setCurrentCell(0, registro::ColRiesgo);
     QVERIFY2(w<QLabel>("Label6")->text().contains(": 1,2,3,4 y luego"), qPrintable(w<QLabel>("Label6")->text()));
+}
+
+// Two formularios saved one after the other on the same open screen: the
+// second one's save finds what the first wrote, is numbered after it, and
+// the screen's work survives its closing and a connection opened again.
+void tst_registro_ui::dosFormulariosSeguidosEnLaPantalla() {
+    const auto fila = [this](const QString& dni, const QString& edad) {
+        escribe(1, 2, dni);
+        grid()->setCurrentCell(0, 4);
+        QTest::keyClick(grid(), Qt::Key_F2);
+        escribe(1, 6, edad);
+        escribe(1, 9, "1");
+        escribe(1, 10, "6");
+        escribe(1, 11, "1");
+    };
+    const auto graba = [this] {
+        e->limpiaMensajes();
+        e->respuestas = {QMessageBox::Yes};
+        QTest::mouseClick(boton("chameleonBGrabar"), Qt::LeftButton);
+        return e->textos();
+    };
+    abre();
+    nuevoConCabecera();
+    fila("10000001", "40a");
+    QVERIFY2(graba().join("|").contains(QString::fromUtf8("Grabado con el Nº :::>   000001")),
+             qPrintable(e->textos().join("|")));
+
+    // The next formulario: a person typed afresh, then the document changed
+    // to the one just saved (the document's own rule looks nothing up).
+    nuevoConCabecera();
+    fila("10000002", "35a");
+    escribe(1, 2, "10000001");
+    QCOMPARE(graba(), QStringList{"Este DNI y el Orden (Hijo) ya fueron ingresados anteriormente en el formulario:"
+                                  "000001 Codigo de Establecimiento 1102, verifique...!!!"});
+    QCOMPARE(gConexion.scalar("SELECT count(*) FROM Registro").toInt(), 1);
+    escribe(1, 2, "10000003");
+    QVERIFY2(graba().join("|").contains(QString::fromUtf8("Grabado con el Nº :::>   000002")),
+             qPrintable(e->textos().join("|")));
+    QCOMPARE(gConexion.scalar("SELECT count(*) FROM Registro WHERE NroFormula = '000002' AND CNroDNI = '10000003' "
+                              "AND Edad = 35").toInt(),
+             1);
+
+    // Closed, the connection opened again, and opened: the screen saves on.
+    m_f->close();
+    gConexion.close();
+    AbreConexion();
+    abre();
+    nuevoConCabecera();
+    fila("10000004", "50a");
+    escribe(1, 2, "10000003");
+    QVERIFY2(graba().join("|").contains("formulario:000002 Codigo de Establecimiento 1102"),
+             qPrintable(e->textos().join("|")));
+    escribe(1, 2, "10000004");
+    QVERIFY2(graba().join("|").contains(QString::fromUtf8("Grabado con el Nº :::>   000003")),
+             qPrintable(e->textos().join("|")));
+    QCOMPARE(gConexion.scalar("SELECT count(*) FROM Registro").toInt(), 3);
 }
 
 QTEST_MAIN(tst_registro_ui)
