@@ -92,10 +92,11 @@ CREATE INDEX IX_Registro_Persona ON Registro (CNroDNI, CNroDNIOrd, NroDosis);
 -- number as its stored six digits; the list of registered formularios reads
 -- its distinct keys from here.
 CREATE INDEX IX_Registro_Formulario ON Registro (CCod_Est, DFechaVac, NroFormula);
--- The follow-up listing, establishment by establishment in its printed
--- order, read from the index alone: the rows of one establishment lie
--- together here, while in the table they are spread over every day.
-CREATE INDEX IX_Registro_Listado ON Registro (CCod_Est, DFechaVac, NroFormula, NCod_Reg, CNroDNI, CNroDNIOrd, NroDosis, Edad, TipoEdad, Sexo, CCod_Ubi);
+-- The follow-up listing, establishment by establishment, read from the
+-- index alone: the rows of one establishment lie together here, while in
+-- the table they are spread over every day. Its third column is not the
+-- number, so a formulario's key still goes to IX_Registro_Formulario.
+CREATE INDEX IX_Registro_Listado ON Registro (CCod_Est, DFechaVac, NroDosis, TipoEdad, Edad, CNroDNI, CNroDNIOrd, Sexo, CCod_Ubi, NroFormula, NCod_Reg);
 -- The user's count of rows registered today.
 CREATE INDEX IX_Registro_Usuario ON Registro (CUsuCreaDNI, FecReg);
 -- Sends, reports and listings by range of vaccination days.
