@@ -3,6 +3,7 @@
 // report's selection formula and parameters for the same choices, and the
 // Excel listing that takes over when the report's data cannot be opened.
 #pragma once
+#include "core/filtroreporte.h"
 #include "platform/report.h"
 
 class Database;
@@ -30,6 +31,10 @@ struct Eleccion {
 // micro-network without an establishment; a hospital.
 enum class Caso { Todos, Red, Establecimiento, MicroRed, Hospital, HospitalSinElegir };
 Caso CasoDe(const Eleccion& e);
+
+// The choices as the filter that the grid's statement, the report's formula
+// and the listing's condition render. Not for HospitalSinElegir.
+FiltroReporte Filtro(const Eleccion& e);
 
 struct Sentencia {
     QString sql;
