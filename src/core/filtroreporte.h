@@ -5,6 +5,7 @@
 // the listing select the same registrations.
 #pragma once
 #include "core/filtraubigeo.h"
+#include "core/filtranivel.h"
 #include "core/habitosreporte.h"
 
 #include <QDate>

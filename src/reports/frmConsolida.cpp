@@ -192,7 +192,7 @@ void frmConsolida::load() {
     Option9->setChecked(true);
     m_nivel->EligeRed();
     Label5->setText(MuestraNombreDisa(false));
-    ui::runAction(this, [this] { LlenaRedes(DataCombo3, false); });
+    m_nivel->LlenaRedes();
     m_ubigeo->LlenaDepartamentos(false);
     // The department list starts on its all-row, which means what a list
     // left blank means, with the province and district lists empty as that

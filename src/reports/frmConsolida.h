@@ -7,6 +7,7 @@
 // the age-group tally, which none of its controls runs.
 #pragma once
 #include "core/filtroreporte.h"
+#include "core/filtranivel.h"
 #include "core/habitosreporte.h"
 #include "core/pantallas.h"
 
