@@ -3,8 +3,8 @@
 // report's selection formula and parameters for the same choices, and the
 // Excel listing that takes over when the report's data cannot be opened.
 #pragma once
-#include "core/filtroreporte.h"
 #include "platform/report.h"
+#include "reporting/filtroreporte.h"
 
 class Database;
 

@@ -1,13 +1,13 @@
 #include "reports/frmCobertura.h"
 
-#include "core/filtraubigeo.h"
 #include "core/controles.h"
 #include "core/globales.h"
-#include "core/habitosreporte.h"
 #include "core/modulo.h"
 #include "platform/action.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
+#include "reporting/filtraubigeo.h"
+#include "reporting/habitosreporte.h"
 #include "reports/formulario3.h"
 
 #include <QComboBox>

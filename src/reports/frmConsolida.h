@@ -6,10 +6,10 @@
 // runs the district totals of the level and range; the screen also carries
 // the age-group tally, which none of its controls runs.
 #pragma once
-#include "core/filtroreporte.h"
-#include "core/filtranivel.h"
-#include "core/habitosreporte.h"
 #include "core/pantallas.h"
+#include "reporting/filtranivel.h"
+#include "reporting/filtroreporte.h"
+#include "reporting/habitosreporte.h"
 
 #include <QDate>
 #include <QDialog>

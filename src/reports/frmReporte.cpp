@@ -3,13 +3,13 @@
 #include "core/busqueda.h"
 #include "core/controles.h"
 #include "core/globales.h"
-#include "core/habitosreporte.h"
 #include "core/modulo.h"
 #include "platform/action.h"
 #include "platform/formats.h"
 #include "platform/seams.h"
 #include "platform/textnumber.h"
 #include "platform/widgets.h"
+#include "reporting/habitosreporte.h"
 #include "reports/formulario3.h"
 
 #include <QApplication>

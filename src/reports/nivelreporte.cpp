@@ -2,10 +2,10 @@
 
 #include "core/controles.h"
 #include "core/globales.h"
-#include "core/habitosreporte.h"
 #include "platform/action.h"
 #include "platform/report.h"
 #include "platform/seams.h"
+#include "reporting/habitosreporte.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -5,8 +5,8 @@
 // names the level by the codes that mean "all" on these screens: "00" for a
 // network, micro-network or institution, the value 0 for an establishment.
 #pragma once
-#include "core/filtranivel.h"
-#include "core/habitosreporte.h"
+#include "reporting/filtranivel.h"
+#include "reporting/habitosreporte.h"
 
 #include <QObject>
 #include <QString>

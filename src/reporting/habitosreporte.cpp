@@ -1,4 +1,4 @@
-#include "core/habitosreporte.h"
+#include "reporting/habitosreporte.h"
 
 #include "core/globales.h"
 #include "core/jerarquia.h"

@@ -1,5 +1,5 @@
 // filtroreporte.cpp — the two renderings of a report screen's choices.
-#include "core/filtroreporte.h"
+#include "reporting/filtroreporte.h"
 
 #include "platform/formats.h"
 

@@ -1,11 +1,11 @@
 // filtranivel.cpp — the level filter of the report screens.
-#include "core/filtranivel.h"
+#include "reporting/filtranivel.h"
 
 #include "core/cascada.h"
 #include "core/globales.h"
-#include "core/habitosreporte.h"
 #include "core/modulo.h"
 #include "platform/action.h"
+#include "reporting/habitosreporte.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -4,9 +4,9 @@
 // data cannot be opened. Both come from the same value, so the report and
 // the listing select the same registrations.
 #pragma once
-#include "core/filtraubigeo.h"
-#include "core/filtranivel.h"
-#include "core/habitosreporte.h"
+#include "reporting/filtranivel.h"
+#include "reporting/filtraubigeo.h"
+#include "reporting/habitosreporte.h"
 
 #include <QDate>
 #include <QString>

@@ -2,8 +2,8 @@
 // of a list, the network cascade, the level filter's pieces and the
 // directorate's name.
 #include "core/globales.h"
-#include "core/filtranivel.h"
-#include "core/habitosreporte.h"
+#include "reporting/filtranivel.h"
+#include "reporting/habitosreporte.h"
 #include "support/entorno.h"
 
 #include <QComboBox>
