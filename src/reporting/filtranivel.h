@@ -109,3 +109,23 @@ private:
     Controles m_c;
     Opciones m_o;
 };
+
+// The level's controls as the report screens name them: the options Option1
+// "RED", Option2 "HOSPITAL" and Option3 "Establecimiento  (No DORVA)", the
+// lists DataCombo3 (networks), DataCombo1 (micro-networks) and DataCombo2
+// (establishments), with Label10 "Microred :" and Label1 "Establecimiento :".
+// Each screen builds them in its own places.
+struct NivelDePantalla {
+    QRadioButton* Option1;
+    QRadioButton* Option2;
+    QRadioButton* Option3;
+    QComboBox* DataCombo3;
+    QLabel* Label10;
+    QComboBox* DataCombo1;
+    QLabel* Label1;
+    QComboBox* DataCombo2;
+
+    FiltraNivel::Controles ControlesNivel() const {
+        return {Option1, Option2, Option3, DataCombo3, DataCombo1, Label10, DataCombo2};
+    }
+};

@@ -104,10 +104,6 @@ void Marco::ArmaNivel(QGroupBox* marco) {
     DataCombo2 = Control<QComboBox>(marco, "DataCombo2", {}, QRect(240, 110, 355, 26));
 }
 
-FiltraNivel::Controles Marco::ControlesNivel() const {
-    return {Option1, Option2, Option3, DataCombo3, DataCombo1, Label10, DataCombo2};
-}
-
 QPushButton* Marco::ArmaPie(QGroupBox* pie, const char* nombreVista) {
     lvButtons_H1 = Boton(pie, "lvButtons_H1", "&Salir", QRect(20, 14, 130, 38));
     lvButtons_H1->setToolTip("Salir del Sistema");

@@ -75,23 +75,14 @@ bool CorreReporte(QWidget* pantalla, const QString& archivo, const QString& form
 // The controls the coverage and pre-printed formulario screens have alike,
 // in the same places: the directorate heading, the level frame and the
 // exit button at the foot.
-struct Marco {
+struct Marco : NivelDePantalla {
     QLabel* Label5;
-    QRadioButton* Option1;
-    QRadioButton* Option2;
-    QRadioButton* Option3;
-    QComboBox* DataCombo3;
-    QLabel* Label10;
-    QComboBox* DataCombo1;
-    QLabel* Label1;
-    QComboBox* DataCombo2;
     QPushButton* lvButtons_H1;
 
     // The heading that shows the directorate's name: bold, centred.
     void ArmaEncabezado(QWidget* pantalla);
     // The level options and lists inside the frame.
     void ArmaNivel(QGroupBox* marco);
-    FiltraNivel::Controles ControlesNivel() const;
     // "&Salir" and the report button of that name, "&Vista Previa", in the
     // foot frame; the report button is returned.
     QPushButton* ArmaPie(QGroupBox* pie, const char* nombreVista);
