@@ -38,12 +38,11 @@ void FiltraNivel::muestraRedes(bool visibles) {
     if (m_c.etiquetaMicrored) m_c.etiquetaMicrored->setVisible(visibles);
 }
 
-void FiltraNivel::ajustaEstablecimientos() { m_c.establecimientos->setEnabled(m_c.establecimientos->count() > 0); }
-
 void FiltraNivel::EligeRed() {
     m_c.red->setChecked(true);
     muestraRedes(true);
-    // the establishments come back with the next micro-network chosen
+    // the establishments come back with the next micro-network chosen; under
+    // "RED" the list stays enabled, empty or not
     VaciaLista(m_c.establecimientos);
     m_c.establecimientos->setEnabled(true);
 }
@@ -58,7 +57,7 @@ void FiltraNivel::eligeSinRedes(QRadioButton* opcion, const std::function<Result
         VaciaLista(m_c.establecimientos);
         LlenaCombo(m_c.establecimientos, filas());
     });
-    ajustaEstablecimientos();
+    m_c.establecimientos->setEnabled(m_c.establecimientos->count() > 0);
 }
 
 void FiltraNivel::EligeHospital() {
@@ -92,7 +91,6 @@ void FiltraNivel::CambiaMicroRed() {
         LlenaEstablecimientos(m_c.establecimientos, CodigoTexto(m_c.redes), CodigoTexto(m_c.microredes),
                               m_o.eligePrimera, m_o.establecimientoTodos);
     });
-    ajustaEstablecimientos();
 }
 
 FiltraNivel::Lectura FiltraNivel::lectura() const {

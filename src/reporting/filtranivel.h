@@ -12,8 +12,8 @@
 // level. Every fill runs on gConexion with its values bound, and a failing
 // list query is shown in the "Sistema" box. The establishment list is
 // emptied before an option's fill, so that it never keeps another option's
-// rows, and after a fill it is enabled when it holds rows; "RED" leaves it
-// empty and enabled.
+// rows; after the fill of "HOSPITAL" or of the institutions it is enabled
+// when it holds rows, and under "RED" it is enabled, empty or not.
 //
 // The screens differ in two ways, set by Opciones: whether a refilled list
 // keeps its first row chosen, and whether the establishment list under
@@ -105,7 +105,6 @@ private:
     QWidget* pantalla() const;
     void muestraRedes(bool visibles);
     void eligeSinRedes(QRadioButton* opcion, const std::function<ResultSet()>& filas);
-    void ajustaEstablecimientos();
     Controles m_c;
     Opciones m_o;
 };
