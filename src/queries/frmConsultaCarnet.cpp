@@ -2,13 +2,13 @@
 
 #include "core/controles.h"
 #include "core/globales.h"
-#include "core/habitosreporte.h"
 #include "core/modulo.h"
 #include "platform/action.h"
 #include "platform/formats.h"
 #include "platform/rowsmodel.h"
 #include "platform/seams.h"
 #include "queries/cajascarnet.h"
+#include "reporting/habitosreporte.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -3,7 +3,6 @@
 #include "core/arranque.h"
 #include "core/controles.h"
 #include "core/globales.h"
-#include "core/habitosreporte.h"
 #include "core/modulo.h"
 #include "platform/action.h"
 #include "platform/reloj.h"
@@ -11,6 +10,7 @@
 #include "platform/seams.h"
 #include "platform/widgets.h"
 #include "queries/exportagrilla.h"
+#include "reporting/habitosreporte.h"
 
 #include <QApplication>
 #include <QComboBox>

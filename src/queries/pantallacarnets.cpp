@@ -2,7 +2,6 @@
 
 #include "core/controles.h"
 #include "core/globales.h"
-#include "core/habitosreporte.h"
 #include "platform/action.h"
 #include "platform/rowsmodel.h"
 #include "platform/scopeguard.h"
@@ -10,6 +9,7 @@
 #include "platform/widgets.h"
 #include "queries/cajascarnet.h"
 #include "queries/exportagrilla.h"
+#include "reporting/habitosreporte.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -3,13 +3,13 @@
 #include "core/descripcion.h"
 #include "platform/database.h"
 
+#include <stdexcept>
+
 namespace seguimiento {
 
 namespace {
 
 QString parametro(const QString& nombre, const QString& valor) { return nombre + " ; " + valor + "; TRUE"; }
-
-qlonglong codigoNumero(const QString& codigo) { return codigo.trimmed().toLongLong(); }
 
 }  // namespace
 
@@ -21,47 +21,35 @@ Caso CasoDe(const Eleccion& e) {
     return Caso::MicroRed;
 }
 
-Sentencia ConsultaSeguimiento(const Eleccion& e) {
-    const QString base = "SELECT * FROM cninos";
+FiltroReporte Filtro(const Eleccion& e) {
+    using N = FiltraNivel::Nivel;
+    FiltroReporte f;
+    f.forma = FiltroReporte::Forma::Ninos;
+    f.disa = e.disa;
+    f.formulaBase = QString::fromUtf8(kFormulaBase);
     switch (CasoDe(e)) {
-    case Caso::Todos:
-        return {base, {}};
-    case Caso::Red:
-        return {base + " WHERE CCod_DISA = ? AND CCod_RED = ?", {e.disa, e.red}};
-    case Caso::Establecimiento:
-    case Caso::Hospital:
-        return {base + " WHERE CCod_Est = ?", {codigoNumero(e.establecimiento)}};
-    case Caso::MicroRed:
-        return {base + " WHERE CCod_DISA = ? AND CCod_RED = ? AND CCod_MREC = ?", {e.disa, e.red, e.microred}};
+    case Caso::Todos: f.nivel.nivel = N::Directorate; break;
+    case Caso::Red: f.nivel.nivel = N::Red; break;
+    case Caso::MicroRed: f.nivel.nivel = N::MicroRed; break;
+    case Caso::Establecimiento: f.nivel.nivel = N::Establecimiento; break;
+    case Caso::Hospital: f.nivel.nivel = N::Hospital; break;
     case Caso::HospitalSinElegir:
-        break;
+        throw std::logic_error("a hospital must be chosen before the follow-up");
     }
-    throw std::logic_error("a hospital must be chosen before the follow-up query");
+    if (f.nivel.nivel == N::Red || f.nivel.nivel == N::MicroRed) f.nivel.red = e.red;
+    if (f.nivel.nivel == N::MicroRed) f.nivel.microred = e.microred;
+    if (f.nivel.nivel == N::Establecimiento || f.nivel.nivel == N::Hospital)
+        f.nivel.establecimiento = e.establecimiento;
+    return f;
 }
 
-QString FormulaSeguimiento(const Eleccion& e) {
-    const QString base = QString::fromUtf8(kFormulaBase);
-    // a network's code repeats across directorates: the grid takes the
-    // installation's, and so does the report
-    const QString disa = e.disa.toString().trimmed().isEmpty()
-                             ? QString()
-                             : "{TEstablec.CCOD_DISA}=" + QString::number(e.disa.toLongLong()) + " and ";
-    switch (CasoDe(e)) {
-    case Caso::Todos:
-        return base;
-    case Caso::Red:
-        return disa + "{TEstablec.CCOD_RED}=" + report::quoted(e.red) + " and " + base;
-    case Caso::Establecimiento:
-    case Caso::Hospital:
-        return "{Registro.CCod_Est}=" + QString::number(codigoNumero(e.establecimiento)) + " and " + base;
-    case Caso::MicroRed:
-        return disa + "{TEstablec.CCOD_MRED}=" + report::quoted(e.microred) + " and  {TEstablec.CCOD_RED}=" +
-               report::quoted(e.red) + " and " + base;
-    case Caso::HospitalSinElegir:
-        break;
-    }
-    throw std::logic_error("a hospital must be chosen before the follow-up report");
+Sentencia ConsultaSeguimiento(const Eleccion& e) {
+    Sentencia s{"SELECT * FROM cninos", {}};
+    s.sql += CondicionFiltro(Filtro(e), s.valores);
+    return s;
 }
+
+QString FormulaSeguimiento(const Eleccion& e) { return FormulaFiltro(Filtro(e)); }
 
 report::Parameters ParametrosSeguimiento(const Eleccion& e, const QString& nombreDisa) {
     const Caso caso = CasoDe(e);
@@ -104,25 +92,14 @@ QStringList EncabezadosListado() {
 }
 
 Sentencia ListadoSeguimiento(const Eleccion& e) {
-    const QString base =
-        "SELECT CNINOS.CCod_DISA, CNINOS.CNom_DISA, CNINOS.CCod_RED, CNINOS.CDes_RED, CNINOS.CCod_MREC, "
-        "CNINOS.CDes_MRed, CNINOS.CCod_Est, CNINOS.CNom_Est1, CNINOS.NroFormula, CNINOS.DFechaVac, "
-        "CNINOS.CNomUbi, CNINOS.TipoEdad, CNINOS.Edad, CNINOS.Sexo, CNINOS.NroDosis FROM CNINOS";
-    switch (CasoDe(e)) {
-    case Caso::Todos:
-        return {base, {}};
-    case Caso::Red:
-        return {base + " WHERE CNINOS.CCod_DISA = ? AND CNINOS.CCOD_RED = ?", {e.disa, e.red}};
-    case Caso::Establecimiento:
-    case Caso::Hospital:
-        return {base + " WHERE CNINOS.CCod_Est = ?", {codigoNumero(e.establecimiento)}};
-    case Caso::MicroRed:
-        return {base + " WHERE CNINOS.CCod_DISA = ? AND CNINOS.CCOD_RED = ? AND CNINOS.CCod_MREC = ?",
-                {e.disa, e.red, e.microred}};
-    case Caso::HospitalSinElegir:
-        break;
-    }
-    throw std::logic_error("a hospital must be chosen before the follow-up listing");
+    Sentencia s{"SELECT CNINOS.CCod_DISA, CNINOS.CNom_DISA, CNINOS.CCod_RED, CNINOS.CDes_RED, CNINOS.CCod_MREC, "
+                "CNINOS.CDes_MRed, CNINOS.CCod_Est, CNINOS.CNom_Est1, CNINOS.NroFormula, CNINOS.DFechaVac, "
+                "CNINOS.CNomUbi, CNINOS.TipoEdad, CNINOS.Edad, CNINOS.Sexo, CNINOS.NroDosis FROM CNINOS",
+                {}};
+    FiltroReporte f = Filtro(e);
+    f.vista = QStringLiteral("CNINOS");
+    s.sql += CondicionFiltro(f, s.valores);
+    return s;
 }
 
 ListadoLeido::ListadoLeido(Database& db, const Sentencia& listado, qint64 maximo) : m_db(db) {

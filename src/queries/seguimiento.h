@@ -4,6 +4,7 @@
 // Excel listing that takes over when the report's data cannot be opened.
 #pragma once
 #include "platform/report.h"
+#include "reporting/filtroreporte.h"
 
 class Database;
 
@@ -30,6 +31,10 @@ struct Eleccion {
 // micro-network without an establishment; a hospital.
 enum class Caso { Todos, Red, Establecimiento, MicroRed, Hospital, HospitalSinElegir };
 Caso CasoDe(const Eleccion& e);
+
+// The choices as the filter that the grid's statement, the report's formula
+// and the listing's condition render. Not for HospitalSinElegir.
+FiltroReporte Filtro(const Eleccion& e);
 
 struct Sentencia {
     QString sql;

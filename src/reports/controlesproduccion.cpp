@@ -1,8 +1,8 @@
 #include "reports/controlesproduccion.h"
 
-#include "core/habitosreporte.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
+#include "reporting/habitosreporte.h"
 #include "reports/produccion.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // the selection formula, the parameters, the listing's condition and the
 // report file of each breakdown.
 #pragma once
-#include "core/filtroreporte.h"
+#include "reporting/filtroreporte.h"
 
 #include <QDate>
 #include <QString>

@@ -4,8 +4,9 @@
 // residence and vaccination day, for a level of the directorate and a range
 // of vaccination days; the counts replace what the table formulario3 held.
 #pragma once
-#include "core/habitosreporte.h"
 #include "platform/database.h"
+#include "reporting/filtranivel.h"
+#include "reporting/habitosreporte.h"
 
 #include <QDate>
 

@@ -1,13 +1,13 @@
 #include "reports/frmCobertura.h"
 
-#include "core/filtraubigeo.h"
 #include "core/controles.h"
 #include "core/globales.h"
-#include "core/habitosreporte.h"
 #include "core/modulo.h"
 #include "platform/action.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
+#include "reporting/filtraubigeo.h"
+#include "reporting/habitosreporte.h"
 #include "reports/formulario3.h"
 
 #include <QComboBox>
@@ -56,7 +56,7 @@ frmCobertura::frmCobertura(QWidget* parent) : QDialog(parent) {
     Frame5 = Control<QGroupBox>(this, "Frame5", {}, QRect(15, 432, 610, 64));
     lvButtons_H3 = ArmaPie(Frame5, "lvButtons_H3");
 
-    m_nivel = new nivel::Listas(ControlesNivel(), this);
+    m_nivel = new FiltraNivel(ControlesNivel(), nivel::kOpcionesNivel, this);
     m_ubigeo = new FiltraUbigeo({DataCombo4, DataCombo5, DataCombo6}, this);
 
     connect(lvButtons_H3, &QPushButton::clicked, this, &frmCobertura::lvButtons_H3_Click);
@@ -83,7 +83,7 @@ void frmCobertura::reject() { lvButtons_H1_Click(); }
 
 cobertura::Eleccion frmCobertura::eleccion() const {
     cobertura::Eleccion e;
-    e.nivel = m_nivel->eleccion();
+    e.nivel = m_nivel->lectura();
     e.vacunacion = Option8->isChecked();
     e.poblacion = Option5->isChecked()   ? cobertura::Poblacion::EnRiesgo
                   : Option6->isChecked() ? cobertura::Poblacion::Todos
@@ -113,7 +113,7 @@ void frmCobertura::lvButtons_H3_Click() {
 // The district totals and the tally cover the report's day: the screen's
 // only date, which its load sets and nobody can change.
 bool frmCobertura::ArmaTotales(cobertura::Seleccion& s) {
-    s = cobertura::ArmaTotales(m_nivel->eleccion(), gCodDisa.toString(), DTPicker1->date(), DTPicker1->date());
+    s = cobertura::ArmaTotales(m_nivel->lectura(), gCodDisa.toString(), DTPicker1->date(), DTPicker1->date());
     if (s.mensaje.isEmpty()) return true;
     NivelSinEleccion(this, s.mensaje);
     return false;
@@ -126,12 +126,12 @@ void frmCobertura::MuestraTotales() {
 }
 
 void frmCobertura::LlenaFormulario3() {
-    const nivel::Resultado r = nivel::Resuelve(m_nivel->eleccion());
+    const nivel::Resultado r = nivel::Resuelve(m_nivel->lectura());
     if (!r.mensaje.isEmpty()) {
         NivelSinEleccion(this, r.mensaje);
         return;
     }
     ui::runAction(this, [this] {
-        ::LlenaFormulario3(gConexion, nivel::ParaTally(m_nivel->eleccion()), DTPicker1->date(), DTPicker1->date());
+        ::LlenaFormulario3(gConexion, nivel::ParaTally(m_nivel->lectura()), DTPicker1->date(), DTPicker1->date());
     });
 }

@@ -59,6 +59,6 @@ protected:
     void reject() override;
 
 private:
-    nivel::Listas* m_nivel = nullptr;
+    FiltraNivel* m_nivel = nullptr;
     FiltraUbigeo* m_ubigeo = nullptr;
 };

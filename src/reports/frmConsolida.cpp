@@ -162,15 +162,7 @@ frmConsolida::frmConsolida(QWidget* parent) : QDialog(parent) {
     lvButtons_H3 = Boton(Frame3, "lvButtons_H3", "&Vista Previa", QRect(470, 15, 120, 36));
     lvButtons_H3->setToolTip("Muestra el Reporte");
 
-    FiltraNivel::Controles nivel;
-    nivel.red = Option1;
-    nivel.hospital = Option2;
-    nivel.otros = Option3;
-    nivel.redes = DataCombo3;
-    nivel.microredes = DataCombo1;
-    nivel.etiquetaMicrored = Label10;
-    nivel.establecimientos = DataCombo2;
-    m_nivel = new FiltraNivel(nivel, this);
+    m_nivel = new FiltraNivel(ControlesNivel(), this);
     m_ubigeo = new FiltraUbigeo({DataCombo4, DataCombo5, DataCombo6}, this);
 
     connect(DTPicker1, &QDateEdit::dateChanged, this, &frmConsolida::DTPicker1_Change);
@@ -192,7 +184,7 @@ void frmConsolida::load() {
     Option9->setChecked(true);
     m_nivel->EligeRed();
     Label5->setText(MuestraNombreDisa(false));
-    ui::runAction(this, [this] { LlenaRedes(DataCombo3, false); });
+    m_nivel->LlenaRedes();
     m_ubigeo->LlenaDepartamentos(false);
     // The department list starts on its all-row, which means what a list
     // left blank means, with the province and district lists empty as that

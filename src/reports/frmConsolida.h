@@ -6,9 +6,10 @@
 // runs the district totals of the level and range; the screen also carries
 // the age-group tally, which none of its controls runs.
 #pragma once
-#include "core/filtroreporte.h"
-#include "core/habitosreporte.h"
 #include "core/pantallas.h"
+#include "reporting/filtranivel.h"
+#include "reporting/filtroreporte.h"
+#include "reporting/habitosreporte.h"
 
 #include <QDate>
 #include <QDialog>
@@ -59,7 +60,7 @@ inline constexpr const char* kArchivoListado = "listadoConsolidado.xlsx";
 
 }  // namespace consolida
 
-class frmConsolida : public QDialog, public Cargable {
+class frmConsolida : public QDialog, public Cargable, public NivelDePantalla {
     Q_OBJECT
 public:
     explicit frmConsolida(QWidget* parent = nullptr);
@@ -88,14 +89,6 @@ public:
     QComboBox* DataCombo5;
     QComboBox* DataCombo6;
     QGroupBox* Frame2;
-    QRadioButton* Option1;
-    QRadioButton* Option2;
-    QRadioButton* Option3;
-    QComboBox* DataCombo3;
-    QLabel* Label10;
-    QComboBox* DataCombo1;
-    QLabel* Label1;
-    QComboBox* DataCombo2;
     QLabel* Label11;
     QLabel* Label4;
     QLabel* Label3;

@@ -3,11 +3,11 @@
 #include "core/busqueda.h"
 #include "core/cascada.h"
 #include "core/globales.h"
-#include "core/habitosreporte.h"
 #include "core/modulo.h"
 #include "platform/action.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
+#include "reporting/habitosreporte.h"
 #include "reports/controlesproduccion.h"
 
 #include <QComboBox>

@@ -3,10 +3,10 @@
 #include "core/busqueda.h"
 #include "core/cascada.h"
 #include "core/globales.h"
-#include "core/habitosreporte.h"
 #include "platform/action.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
+#include "reporting/habitosreporte.h"
 #include "reports/controlesproduccion.h"
 
 #include <QComboBox>

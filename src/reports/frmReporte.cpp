@@ -3,13 +3,13 @@
 #include "core/busqueda.h"
 #include "core/controles.h"
 #include "core/globales.h"
-#include "core/habitosreporte.h"
 #include "core/modulo.h"
 #include "platform/action.h"
 #include "platform/formats.h"
 #include "platform/seams.h"
 #include "platform/textnumber.h"
 #include "platform/widgets.h"
+#include "reporting/habitosreporte.h"
 #include "reports/formulario3.h"
 
 #include <QApplication>
@@ -103,7 +103,7 @@ frmReporte::frmReporte(QWidget* parent) : QDialog(parent) {
     Frame7 = Control<QGroupBox>(this, "Frame7", {}, QRect(15, 505, 610, 64));
     chameleonButton1 = ArmaPie(Frame7, "chameleonButton1");
 
-    m_nivel = new nivel::Listas(ControlesNivel(), this);
+    m_nivel = new FiltraNivel(ControlesNivel(), nivel::kOpcionesNivel, this);
 
     ui::instalaCampo(Text1, {ui::Filtro::Digitos, false, [this] { return NroFormulario_Enter(Text1, Text2); }});
     ui::instalaCampo(Text2, {ui::Filtro::Digitos, false, [this] { return NroFormulario_Enter(Text2, Option1); }});
@@ -244,7 +244,7 @@ void frmReporte::reject() { lvButtons_H1_Click(); }
 
 impresos::Eleccion frmReporte::eleccion() const {
     impresos::Eleccion e;
-    e.nivel = m_nivel->eleccion();
+    e.nivel = m_nivel->lectura();
     e.jornada = Option8->isChecked() ? 3 : Option7->isChecked() ? 2 : 1;
     e.formato = Option5->isChecked() ? 2 : 1;
     for (int i = 0; i < 4; ++i)
@@ -318,7 +318,7 @@ void frmReporte::MuestraConsolidadoDistrito() {
 
 void frmReporte::LlenaFormulario3() {
     if (!FechasValidas()) return;
-    const nivel::Eleccion n = m_nivel->eleccion();
+    const nivel::Eleccion n = m_nivel->lectura();
     const nivel::Resultado r = nivel::Resuelve(n);
     if (!r.mensaje.isEmpty()) {
         NivelSinEleccion(this, r.mensaje);

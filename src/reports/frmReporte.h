@@ -86,6 +86,6 @@ private:
     void Text4_LostFocus();
     void BuscaVacunador();
     bool FechasValidas();
-    nivel::Listas* m_nivel = nullptr;
+    FiltraNivel* m_nivel = nullptr;
     bool m_revisando = false;     // the screen sets the dates, or a date message is showing
 };

@@ -2,11 +2,11 @@
 
 #include "core/controles.h"
 #include "core/globales.h"
-#include "core/habitosreporte.h"
 #include "core/modulo.h"
 #include "platform/action.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
+#include "reporting/habitosreporte.h"
 #include "reports/cruzada.h"
 #include "reports/cumplimiento.h"
 

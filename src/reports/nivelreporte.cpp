@@ -2,10 +2,10 @@
 
 #include "core/controles.h"
 #include "core/globales.h"
-#include "core/habitosreporte.h"
 #include "platform/action.h"
 #include "platform/report.h"
 #include "platform/seams.h"
+#include "reporting/habitosreporte.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -84,95 +84,6 @@ Resultado Resuelve(const Eleccion& e) {
     return {};
 }
 
-Listas::Listas(const Controles& c, QWidget* pantalla) : QObject(pantalla), m_c(c), m_pantalla(pantalla) {
-    connect(c.red, &QRadioButton::clicked, this, &Listas::EligeRed);
-    connect(c.hospital, &QRadioButton::clicked, this, &Listas::EligeHospital);
-    connect(c.otros, &QRadioButton::clicked, this, &Listas::EligeOtros);
-    connect(c.redes, &QComboBox::currentIndexChanged, this, &Listas::CambiaRed);
-    connect(c.microredes, &QComboBox::currentIndexChanged, this, &Listas::CambiaMicroRed);
-}
-
-void Listas::ajustaEstablecimientos() { m_c.establecimientos->setEnabled(m_c.establecimientos->count() > 0); }
-
-void Listas::EligeRed() {
-    m_c.red->setChecked(true);
-    m_c.redes->setVisible(true);
-    m_c.microredes->setVisible(true);
-    if (m_c.etiquetaMicrored) m_c.etiquetaMicrored->setVisible(true);
-    VaciaLista(m_c.establecimientos);
-    m_c.establecimientos->setEnabled(true);
-}
-
-// A level without the network lists: its option chosen, the lists hidden, and
-// the establishment list emptied, then filled with the level's rows.
-void Listas::eligeSinRedes(QRadioButton* opcion, const std::function<ResultSet()>& filas) {
-    opcion->setChecked(true);
-    m_c.redes->setVisible(false);
-    m_c.microredes->setVisible(false);
-    if (m_c.etiquetaMicrored) m_c.etiquetaMicrored->setVisible(false);
-    ui::runAction(m_pantalla, [&] {
-        VaciaLista(m_c.establecimientos);
-        LlenaCombo(m_c.establecimientos, filas());
-    });
-    ajustaEstablecimientos();
-}
-
-void Listas::EligeHospital() {
-    eligeSinRedes(m_c.hospital, [] {
-        return gConexion.query("SELECT CCod_Est, CNom_EST FROM T_Establec WHERE CCod_Est = 0 OR "
-                               "(CCOD_DISA = ? AND (CCodTEst = '01' OR CCodTEst = '04')) ORDER BY CNom_EST",
-                               {gCodDisa});
-    });
-}
-
-void Listas::EligeOtros() {
-    eligeSinRedes(m_c.otros,
-                  [] { return gConexion.query("SELECT CUnionIns, CDesIns FROM Institucion ORDER BY CDesIns"); });
-}
-
-void Listas::LlenaRedes() {
-    ui::runAction(m_pantalla, [this] {
-        LlenaCombo(m_c.redes, gConexion.query("SELECT CCod_RED, " + ArmaEtiquetaCombo(NivelLista::Red) +
-                                                  " FROM T_Red WHERE CCod_DISA = ? ORDER BY CCod_RED",
-                                              {gCodDisa}));
-    });
-}
-
-void Listas::CambiaRed() {
-    // a network without micro-networks leaves the list empty, never another
-    // network's micro-networks
-    ui::runAction(m_pantalla, [this] {
-        LlenaCombo(m_c.microredes,
-                   gConexion.query("SELECT CCod_MREC, " + ArmaEtiquetaCombo(NivelLista::MicroRed) +
-                                       " FROM T_MicroRed WHERE CCod_DISA = ? AND CCod_RED = ? ORDER BY CCod_MREC",
-                                   {gCodDisa, CodigoTexto(m_c.redes)}));
-    });
-}
-
-void Listas::CambiaMicroRed() {
-    if (!m_c.red->isChecked()) return;
-    ui::runAction(m_pantalla, [this] {
-        LlenaCombo(m_c.establecimientos,
-                   gConexion.query("SELECT CCod_Est, " + ArmaEtiquetaCombo(NivelLista::Establecimiento) +
-                                       " FROM T_Establec WHERE CCod_Est = 0 OR (CCOD_DISA = ? AND CCOD_RED = ? "
-                                       "AND CCOD_MRED = ?) ORDER BY CNom_EST",
-                                   {gCodDisa, CodigoTexto(m_c.redes), CodigoTexto(m_c.microredes)}));
-    });
-    ajustaEstablecimientos();
-}
-
-Eleccion Listas::eleccion() const {
-    Eleccion e;
-    e.opcion = m_c.hospital->isChecked() ? Opcion::Hospital : m_c.otros->isChecked() ? Opcion::Otros : Opcion::Red;
-    e.red = CodigoTexto(m_c.redes);
-    e.microred = CodigoTexto(m_c.microredes);
-    e.establecimiento = CodigoTexto(m_c.establecimientos);
-    e.textoRed = m_c.redes->currentText();
-    e.textoMicroRed = m_c.microredes->currentText();
-    e.textoEstablecimiento = m_c.establecimientos->currentText();
-    return e;
-}
-
 void Marco::ArmaEncabezado(QWidget* pantalla) {
     Label5 = Control<QLabel>(pantalla, "Label5", {}, QRect(10, 8, 620, 30));
     Label5->setAlignment(Qt::AlignCenter);
@@ -191,10 +102,6 @@ void Marco::ArmaNivel(QGroupBox* marco) {
     DataCombo1 = Control<QComboBox>(marco, "DataCombo1", {}, QRect(240, 56, 355, 26));
     Label1 = Control<QLabel>(marco, "Label1", "Establecimiento :", QRect(120, 112, 115, 24));
     DataCombo2 = Control<QComboBox>(marco, "DataCombo2", {}, QRect(240, 110, 355, 26));
-}
-
-Listas::Controles Marco::ControlesNivel() const {
-    return {Option1, Option2, Option3, DataCombo3, DataCombo1, Label10, DataCombo2};
 }
 
 QPushButton* Marco::ArmaPie(QGroupBox* pie, const char* nombreVista) {

@@ -1,16 +1,16 @@
-// nivelreporte.h — the level lists of the coverage and pre-printed formulario
-// screens, and what their choice means. Unlike the consolidated screen's level
-// filter, these lists keep their first row chosen, the establishment list
-// under "RED" offers the row of code 0 (all establishments), and a report
+// nivelreporte.h — the level filter of the coverage and pre-printed
+// formulario screens, and what their choice means. Unlike the consolidated
+// screen, these screens' lists keep their first row chosen, the establishment
+// list under "RED" offers the row of code 0 (all establishments), and a report
 // names the level by the codes that mean "all" on these screens: "00" for a
 // network, micro-network or institution, the value 0 for an establishment.
 #pragma once
-#include "core/habitosreporte.h"
+#include "reporting/filtranivel.h"
+#include "reporting/habitosreporte.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class QComboBox;
 class QGroupBox;
@@ -20,14 +20,13 @@ class QRadioButton;
 
 namespace nivel {
 
-enum class Opcion { Red, Hospital, Otros };    // "RED", "HOSPITAL", "Establecimiento  (No DORVA)"
+// The option and the lists' chosen codes and shown texts as a report reads them.
+using Opcion = FiltraNivel::Opcion;      // "RED", "HOSPITAL", "Establecimiento  (No DORVA)"
+using Eleccion = FiltraNivel::Lectura;
 
-// The lists' chosen codes and shown texts as a report reads them.
-struct Eleccion {
-    Opcion opcion = Opcion::Red;
-    QString red, microred, establecimiento;            // bound codes; "" when nothing is chosen
-    QString textoRed, textoMicroRed, textoEstablecimiento;
-};
+// The level filter as these screens hold it: each fill keeps its first row
+// chosen, and the establishment list under "RED" offers the row of code 0.
+inline constexpr FiltraNivel::Opciones kOpcionesNivel{true, true};
 
 // How far the choice narrows the report.
 enum class Alcance {
@@ -73,59 +72,17 @@ QString Igual(const QString& campo, const QString& valor);
 // cannot be opened), is shown in the "Sistema" box; false then.
 bool CorreReporte(QWidget* pantalla, const QString& archivo, const QString& formula, const QStringList& parametros);
 
-// The lists of the level filter on a screen: options, the network cascade and
-// the establishment list by option. Every fill runs on gConexion with its
-// values bound; the establishment list is enabled whenever it holds rows.
-class Listas : public QObject {
-    Q_OBJECT
-public:
-    struct Controles {
-        QRadioButton* red = nullptr;
-        QRadioButton* hospital = nullptr;
-        QRadioButton* otros = nullptr;
-        QComboBox* redes = nullptr;             // DataCombo3
-        QComboBox* microredes = nullptr;        // DataCombo1
-        QLabel* etiquetaMicrored = nullptr;     // Label10 "Microred :"
-        QComboBox* establecimientos = nullptr;  // DataCombo2
-    };
-    explicit Listas(const Controles& c, QWidget* pantalla);
-
-    void EligeRed();           // shows the network lists, empties the establishment list
-    void EligeHospital();      // the establishment of code 0 and the directorate's types "01" and "04"
-    void EligeOtros();         // every institution outside the ministry
-    void LlenaRedes();         // the directorate's networks, the first one chosen
-    void CambiaRed();          // refills the micro-networks of the chosen network
-    void CambiaMicroRed();     // under "RED", refills the establishments
-
-    Eleccion eleccion() const;
-
-private:
-    void ajustaEstablecimientos();
-    void eligeSinRedes(QRadioButton* opcion, const std::function<ResultSet()>& filas);
-    Controles m_c;
-    QWidget* m_pantalla;
-};
-
 // The controls the coverage and pre-printed formulario screens have alike,
 // in the same places: the directorate heading, the level frame and the
 // exit button at the foot.
-struct Marco {
+struct Marco : NivelDePantalla {
     QLabel* Label5;
-    QRadioButton* Option1;
-    QRadioButton* Option2;
-    QRadioButton* Option3;
-    QComboBox* DataCombo3;
-    QLabel* Label10;
-    QComboBox* DataCombo1;
-    QLabel* Label1;
-    QComboBox* DataCombo2;
     QPushButton* lvButtons_H1;
 
     // The heading that shows the directorate's name: bold, centred.
     void ArmaEncabezado(QWidget* pantalla);
     // The level options and lists inside the frame.
     void ArmaNivel(QGroupBox* marco);
-    Listas::Controles ControlesNivel() const;
     // "&Salir" and the report button of that name, "&Vista Previa", in the
     // foot frame; the report button is returned.
     QPushButton* ArmaPie(QGroupBox* pie, const char* nombreVista);

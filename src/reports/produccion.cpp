@@ -2,9 +2,9 @@
 
 #include "core/descripcion.h"
 #include "core/globales.h"
-#include "core/habitosreporte.h"
 #include "core/jerarquia.h"
 #include "platform/formats.h"
+#include "reporting/habitosreporte.h"
 
 namespace produccion {
 

@@ -4,7 +4,7 @@
 // with a "Sistema" message naming the file and the reason, the target and
 // the database stay byte for byte as they were, and nothing is left behind.
 #include "core/globales.h"
-#include "core/habitosreporte.h"
+#include "reporting/habitosreporte.h"
 #include "exchange/FrmExportar.h"
 #include "maintenance/archivos.h"
 #include "maintenance/copias.h"

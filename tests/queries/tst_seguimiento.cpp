@@ -8,7 +8,7 @@
 #include "core/frmprincipal.h"
 #include "core/descripcion.h"
 #include "core/globales.h"
-#include "core/habitosreporte.h"
+#include "reporting/habitosreporte.h"
 #include "core/pantallas.h"
 #include "platform/appfolder.h"
 #include "platform/reportpreview.h"
@@ -101,6 +101,8 @@ private Q_SLOTS:
     void consulta();
     void reglas_data();
     void reglas();
+    void formulaYListadoEligenLoMismo_data();
+    void formulaYListadoEligenLoMismo();
     void estadoAlAbrir();
     void cascada();
     void opcionesVacianLimpiarNo();
@@ -255,6 +257,63 @@ void tst_seguimiento::reglas() {
     QCOMPARE(l.sql.mid(l.sql.indexOf(" FROM CNINOS") + 12), condicionListado);
     QCOMPARE(l.valores, valoresListado);
     QCOMPARE(EncabezadosListado().size(), 15);
+}
+
+void tst_seguimiento::formulaYListadoEligenLoMismo_data() {
+    QTest::addColumn<int>("nivel");
+    QTest::addColumn<QString>("red");
+    QTest::addColumn<QString>("microred");
+    QTest::addColumn<QString>("establecimiento");
+    QTest::addColumn<QStringList>("formularios");
+    const int red = int(Nivel::Red), hosp = int(Nivel::Hospital);
+    QTest::newRow("todo, otras DISAs incluidas")
+        << red << "" << "" << "" << QStringList{"000010", "000011", "000012", "000013", "000014", "000015"};
+    // network 01 of the other directorate (2401) stays out
+    QTest::newRow("red 01") << red << "01" << "" << "" << QStringList{"000010", "000011", "000012"};
+    QTest::newRow("red 02") << red << "02" << "" << "" << QStringList{"000013"};
+    QTest::newRow("red sin filas") << red << "04" << "" << "" << QStringList{};
+    QTest::newRow("microred 01 01") << red << "01" << "01" << "" << QStringList{"000010"};
+    QTest::newRow("microred 01 02") << red << "01" << "02" << "" << QStringList{"000011", "000012"};
+    QTest::newRow("establecimiento") << red << "01" << "02" << "1105" << QStringList{"000012"};
+    QTest::newRow("hospital") << hosp << "" << "" << "1201" << QStringList{"000013"};
+    QTest::newRow("hospital sin filas") << hosp << "" << "" << "1103" << QStringList{};
+}
+
+// For every case the grid, the report and the Excel listing that stands in
+// for it select the same children.
+void tst_seguimiento::formulaYListadoEligenLoMismo() {
+    QFETCH(int, nivel);
+    QFETCH(QString, red);
+    QFETCH(QString, microred);
+    QFETCH(QString, establecimiento);
+    QFETCH(QStringList, formularios);
+    Entorno entorno;
+    entorno.configuraPunto(1, 11);
+    siembra();
+    Eleccion e;
+    e.nivel = Nivel(nivel);
+    e.red = red;
+    e.microred = microred;
+    e.establecimiento = establecimiento;
+    e.disa = 11;
+    const auto columna = [](const Sentencia& s, const QString& nombre) {
+        const ResultSet filas = gConexion.query(s.sql, s.valores);
+        int c = 0;
+        while (c < filas.columns.size() && !filas.columns[c].endsWith(nombre, Qt::CaseInsensitive)) ++c;
+        QStringList f;
+        for (const Row& r : filas) f << r[c].toString();
+        f.sort();
+        return f;
+    };
+    QCOMPARE(columna(ConsultaSeguimiento(e), "NroFormula"), formularios);
+    QCOMPARE(columna(ListadoSeguimiento(e), "NroFormula"), formularios);
+
+    report::Definition d = report::Definition::load(appfolder::file(kReporteSeguimiento));
+    const report::Selection sel = report::compileFormula(FormulaSeguimiento(e), d);
+    d.select = "r.NroFormula";
+    d.groupBy.clear();
+    d.orderBy.clear();
+    QCOMPARE(columna({d.statement(sel.sql), sel.values}, "NroFormula"), formularios);
 }
 
 void tst_seguimiento::estadoAlAbrir() {

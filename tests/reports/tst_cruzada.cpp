@@ -2,7 +2,7 @@
 // of its date columns, its sums for every scope, its date checks, and the
 // flex-grid fill with its highlighting, which a refill sets afresh.
 #include "core/globales.h"
-#include "core/habitosreporte.h"
+#include "reporting/habitosreporte.h"
 #include "platform/widgets.h"
 #include "reports/cruzada.h"
 #include "reports/frmcumplimiento.h"

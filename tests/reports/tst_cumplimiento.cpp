@@ -2,7 +2,7 @@
 // scope, its lists, its date checks, the run into the preview window, and the
 // Excel listing that takes over when the report's data cannot be opened.
 #include "core/globales.h"
-#include "core/habitosreporte.h"
+#include "reporting/habitosreporte.h"
 #include "platform/appfolder.h"
 #include "platform/reportpreview.h"
 #include "reports/cumplimiento.h"

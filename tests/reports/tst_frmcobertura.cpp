@@ -4,7 +4,7 @@
 // current one.
 #include "core/descripcion.h"
 #include "core/globales.h"
-#include "core/habitosreporte.h"
+#include "reporting/habitosreporte.h"
 #include "platform/appfolder.h"
 #include "platform/reportpreview.h"
 #include "reports/frmCobertura.h"

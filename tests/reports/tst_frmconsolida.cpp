@@ -4,7 +4,7 @@
 // checks, the Excel listing, the hidden "Totales" and the tally.
 #include "core/descripcion.h"
 #include "core/globales.h"
-#include "core/habitosreporte.h"
+#include "reporting/habitosreporte.h"
 #include "platform/appfolder.h"
 #include "platform/reportpreview.h"
 #include "reports/cumplimiento.h"

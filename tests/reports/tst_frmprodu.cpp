@@ -6,7 +6,7 @@
 #include "core/descripcion.h"
 #include "core/cascada.h"
 #include "core/globales.h"
-#include "core/habitosreporte.h"
+#include "reporting/habitosreporte.h"
 #include "core/pantallas.h"
 #include "platform/appfolder.h"
 #include "reports/frmProdu.h"

@@ -5,7 +5,7 @@
 // one.
 #include "core/descripcion.h"
 #include "core/globales.h"
-#include "core/habitosreporte.h"
+#include "reporting/habitosreporte.h"
 #include "core/pantallas.h"
 #include "platform/appfolder.h"
 #include "platform/reportpreview.h"

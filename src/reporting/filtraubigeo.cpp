@@ -1,9 +1,9 @@
 // filtraubigeo.cpp — the geography filter of the report screens.
-#include "core/filtraubigeo.h"
+#include "reporting/filtraubigeo.h"
 
 #include "core/globales.h"
-#include "core/habitosreporte.h"
 #include "platform/action.h"
+#include "reporting/habitosreporte.h"
 
 #include <QComboBox>
 

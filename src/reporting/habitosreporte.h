@@ -1,7 +1,6 @@
 // habitosreporte.h — the habits that the report screens of the reports and of
 // the follow-up queries share: list labels computed in SQL, filling a list,
-// the network → micro-network → establishment cascade, the level filter, the
-// directorate's name, running a report file and the Excel listing that takes
+// the network → micro-network → establishment lists, the directorate's name, running a report file and the Excel listing that takes
 // over when the report's data cannot be opened.
 #pragma once
 #include "core/cascada.h"
@@ -15,7 +14,6 @@
 class QComboBox;
 class QLabel;
 class QProgressBar;
-class QRadioButton;
 class QWidget;
 
 // ---- ArmaEtiquetaCombo: the label items of the list queries ----
@@ -38,8 +36,9 @@ void LlenaCombo(QComboBox* lista, const ResultSet& filas, bool eligePrimera = tr
 // ArmaEtiquetaCombo.
 void LlenaRedes(QComboBox* redes, bool eligePrimera = true);
 void LlenaMicroRedes(QComboBox* microredes, const QString& red, bool eligePrimera = true);
+// With conTodos the row of code 0, which stands for all of them, is offered too.
 void LlenaEstablecimientos(QComboBox* establecimientos, const QString& red, const QString& microred,
-                           bool eligePrimera = true);
+                           bool eligePrimera = true, bool conTodos = false);
 // The chosen row's code as text; "" when no row is chosen.
 QString CodigoTexto(const QComboBox* lista);
 
@@ -70,74 +69,6 @@ struct ListadoExcel {
 // and tells where it is; too many records, or a failure, is told in a
 // "Sistema" box and nothing is written. Returns true when the file was written.
 bool ExportaListadoExcel(QWidget* parent, const ListadoExcel& listado, QLabel* LblMensaje, QProgressBar* ProBar);
-
-// ---- FiltraNivel: the level filter of the report screens ----
-// "RED" narrows through the network → micro-network → establishment lists,
-// each refilled (its rows replaced, none chosen) when the list above
-// changes; "HOSPITAL" offers the row of code 0, which stands for all the
-// directorate's hospitals and institutes, and each of them by name;
-// "Establecimiento  (No DORVA)" offers the institutions outside the
-// ministry. A list left without a choice, or at its all-code ("00" for
-// networks and micro-networks, 0 for establishments), means all of its
-// level. The establishment list is enabled whenever a fill gives it rows.
-// A failing list query is shown in the "Sistema" box and the lists stay as
-// they were.
-class FiltraNivel : public QObject {
-    Q_OBJECT
-public:
-    struct Controles {
-        QRadioButton* red = nullptr;            // "RED"
-        QRadioButton* hospital = nullptr;       // "HOSPITAL"
-        QRadioButton* otros = nullptr;          // "Establecimiento  (No DORVA)"; may be null
-        QComboBox* redes = nullptr;
-        QComboBox* microredes = nullptr;
-        QLabel* etiquetaMicrored = nullptr;     // "Microred :"
-        QComboBox* establecimientos = nullptr;
-    };
-    FiltraNivel(const Controles& c, QObject* parent = nullptr);
-
-    // The level's handling when its option is chosen (connected to the options).
-    void EligeRed();
-    void EligeHospital();
-    void EligeOtros();
-    // The cascade (connected to the lists' change).
-    void CambiaRed();
-    void CambiaMicroRed();
-
-    // Hospital: one hospital or institute; Hospitales: all of them (the row
-    // of code 0, or no choice, under "HOSPITAL").
-    enum class Nivel { Directorate, Red, MicroRed, Establecimiento, Hospital, Otros, Hospitales };
-    // The deepest level that counts: under "RED" a choice counts only below a
-    // chosen level; an unchosen list means all.
-    Nivel nivel() const;
-
-    // The level with the codes that count for it ("" for the others).
-    struct Eleccion {
-        Nivel nivel = Nivel::Directorate;
-        QString red, microred;
-        QString establecimiento;    // an establishment's code, or an institution's CUnionIns
-    };
-    Eleccion eleccion() const;
-
-    // The pieces that the level adds to a selection formula after
-    // "{TEstablec.CCod_Disa} = " and the directorate. All hospitals and
-    // institutes name the field {TEstablec.CCodTEst}.
-    static QString piezaFormula(const Eleccion& e);
-    QString piezaFormula() const { return piezaFormula(eleccion()); }
-    // The level's condition for a listing over T_Establec, with its values:
-    // the directorate `disa` (bound as given) and the level's codes. An
-    // institution is known by its code alone.
-    static QString condicionListado(const Eleccion& e, const QVariant& disa, QVariantList& valores);
-    QString condicionListado(QVariantList& valores) const;
-    // The network, micro-network and establishment headings of a report: the
-    // lists' shown texts down to the level that counts and `todos` below it;
-    // " Ninguna " for the network and micro-network under "HOSPITAL".
-    QStringList encabezados(const QString& todos = QStringLiteral("Todos")) const;
-
-private:
-    QWidget* pantalla() const;
-    Controles m_c;
-};
 
 // Formula literal helpers: a text quoted with its quotes doubled; a date as #MM/dd/yyyy#.
 QString TextoFormula(const QString& texto);

@@ -1,9 +1,9 @@
 // The geography filter: the department → province → district lists after
 // each change, and what the chosen place adds to a formula, to a listing's
 // condition and to the report's parameters.
-#include "core/filtraubigeo.h"
+#include "reporting/filtraubigeo.h"
 #include "core/globales.h"
-#include "core/habitosreporte.h"
+#include "reporting/habitosreporte.h"
 #include "support/entorno.h"
 
 #include <QComboBox>

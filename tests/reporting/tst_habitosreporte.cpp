@@ -2,7 +2,8 @@
 // of a list, the network cascade, the level filter's pieces and the
 // directorate's name.
 #include "core/globales.h"
-#include "core/habitosreporte.h"
+#include "reporting/filtranivel.h"
+#include "reporting/habitosreporte.h"
 #include "support/entorno.h"
 
 #include <QComboBox>
@@ -25,6 +26,9 @@ private Q_SLOTS:
     void hospitalTodosEsHospitalesEInstitutos();
     void listaQueFallaSeMuestra();
     void establecimientosHabilitadosConFilas();
+    void opcionesDeLasPantallas_data();
+    void opcionesDeLasPantallas();
+    void hospitalQueFallaNoDejaOtrasFilas();
     void nombreDisa();
 };
 
@@ -136,14 +140,14 @@ struct Nivel {
     QDialog d;
     FiltraNivel::Controles c;
     std::unique_ptr<FiltraNivel> f;
-    Nivel() {
+    explicit Nivel(const FiltraNivel::Opciones& o = {}) {
         c.red = new QRadioButton("RED", &d);
         c.hospital = new QRadioButton("HOSPITAL", &d);
         c.redes = new QComboBox(&d);
         c.microredes = new QComboBox(&d);
         c.etiquetaMicrored = new QLabel("Microred :", &d);
         c.establecimientos = new QComboBox(&d);
-        f = std::make_unique<FiltraNivel>(c);
+        f = std::make_unique<FiltraNivel>(c, o, nullptr);
         d.show();
         c.red->click();
         LlenaRedes(c.redes, false);
@@ -241,6 +245,70 @@ void tst_habitosreporte::establecimientosHabilitadosConFilas() {
     Nivel::elige(n.c.microredes, "01");
     QCOMPARE(textos(n.c.establecimientos), QStringList{"C.S. VALLEVERDE CENTRO - [Activo]"});
     QVERIFY(n.c.establecimientos->isEnabled());
+}
+
+void tst_habitosreporte::opcionesDeLasPantallas_data() {
+    QTest::addColumn<bool>("eligePrimera");
+    QTest::addColumn<bool>("establecimientoTodos");
+    QTest::addColumn<QString>("microred");          // chosen after the network's refill
+    QTest::addColumn<QStringList>("establecimientos");
+    QTest::addColumn<int>("elegido");               // of the establishment list
+    QTest::newRow("consolidado: nada elegido, sin fila de todos")
+        << false << false << ""
+        << QStringList{"P.S. EL MIRADOR - [Inactivo]", "P.S. LOS SAUCES - [Activo]",
+                       "C.S. SAN ISIDRO DEL VALLE - [Activo]"}
+        << -1;
+    QTest::newRow("cobertura: la primera fila elegida y la fila de código 0")
+        << true << true << "01"
+        << QStringList{QString::fromUtf8("INST. DE SALUD DEL NIÑO - [Activo]"), "HOSP. REGIONAL DE VALLEVERDE - [Activo]",
+                       "TODOS LOS ESTABLECIMIENTOS", "C.S. VALLEVERDE CENTRO - [Activo]"}
+        << 0;
+}
+
+// The same filter on the screens that differ: whether each refill keeps its
+// first row chosen, and whether the establishments under "RED" include the
+// row that stands for all of them.
+void tst_habitosreporte::opcionesDeLasPantallas() {
+    QFETCH(bool, eligePrimera);
+    QFETCH(bool, establecimientoTodos);
+    QFETCH(QString, microred);
+    QFETCH(QStringList, establecimientos);
+    QFETCH(int, elegido);
+    Entorno e;
+    e.configuraPunto(1, 11);
+    Nivel n(FiltraNivel::Opciones{eligePrimera, establecimientoTodos});
+    n.f->LlenaRedes();
+    QCOMPARE(n.c.redes->currentIndex(), eligePrimera ? 0 : -1);
+    Nivel::elige(n.c.redes, "01");
+    QCOMPARE(CodigoTexto(n.c.microredes), microred);
+    if (!eligePrimera) Nivel::elige(n.c.microredes, "02");
+    QCOMPARE(textos(n.c.establecimientos), establecimientos);
+    QCOMPARE(n.c.establecimientos->currentIndex(), elegido);
+    QVERIFY(n.c.establecimientos->isEnabled());
+    // either way the row of code 0 reads as all of the micro-network
+    if (elegido >= 0) Nivel::elige(n.c.establecimientos, qlonglong(0));
+    QCOMPARE(n.f->nivel(), FiltraNivel::Nivel::MicroRed);
+    QVERIFY(e.mensajes.isEmpty());
+}
+
+// A "HOSPITAL" list that cannot be read is said, and the establishment list
+// is left empty: never with the rows that "RED" had put there.
+void tst_habitosreporte::hospitalQueFallaNoDejaOtrasFilas() {
+    Entorno e;
+    e.configuraPunto(1, 11);
+    Nivel n;
+    Nivel::elige(n.c.redes, "01");
+    Nivel::elige(n.c.microredes, "02");
+    Nivel::elige(n.c.establecimientos, qlonglong(1104));
+    QCOMPARE(n.c.establecimientos->count(), 3);
+    gConexion.exec("ALTER TABLE T_Establec RENAME TO T_Establec_otra");
+    n.c.hospital->click();
+    QCOMPARE(e.mensajes.size(), 1);
+    QCOMPARE(e.mensajes.first().title, QString("Sistema"));
+    QCOMPARE(n.c.establecimientos->count(), 0);
+    QVERIFY(!n.c.establecimientos->isEnabled());
+    QCOMPARE(n.f->nivel(), FiltraNivel::Nivel::Hospitales);
+    gConexion.exec("ALTER TABLE T_Establec_otra RENAME TO T_Establec");
 }
 
 void tst_habitosreporte::nombreDisa() {
