@@ -68,23 +68,15 @@ void GruposEdad::leeFormulario(const Grilla& g) {
         edades.append({e.tipo, e.edad});
     }
     // The same condition as de()'s own statement, for each age in turn.
-    constexpr int kPorLectura = 100;
-    for (qsizetype desde = 0; desde < edades.size(); desde += kPorLectura) {
-        const qsizetype hasta = std::min(edades.size(), desde + kPorLectura);
-        QStringList filas;
-        QVariantList valores;
-        for (qsizetype i = desde; i < hasta; ++i) {
-            filas << QStringLiteral("(?, ?, ?)");
-            valores << qint64(i) << edades[i].tipo << edades[i].edad;
-        }
-        m_s.de(QStringLiteral("WITH x (k, tipo, edad) AS (VALUES %1) SELECT k, (SELECT CCod_GpoE FROM T_GrpoEdad "
-                              "WHERE Tipo = x.tipo AND Inicio <= x.edad AND fin >= x.edad LIMIT 1) AS grupo FROM x")
-                   .arg(filas.join(QStringLiteral(", "))))
-            .forEachRow(valores, [&](const Row& r) {
-                const Leida& e = edades[qsizetype(r.number("k"))];
-                m_leidos.insert(ClaveEdad(e.tipo, e.edad), r.text("grupo"));
-            });
-    }
+    m_s.porTandas(
+        QStringLiteral("WITH x (k, tipo, edad) AS (VALUES %1) SELECT k, (SELECT CCod_GpoE FROM T_GrpoEdad "
+                       "WHERE Tipo = x.tipo AND Inicio <= x.edad AND fin >= x.edad LIMIT 1) AS grupo FROM x"),
+        edades.size(), 3, 100,
+        [&](qsizetype i, QVariantList& v) { v << qint64(i) << edades[i].tipo << edades[i].edad; },
+        [&](const Row& r) {
+            const Leida& e = edades[qsizetype(r.number("k"))];
+            m_leidos.insert(ClaveEdad(e.tipo, e.edad), r.text("grupo"));
+        });
 }
 
 QString GruposEdad::de(const QString& tipoEdad, int edad) {

@@ -6,6 +6,8 @@
 #include "platform/database.h"
 
 #include <QString>
+#include <QVariantList>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -27,6 +29,14 @@ public:
     // connection was closed and opened again, every kept statement is dropped
     // and prepared anew on the new one.
     Statement& de(const QString& sql);
+
+    // Runs `plantilla` over the items 0 to total - 1, `porTanda` at a time:
+    // its "%1" becomes one row "(?, ...)" of `columnas` values per item, which
+    // `valores` appends for item i, and every row of the result goes to `fila`.
+    // One statement per batch size, kept like any other.
+    void porTandas(const QString& plantilla, qsizetype total, int columnas, qsizetype porTanda,
+                   const std::function<void(qsizetype i, QVariantList& valores)>& valores,
+                   const std::function<void(const Row&)>& fila);
 
 private:
     Database& m_db;

@@ -69,29 +69,23 @@ std::optional<Rechazo> RevisaValoresGrabables(Sentencias& s, const Grilla& g) {
     for (int r = 1; r <= g.size(); ++r)
         if (g[r - 1].llena()) llenas << r;
     QHash<int, Codigos> codigos;
-    constexpr int kPorLectura = 200;
-    for (qsizetype desde = 0; desde < llenas.size(); desde += kPorLectura) {
-        const qsizetype hasta = std::min(llenas.size(), desde + kPorLectura);
-        QStringList filas;
-        QVariantList valores;
-        for (qsizetype i = desde; i < hasta; ++i) {
+    s.porTandas(
+        QStringLiteral("WITH x (fila, ubi, riesgo, comor) AS (VALUES %1) SELECT fila, "
+                       "CASE WHEN EXISTS (SELECT 1 FROM T_Ubigeo WHERE CCodUbi = x.ubi) THEN 1 "
+                       "ELSE EXISTS (SELECT 1 FROM T_Ubigeo WHERE CCod_Dpto||CCod_Prov||CCod_Dist = x.ubi) "
+                       "END AS ubigeo, "
+                       "EXISTS (SELECT 1 FROM T_GrpoRi WHERE CCod_GRi = x.riesgo) AS riesgo, "
+                       "EXISTS (SELECT 1 FROM T_CoMorbilidad WHERE CCod_CoMor = x.comor) AS comor FROM x"),
+        llenas.size(), 4, 200,
+        [&](qsizetype i, QVariantList& v) {
             const FilaGrid& f = g[llenas[i] - 1];
-            filas << QStringLiteral("(?, ?, ?, ?)");
-            valores << llenas[i] << f[ColUbigeo].trimmed() << f[ColRiesgo].trimmed().toLongLong()
-                    << f[ColCoMor].trimmed().toLongLong();
-        }
-        s.de(QStringLiteral("WITH x (fila, ubi, riesgo, comor) AS (VALUES %1) SELECT fila, "
-                           "CASE WHEN EXISTS (SELECT 1 FROM T_Ubigeo WHERE CCodUbi = x.ubi) THEN 1 "
-                           "ELSE EXISTS (SELECT 1 FROM T_Ubigeo WHERE CCod_Dpto||CCod_Prov||CCod_Dist = x.ubi) "
-                           "END AS ubigeo, "
-                           "EXISTS (SELECT 1 FROM T_GrpoRi WHERE CCod_GRi = x.riesgo) AS riesgo, "
-                           "EXISTS (SELECT 1 FROM T_CoMorbilidad WHERE CCod_CoMor = x.comor) AS comor FROM x")
-                 .arg(filas.join(QStringLiteral(", "))))
-            .forEachRow(valores, [&codigos](const Row& r) {
-                codigos.insert(int(r.number("fila")),
-                               {r.number("ubigeo") != 0, r.number("riesgo") != 0, r.number("comor") != 0});
-            });
-    }
+            v << llenas[i] << f[ColUbigeo].trimmed() << f[ColRiesgo].trimmed().toLongLong()
+              << f[ColCoMor].trimmed().toLongLong();
+        },
+        [&codigos](const Row& r) {
+            codigos.insert(int(r.number("fila")),
+                           {r.number("ubigeo") != 0, r.number("riesgo") != 0, r.number("comor") != 0});
+        });
 
     for (int r : llenas) {
         const FilaGrid& f = g[r - 1];

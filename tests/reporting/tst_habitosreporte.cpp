@@ -87,21 +87,39 @@ void tst_habitosreporte::llenaComboReemplazaYAvisaUnaVez() {
     QCOMPARE(CodigoTexto(&lista), QString());
 }
 
+namespace {
+// A level filter on a dialog, "RED" chosen and the directorate's networks listed without a choice.
+struct Nivel {
+    QDialog d;
+    FiltraNivel::Controles c;
+    std::unique_ptr<FiltraNivel> f;
+    explicit Nivel(const FiltraNivel::Opciones& o = {}) {
+        c.red = new QRadioButton("RED", &d);
+        c.hospital = new QRadioButton("HOSPITAL", &d);
+        c.redes = new QComboBox(&d);
+        c.microredes = new QComboBox(&d);
+        c.etiquetaMicrored = new QLabel("Microred :", &d);
+        c.establecimientos = new QComboBox(&d);
+        f = std::make_unique<FiltraNivel>(c, o, nullptr);
+        d.show();
+        c.red->click();
+        LlenaRedes(c.redes, false);
+    }
+    static void elige(QComboBox* lista, const QVariant& codigo) { lista->setCurrentIndex(lista->findData(codigo)); }
+};
+QStringList textos(const QComboBox* lista) {
+    QStringList t;
+    for (int i = 0; i < lista->count(); ++i) t << lista->itemText(i);
+    return t;
+}
+}  // namespace
+
 void tst_habitosreporte::filtraNivel() {
     Entorno e;
     e.configuraPunto(1, 11);
-    QDialog d;
-    FiltraNivel::Controles c;
-    c.red = new QRadioButton("RED", &d);
-    c.hospital = new QRadioButton("HOSPITAL", &d);
-    c.redes = new QComboBox(&d);
-    c.microredes = new QComboBox(&d);
-    c.etiquetaMicrored = new QLabel("Microred :", &d);
-    c.establecimientos = new QComboBox(&d);
-    FiltraNivel f(c);
-    d.show();
-    c.red->click();
-    LlenaRedes(c.redes, false);
+    Nivel n;
+    const FiltraNivel::Controles& c = n.c;
+    const FiltraNivel& f = *n.f;
     QCOMPARE(f.nivel(), FiltraNivel::Nivel::Directorate);
     QCOMPARE(f.piezaFormula(), QString());
     c.redes->setCurrentIndex(0);                     // network 01: its micro-networks, none chosen
@@ -134,32 +152,6 @@ void tst_habitosreporte::filtraNivel() {
     QCOMPARE(f.nivel(), FiltraNivel::Nivel::MicroRed);
 }
 
-namespace {
-// A level filter on a dialog, "RED" chosen and the directorate's networks listed without a choice.
-struct Nivel {
-    QDialog d;
-    FiltraNivel::Controles c;
-    std::unique_ptr<FiltraNivel> f;
-    explicit Nivel(const FiltraNivel::Opciones& o = {}) {
-        c.red = new QRadioButton("RED", &d);
-        c.hospital = new QRadioButton("HOSPITAL", &d);
-        c.redes = new QComboBox(&d);
-        c.microredes = new QComboBox(&d);
-        c.etiquetaMicrored = new QLabel("Microred :", &d);
-        c.establecimientos = new QComboBox(&d);
-        f = std::make_unique<FiltraNivel>(c, o, nullptr);
-        d.show();
-        c.red->click();
-        LlenaRedes(c.redes, false);
-    }
-    static void elige(QComboBox* lista, const QVariant& codigo) { lista->setCurrentIndex(lista->findData(codigo)); }
-};
-QStringList textos(const QComboBox* lista) {
-    QStringList t;
-    for (int i = 0; i < lista->count(); ++i) t << lista->itemText(i);
-    return t;
-}
-}  // namespace
 
 void tst_habitosreporte::cascadaTrasCambioDeRed_data() {
     QTest::addColumn<QString>("red");
