@@ -9,6 +9,7 @@
 #include <QString>
 #include <type_traits>
 
+class QProgressBar;
 class QPushButton;
 class QWidget;
 
@@ -30,3 +31,8 @@ T* Control(QWidget* parent, const char* nombre, const QString& texto, const QRec
 // A push button that leaves Enter to the fields: it never becomes the
 // dialog's default button.
 QPushButton* Boton(QWidget* parent, const char* nombre, const QString& texto, const QRect& lugar);
+
+// The progress of a long piece of work: the message "LblMensaje" in red,
+// centred, and the bar "ProBar" from 0 to 100 below it.
+QLabel* MensajeDeAvance(QWidget* parent, const QString& texto, const QRect& lugar);
+QProgressBar* BarraDeAvance(QWidget* parent, const QRect& lugar);

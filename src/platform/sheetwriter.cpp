@@ -17,16 +17,6 @@ constexpr int kMaxTextLength = 32767;     // characters of one cell
     throw std::runtime_error(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(lxw_strerror(e))).toStdString());
 }
 
-bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Long: case QMetaType::Short:
-        return true;
-    default:
-        return false;
-    }
-}
-
 }  // namespace
 
 struct SheetWriter::Impl {
@@ -97,7 +87,7 @@ void SheetWriter::writeRow(const QVariantList& values) {
         const QVariant& v = values[c];
         if (!v.isValid() || v.isNull()) continue;
         lxw_error e;
-        if (isNumber(v)) {
+        if (SheetWriter::isNumber(v)) {
             e = worksheet_write_number(d->sheet, d->row, lxw_col_t(c), v.toDouble(), nullptr);
         } else {
             const QString s = v.toString();
@@ -135,4 +125,14 @@ void SheetWriter::write(const QString& path, const std::function<void(SheetWrite
             w.finish();
         },
         SafeFile::Check::Xlsx);
+}
+
+bool SheetWriter::isNumber(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Long: case QMetaType::Short:
+        return true;
+    default:
+        return false;
+    }
 }

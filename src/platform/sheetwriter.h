@@ -39,6 +39,9 @@ public:
     // a FileError when the disk is at fault; the target is then as it was.
     static void write(const QString& path, const std::function<void(SheetWriter&)>& fill);
 
+    // Whether writeRow writes the value as a number (else as a text).
+    static bool isNumber(const QVariant& v);
+
 private:
     struct Impl;
     struct Temporary {};

@@ -33,16 +33,6 @@ bool esFechaGuardada(const QString& s) {
     return true;
 }
 
-bool esNumero(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Long: case QMetaType::Short:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The cell's own value: the field as the grid's model holds it (its raw value
 // under Qt::UserRole, as the rows model gives it), else what it displays.
 QVariant valorCelda(const QAbstractItemModel& m, const QModelIndex& i) {
@@ -106,7 +96,7 @@ void EscribeGrillaExcel(const QTableView* grilla, const QColor& colorEncabezado,
             int largo = 0;
             if (!v.isValid() || v.isNull()) {
                 v = QVariant();
-            } else if (esNumero(v)) {
+            } else if (SheetWriter::isNumber(v)) {
                 if (k < kUltimaColumnaAjustada) largo = int(QString::number(v.toDouble(), 'g', 15).size());
             } else {
                 QString texto = v.toString();

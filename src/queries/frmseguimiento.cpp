@@ -69,15 +69,9 @@ frmseguimiento::frmseguimiento(QWidget* parent) : QDialog(parent) {
     Option2 = Control<QRadioButton>(Frame1, "Option2", "HOSPITAL", QRect(14, 122, 110, 22));
     for (QLabel* l : {Label10, Label2}) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    LblMensaje = Control<QLabel>(this, "LblMensaje", "Avance de la generacion del archivo excel ",
-                                 QRect(622, 0, 222, 34));
-    LblMensaje->setAlignment(Qt::AlignCenter);
+    LblMensaje = MensajeDeAvance(this, "Avance de la generacion del archivo excel ", QRect(622, 0, 222, 34));
     LblMensaje->setWordWrap(true);
-    QPalette rojo = LblMensaje->palette();
-    rojo.setColor(QPalette::WindowText, Qt::red);
-    LblMensaje->setPalette(rojo);
-    ProBar = Control<QProgressBar>(this, "ProBar", QString(), QRect(622, 34, 222, 14));
-    ProBar->setRange(0, 100);
+    ProBar = BarraDeAvance(this, QRect(622, 34, 222, 14));
 
     chameleonButton2 = Boton(this, "chameleonButton2", "&Ejecutar", QRect(626, 52, 104, 34));
     chameleonButton3 = Boton(this, "chameleonButton3", "&Exportar", QRect(738, 52, 104, 34));

@@ -145,14 +145,9 @@ frmConsolida::frmConsolida(QWidget* parent) : QDialog(parent) {
     Label5 = Control<QLabel>(this, "Label5", {}, QRect(15, 0, 10, 10));
     Label5->setVisible(false);
 
-    LblMensaje = Control<QLabel>(this, "LblMensaje", QString::fromUtf8("Avance de la generación del archivo excel "),
+    LblMensaje = MensajeDeAvance(this, QString::fromUtf8("Avance de la generación del archivo excel "),
                                  QRect(15, 368, 610, 20));
-    LblMensaje->setAlignment(Qt::AlignCenter);
-    QPalette rojo = LblMensaje->palette();
-    rojo.setColor(QPalette::WindowText, Qt::red);
-    LblMensaje->setPalette(rojo);
-    ProBar = Control<QProgressBar>(this, "ProBar", {}, QRect(45, 390, 550, 18));
-    ProBar->setRange(0, 100);
+    ProBar = BarraDeAvance(this, QRect(45, 390, 550, 18));
 
     Frame3 = Control<QGroupBox>(this, "Frame3", {}, QRect(15, 420, 610, 66));
     lvButtons_H1 = Boton(Frame3, "lvButtons_H1", "&Salir", QRect(20, 15, 120, 36));

@@ -80,14 +80,9 @@ frmcumplimiento::frmcumplimiento(QWidget* parent) : QDialog(parent) {
     Option5 = Control<QRadioButton>(Frame3, "Option5", "Co-Morbilidad", QRect(30, 96, 250, 22));
     Option9 = Control<QRadioButton>(Frame3, "Option9", "Todo", QRect(30, 120, 250, 22));
 
-    LblMensaje = Control<QLabel>(this, "LblMensaje", QString::fromUtf8("Avance de la generación del archivo excel "),
+    LblMensaje = MensajeDeAvance(this, QString::fromUtf8("Avance de la generación del archivo excel "),
                                  QRect(15, 354, 570, 20));
-    LblMensaje->setAlignment(Qt::AlignCenter);
-    QPalette rojo = LblMensaje->palette();
-    rojo.setColor(QPalette::WindowText, Qt::red);
-    LblMensaje->setPalette(rojo);
-    ProBar = Control<QProgressBar>(this, "ProBar", {}, QRect(45, 376, 510, 18));
-    ProBar->setRange(0, 100);
+    ProBar = BarraDeAvance(this, QRect(45, 376, 510, 18));
 
     Frame2 = Control<QGroupBox>(this, "Frame2", {}, QRect(15, 420, 570, 64));
     lvButtons_H1 = Boton(Frame2, "lvButtons_H1", "&Salir", QRect(20, 14, 110, 36));
