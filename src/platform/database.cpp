@@ -1,4 +1,5 @@
 #include "platform/database.h"
+#include "platform/encryptedtemp.h"
 #include "platform/scopeguard.h"
 #include "platform/textnumber.h"
 
@@ -88,9 +89,10 @@ int compareNoCase(void*, int n1, const void* p1, int n2, const void* p2) {
 // text with the program's NOCASE and knows val(): an index built under one
 // comparison and checked under another would look damaged.
 int installProgramFunctions(sqlite3* db, const char**, const struct sqlite3_api_routines*) {
-    // SQLite's temporary files are not encrypted: sorts and temporary
-    // tables stay in memory, and working tables too large for it go to the
-    // connection's keyed scratch schema (Database::scratchSchema).
+    // The system's file layer would write temporary files in the clear:
+    // on a connection opened over it, sorts and temporary tables stay in
+    // memory. Database's own connections open over the encrypting layer
+    // and let them go to files (openWithFlags).
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, compareNoCase);
     sqlite3_create_function(db, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlVal, nullptr, nullptr);
@@ -113,7 +115,7 @@ void Database::fail(const QString& context) const {
 void Database::openWithFlags(const QString& path, const QByteArray& key, int flags) {
     close();
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, encryptedtemp::vfsName());
     if (rc != SQLITE_OK) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no se pudo abrir");
         sqlite3_close(db);
@@ -136,6 +138,10 @@ void Database::openWithFlags(const QString& path, const QByteArray& key, int fla
     }
     sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, compareNoCase);
     sqlite3_create_function(db, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlVal, nullptr, nullptr);
+    // Its temporary files are encrypted (encryptedtemp.h): a sort or a
+    // temporary table larger than the page cache goes to one of them
+    // instead of growing the process.
+    sqlite3_exec(db, "PRAGMA temp_store = FILE", nullptr, nullptr, nullptr);
     m_db = db;
     m_path = path;
     m_depth = 0;
@@ -169,8 +175,9 @@ QString Database::scratchSchema() {
     static const QString kSchema = QStringLiteral("trabajo");
     if (!m_scratchFile.isEmpty()) return kSchema;
     if (!m_db) throw DbError(QStringLiteral("La conexión está cerrada"), DbError::Misuse);
-    // SQLite's own temporary files are not encrypted, so working tables
-    // that may outgrow memory go to a keyed file of their own instead.
+    // Working tables that may grow large go to a keyed file of their own
+    // beside the database, not to the system's temporary folder, which may
+    // be small or held in memory.
     QByteArray raw(32, Qt::Uninitialized);
     randombytes_buf(raw.data(), size_t(raw.size()));
     const QByteArray key = "x'" + raw.toHex().toUpper() + "'";

@@ -5,8 +5,11 @@
 #include "platform/database.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
+#include <sqlite3.h>
 
 namespace {
 const QByteArray kClave = "clave-de-prueba";
@@ -18,6 +21,20 @@ void creaBase(Database& db, const QString& path, int filas) {
     Statement ins = db.prepareInsert("T", {"id", "nombre"});
     for (int i = 1; i <= filas; ++i) ins.run({i, QString("fila %1").arg(i)});
     t.commit();
+}
+// What the process holds open of SQLite's temporary files, read whole: the
+// files are removed from their folder when opened, so they are found
+// through the process's descriptors.
+QList<QByteArray> temporalesAbiertos() {
+    QList<QByteArray> contenidos;
+    QDirIterator it(QStringLiteral("/proc/self/fd"), QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString fd = it.next();
+        if (!QFileInfo(fd).symLinkTarget().contains(QLatin1String("etilqs_"))) continue;
+        QFile f(fd);
+        if (f.open(QIODevice::ReadOnly)) contenidos << f.readAll();
+    }
+    return contenidos;
 }
 }  // namespace
 
@@ -33,6 +50,7 @@ private Q_SLOTS:
     void cursorDeUnaSentencia();
     void adjuntaYSeparaSiempre();
     void esquemaDeTrabajoCifrado();
+    void temporalesCifrados();
     void insercionDesdeColumnas_data();
     void insercionDesdeColumnas();
     void soloLectura();
@@ -199,6 +217,70 @@ void tst_basedatos::esquemaDeTrabajoCifrado() {
     QVERIFY_THROWS_EXCEPTION(DbError, otra.open(f.fileName(), kClave));
     db.close();
     QVERIFY(!QFile::exists(f.fileName()));
+}
+
+// A sort and a temporary table larger than the page cache go to SQLite's
+// temporary files, and on the program's connections those hold no byte of
+// the rows in the clear; the sort still gives every row in order. The same
+// work on a connection over the system's own file layer shows the rows
+// there, so the check can see them.
+void tst_basedatos::temporalesCifrados() {
+    QTemporaryDir carpeta;
+    Database db;
+    db.create(carpeta.filePath("principal.db"), kClave);
+    QCOMPARE(db.scalar("PRAGMA temp_store").toInt(), 1);
+    db.execScript("CREATE TABLE p (dni TEXT, nombre TEXT)");
+    QStringList esperados;
+    {
+        Transaction t(db);
+        Statement ins = db.prepare("INSERT INTO p VALUES (?, ?)");
+        for (int i = 0; i < 20000; ++i) {
+            const QString dni = QString("DNI-%1-SECRETO").arg((i * 7919) % 20000, 5, 10, QLatin1Char('0'));
+            ins.run({dni, QString("PERSONA %1 DE LA CAMPAÑA").arg(i)});
+            esperados << dni;
+        }
+        t.commit();
+    }
+    std::sort(esperados.begin(), esperados.end(), std::greater<>());
+    db.execScript("PRAGMA cache_size = 20; CREATE TEMP TABLE copia AS SELECT * FROM p");
+
+    Cursor orden(db, "SELECT dni FROM p ORDER BY dni DESC, nombre");
+    QVERIFY(orden.next());      // the whole input is sorted before the first row
+    const QList<QByteArray> archivos = temporalesAbiertos();
+    QVERIFY2(archivos.size() >= 2, "the sort and the temporary table write files");
+    qint64 escritos = 0;
+    for (const QByteArray& a : archivos) {
+        escritos += a.size();
+        QVERIFY(!a.contains("-SECRETO"));
+        QVERIFY(!a.contains("PERSONA"));
+    }
+    QVERIFY(escritos > 500000);
+    QStringList leidos{orden.value(0).toString()};
+    while (orden.next()) leidos << orden.value(0).toString();
+    QCOMPARE(leidos, esperados);
+    QCOMPARE(db.scalar("SELECT count(*) FROM temp.copia WHERE dni LIKE '%SECRETO'").toInt(), 20000);
+    orden.close();
+    db.close();
+
+    // the same sort over the system's layer writes the rows as they are
+    sqlite3* simple = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(carpeta.filePath("simple.db")).constData(), &simple,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+             SQLITE_OK);
+    QCOMPARE(sqlite3_exec(simple,
+                          "PRAGMA temp_store = FILE; PRAGMA cache_size = 20; CREATE TABLE p (dni TEXT);"
+                          "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999) "
+                          "INSERT INTO p SELECT 'DNI-' || ((i * 7919) % 20000) || '-SECRETO' FROM n",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(simple, "SELECT dni FROM p ORDER BY dni DESC", -1, &st, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+    bool visto = false;
+    for (const QByteArray& a : temporalesAbiertos()) visto = visto || a.contains("-SECRETO");
+    sqlite3_finalize(st);
+    sqlite3_close(simple);
+    QVERIFY(visto);
 }
 
 void tst_basedatos::adjuntaYSeparaSiempre() {

@@ -1,7 +1,6 @@
 // The rows model over a large result: it holds the rows read so far, reads
 // on as the grid scrolls, filters what it has and what comes, and releases
-// its statement; the program's connections never sort in SQLite's
-// unencrypted temporary files.
+// its statement.
 #include "platform/database.h"
 #include "platform/rowsmodel.h"
 
@@ -28,7 +27,6 @@ private Q_SLOTS:
     void leeAlDesplazarse();
     void filtraLoLeidoYLoQueViene();
     void leeTodoYSuelta();
-    void ordenamientosEnMemoria();
 
 private:
     QTemporaryDir m_dir;
@@ -110,10 +108,6 @@ void tst_filasgrilla::leeTodoYSuelta() {
     QVERIFY_THROWS_EXCEPTION(DbError, falla.setQuery(m_db, "SELECT no_existe FROM t"));
     QCOMPARE(falla.rowCount(), 0);
     QVERIFY(!falla.canFetchMore());
-}
-
-void tst_filasgrilla::ordenamientosEnMemoria() {
-    QCOMPARE(m_db.scalar("PRAGMA temp_store").toInt(), 2);
 }
 
 QTEST_MAIN(tst_filasgrilla)

@@ -1,0 +1,22 @@
+// encryptedtemp.h — the engine's temporary files, encrypted.
+//
+// SQLite writes its sorts, temporary tables and statement journals to
+// temporary files, and the cipher of the database does not reach them. The
+// program's connections open through a file layer of their own ("kelto"):
+// the database and its journal pass to the system's layer untouched (the
+// cipher already covers them), and every temporary file is encrypted with
+// XChaCha20 under a key drawn at random when the process starts and kept
+// only in its memory, with a nonce of its own per file. The system's layer
+// removes a temporary file from its folder as soon as it is opened, so none
+// is left behind, and the layer never maps one into memory: what a sort
+// holds is what it reads back, a page at a time.
+#pragma once
+
+namespace encryptedtemp {
+
+// The name of the file layer, registered on the first call. Connections
+// opened with it may set "PRAGMA temp_store = FILE": nothing reaches the
+// disk in the clear.
+const char* vfsName();
+
+}  // namespace encryptedtemp
