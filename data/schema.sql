@@ -92,11 +92,6 @@ CREATE INDEX IX_Registro_Persona ON Registro (CNroDNI, CNroDNIOrd, NroDosis);
 -- number as its stored six digits; the list of registered formularios reads
 -- its distinct keys from here.
 CREATE INDEX IX_Registro_Formulario ON Registro (CCod_Est, DFechaVac, NroFormula);
--- The follow-up listing, establishment by establishment, read from the
--- index alone: the rows of one establishment lie together here, while in
--- the table they are spread over every day. Its third column is not the
--- number, so a formulario's key still goes to IX_Registro_Formulario.
-CREATE INDEX IX_Registro_Listado ON Registro (CCod_Est, DFechaVac, NroDosis, TipoEdad, Edad, CNroDNI, CNroDNIOrd, Sexo, CCod_Ubi, NroFormula, NCod_Reg);
 -- The user's count of rows registered today.
 CREATE INDEX IX_Registro_Usuario ON Registro (CUsuCreaDNI, FecReg);
 -- Sends, reports and listings by range of vaccination days.
@@ -296,11 +291,6 @@ CREATE TABLE T_Establec (
     CDir_est        TEXT COLLATE NOCASE,    -- address
     ESTCEST         TEXT COLLATE NOCASE
 );
--- The follow-up listing runs over establishments in this order and reads
--- each one's rows from IX_Registro_Listado (its file names T_Establec first
--- with CROSS JOIN, which fixes that order): only one establishment's rows
--- wait to be sorted at a time, not the whole listing.
-CREATE INDEX IX_T_Establec_Orden ON T_Establec (CCOD_RED, CCOD_MRED, CNom_EST, CCod_Est);
 
 
 -- ---------------------------------------------------------------------------
