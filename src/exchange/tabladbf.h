@@ -25,8 +25,9 @@ struct TablaDbf {
     QString archivo;      // the file's name ("REGIS.DBF")
     QString origen;       // the table of the local database it is written from ("RegisEn")
     QList<CampoDbf> campos;
-    // Imported as a temporary table of the connection: held in memory, never
-    // written to the database file, gone when the connection closes.
+    // Imported as a temporary table of the connection: never written to the
+    // database file (only, when large, to the connection's encrypted
+    // temporary files), gone when the connection closes.
     bool temporal = false;
 };
 

@@ -704,7 +704,7 @@ struct Run::Impl {
         // The run's table lives in the connection's scratch schema, a keyed
         // file of its own: a report of any size takes no more memory than
         // its pages, and the rows never reach the disk in the clear. Where
-        // that schema cannot be had, the table is a temporary one, in memory.
+        // that schema cannot be had, the table is a temporary one.
         QString schema = QStringLiteral("temp");
         try {
             schema = db.scratchSchema();
