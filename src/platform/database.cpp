@@ -138,10 +138,12 @@ void Database::openWithFlags(const QString& path, const QByteArray& key, int fla
     }
     sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, compareNoCase);
     sqlite3_create_function(db, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlVal, nullptr, nullptr);
-    // Its temporary files are encrypted (encryptedtemp.h): a sort or a
-    // temporary table larger than the page cache goes to one of them
-    // instead of growing the process.
-    sqlite3_exec(db, "PRAGMA temp_store = FILE", nullptr, nullptr, nullptr);
+    // Its temporary files are encrypted (encryptedtemp.h): a sort larger
+    // than the page cache goes to one of them instead of growing the
+    // process, and so does a temporary table beyond the temporary schema's
+    // own cache, which keeps the working tables of a send or a receive in
+    // memory as long as they fit in 64 MiB.
+    sqlite3_exec(db, "PRAGMA temp_store = FILE; PRAGMA temp.cache_size = -65536", nullptr, nullptr, nullptr);
     m_db = db;
     m_path = path;
     m_depth = 0;
