@@ -219,7 +219,7 @@ void tst_basedatos::esquemaDeTrabajoCifrado() {
     QVERIFY(!QFile::exists(f.fileName()));
 }
 
-// A sort and a temporary table larger than the page cache go to SQLite's
+// A sort and a temporary table larger than their page caches go to SQLite's
 // temporary files, and on the program's connections those hold no byte of
 // the rows in the clear; the sort still gives every row in order. The same
 // work on a connection over the system's own file layer shows the rows
@@ -242,7 +242,7 @@ void tst_basedatos::temporalesCifrados() {
         t.commit();
     }
     std::sort(esperados.begin(), esperados.end(), std::greater<>());
-    db.execScript("PRAGMA cache_size = 20; CREATE TEMP TABLE copia AS SELECT * FROM p");
+    db.execScript("PRAGMA cache_size = 20; PRAGMA temp.cache_size = 20; CREATE TEMP TABLE copia AS SELECT * FROM p");
 
     Cursor orden(db, "SELECT dni FROM p ORDER BY dni DESC, nombre");
     QVERIFY(orden.next());      // the whole input is sorted before the first row
