@@ -170,18 +170,12 @@ void frmRecepcion::MuestraRecibido(const recepcion::Recibido& r) {
         seams::sistema(this, r.resultado.mensaje, QMessageBox::Information);
         return;
     case Fin::ClaveInvalida:
-        seams::message(this, "Password Invalido del archivo ha desempaquetar", QMessageBox::Ok, QMessageBox::Critical,
-                       "Aviso");
-        return;
     case Fin::Rechazado:
-        seams::message(this, r.toma.texto, QMessageBox::Ok, QMessageBox::Critical, "Aviso de Error");
+    case Fin::Incompleto:
+        MuestraFallaDeToma(this, lblproceso, r.toma);
         return;
     case Fin::Abandonado:
         close();
-        return;
-    case Fin::Incompleto:
-        MuestraResultado(lblproceso, r.toma.texto);
-        seams::message(this, r.toma.texto, QMessageBox::Ok, QMessageBox::Critical, "Aviso de Error");
         return;
     case Fin::NoImportado:
         texto = QStringLiteral("No se puede recibir el archivo: %1 no se pudo importar.\n").arg(r.toma.archivo) +

@@ -174,17 +174,11 @@ void frmactualiza::MuestraToma(const archivozip::Toma& t) {
                        QMessageBox::Information, "Sistema");
         return;
     case Fin::ClaveInvalida:
-        seams::message(this, "Password Invalido del archivo ha desempaquetar", QMessageBox::Ok, QMessageBox::Critical,
-                       "Aviso");
-        return;
     case Fin::Rechazado:
-        seams::message(this, t.texto, QMessageBox::Ok, QMessageBox::Critical, "Aviso de Error");
+    case Fin::Incompleto:
+        MuestraFallaDeToma(this, lblproceso, t);
         return;
     case Fin::Abandonado:
-        return;
-    case Fin::Incompleto:
-        MuestraResultado(lblproceso, t.texto);
-        seams::message(this, t.texto, QMessageBox::Ok, QMessageBox::Critical, "Aviso de Error");
         return;
     case Fin::NoImportado: {
         const QString motivo = QStringLiteral("El archivo %1 no se pudo importar.").arg(t.archivo);

@@ -30,6 +30,25 @@ void MuestraResultado(QLabel* estado, const QString& texto) {
     estado->repaint();
 }
 
+bool MuestraFallaDeToma(QWidget* pantalla, QLabel* estado, const archivozip::Toma& t) {
+    using archivozip::Fin;
+    switch (t.fin) {
+    case Fin::ClaveInvalida:
+        seams::message(pantalla, "Password Invalido del archivo ha desempaquetar", QMessageBox::Ok,
+                       QMessageBox::Critical, "Aviso");
+        return true;
+    case Fin::Rechazado:
+        seams::message(pantalla, t.texto, QMessageBox::Ok, QMessageBox::Critical, "Aviso de Error");
+        return true;
+    case Fin::Incompleto:
+        MuestraResultado(estado, t.texto);
+        seams::message(pantalla, t.texto, QMessageBox::Ok, QMessageBox::Critical, "Aviso de Error");
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool ImportaTablaDbf(const TablaDbf& tabla, QLabel* etiqueta, const QString& carpeta) {
     AvisosPantalla avisos(nullptr, etiqueta);
     return archivozip::ImportaConReintento(gConexion, tabla, carpeta, avisos);

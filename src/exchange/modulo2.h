@@ -56,3 +56,9 @@ archivozip::Pedido PedidoDePantalla(const QString& archivo, const QString& traba
 // the first line of the text (ending in "…" when wider than the line), the
 // whole of it as the line's tooltip.
 void MuestraResultado(QLabel* estado, const QString& texto);
+
+// The outcomes of taking an archive that the receive and the catalog update
+// show alike (a wrong password, a refused archive, an incomplete one): shown
+// on `pantalla` and its status line, and true; false for any other outcome,
+// which each screen shows its own way.
+bool MuestraFallaDeToma(QWidget* pantalla, QLabel* estado, const archivozip::Toma& t);

@@ -9,6 +9,7 @@
 #include "exchange/selectorarchivo.h"
 #include "platform/settings.h"
 #include "support/entorno.h"
+#include "zip7z.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,34 +37,6 @@ void archivosDeUnEnvio(const QString& carpeta) {
             {i, QString("4500000%1").arg(i)});
     QVERIFY(envio::EnvioR(gConexion, {QDate(2010, 5, 1), QDate(2010, 5, 10), true}) == 3);
     envio::enviar(gConexion, carpeta);
-}
-
-void sieteZip(const QString& carpeta, const QString& zip, const QString& metodo, const QByteArray& clave) {
-    QProcess p;
-    p.setWorkingDirectory(carpeta);
-    p.start(QStandardPaths::findExecutable("7z"),
-            QStringList{"a", "-tzip", "-mem=" + metodo, "-p" + QString::fromLatin1(clave), zip} + paquete::Archivos());
-    QVERIFY(p.waitForFinished(30000));
-    QCOMPARE(p.exitCode(), 0);
-}
-
-// One byte changed in the middle of REGIS.DBF's encrypted data.
-void volteaByte(const QString& zip) {
-    QFile f(zip);
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    QByteArray b = f.readAll();
-    const QByteArray firma("PK\x03\x04", 4);
-    for (qsizetype at = b.indexOf(firma); at >= 0; at = b.indexOf(firma, at + 4)) {
-        const auto u16 = [&](qsizetype o) { return int(quint8(b[o])) | int(quint8(b[o + 1])) << 8; };
-        const qint64 comprimido = u16(at + 18) | qint64(u16(at + 20)) << 16;
-        if (b.mid(at + 30, u16(at + 26)) != "REGIS.DBF") continue;
-        const qsizetype medio = at + 30 + u16(at + 26) + u16(at + 28) + 18 + (comprimido - 28) / 2;
-        b[medio] = char(b[medio] ^ 0x01);
-        f.seek(0);
-        f.write(b);
-        return;
-    }
-    QFAIL("REGIS.DBF not found");
 }
 
 int filas() {
@@ -111,8 +84,8 @@ void tst_archivoaes::recibePaqueteDeOtraHerramienta() {
     e.configuraPunto(2, 11, "01");
     e.ingresaUsuario("ADMIN", "10000000");
     const QByteArray clave = InstallationSettings::current().packagePassword;
-    sieteZip(carpeta, zip, metodo, caso == "clave" ? QByteArray("OtraClave123") : clave);
-    if (caso == "byte") volteaByte(zip);
+    EmpaquetaCon7z(carpeta, zip, paquete::Archivos(), metodo, caso == "clave" ? QByteArray("OtraClave123") : clave);
+    if (caso == "byte") VolteaByteCifrado(zip, "REGIS.DBF", 16);
 
     frmRecepcion f;
     f.load();

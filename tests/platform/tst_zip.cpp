@@ -13,6 +13,8 @@
 #include <QtTest>
 #include <zip.h>
 
+#include "zip7z.h"
+
 namespace {
 
 const QByteArray kClave = "Kx7pQ2mZr9Lw";
@@ -56,46 +58,6 @@ void archivoCrudo(const QString& ruta, const QList<Entrada>& entradas) {
 
 }  // namespace
 Q_DECLARE_METATYPE(Entrada)
-namespace {
-
-QString sieteZip() { return QStandardPaths::findExecutable("7z"); }
-
-// Packs the files of the folder with 7-Zip (AES-256, the "AE-2" form with a
-// CRC of 0); level is 7-Zip's -mx (0: stored).
-void sieteZipAes(const QString& carpeta, const QString& zip, const QStringList& archivos, int nivel) {
-    QProcess p;
-    p.setWorkingDirectory(carpeta);
-    p.start(sieteZip(), QStringList{"a", "-tzip", "-mem=AES256", "-mx" + QString::number(nivel),
-                                    "-p" + QString::fromLatin1(kClave), zip} + archivos);
-    QVERIFY(p.waitForFinished(30000));
-    QCOMPARE(p.exitCode(), 0);
-}
-
-// Flips one byte in the middle of the encrypted data of the named entry
-// (past the salt and the password verifier, before the authentication code).
-void volteaByte(const QString& zip, const QString& entrada, int saltBytes) {
-    QFile f(zip);
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    QByteArray b = f.readAll();
-    const QByteArray firma("PK\x03\x04", 4);
-    for (qsizetype at = b.indexOf(firma); at >= 0; at = b.indexOf(firma, at + 4)) {
-        const auto u16 = [&](qsizetype o) { return int(quint8(b[o])) | int(quint8(b[o + 1])) << 8; };
-        const qint64 comprimido = qint64(quint8(b[at + 18])) | qint64(quint8(b[at + 19])) << 8 |
-                                  qint64(quint8(b[at + 20])) << 16 | qint64(quint8(b[at + 21])) << 24;
-        const int largoNombre = u16(at + 26), largoExtra = u16(at + 28);
-        if (b.mid(at + 30, largoNombre) != entrada.toUtf8()) continue;
-        const qsizetype datos = at + 30 + largoNombre + largoExtra;
-        const qint64 cifrado = comprimido - saltBytes - 2 - 10;
-        QVERIFY(cifrado > 0);
-        b[datos + saltBytes + 2 + cifrado / 2] = char(b[datos + saltBytes + 2 + cifrado / 2] ^ 0x10);
-        f.seek(0);
-        f.write(b);
-        return;
-    }
-    QFAIL("entry not found");
-}
-
-}  // namespace
 
 class tst_zip : public QObject {
     Q_OBJECT
@@ -143,7 +105,7 @@ void tst_zip::empaquetaYVerifica() {
 
 // 7-Zip, outside our code, opens the archive with the password: AES-256, deflate.
 void tst_zip::sieteZipLoAbre() {
-    QVERIFY2(!sieteZip().isEmpty(), "7z is missing (p7zip-full, scripts/dependencias.sh)");
+    QVERIFY2(!SieteZip().isEmpty(), "7z is missing (p7zip-full, scripts/dependencias.sh)");
     QTemporaryDir dir;
     const QDir d(dir.path());
     escribe(d.filePath("SISTEMA.DBF"), contenido("SISTEMA"));
@@ -152,20 +114,20 @@ void tst_zip::sieteZipLoAbre() {
     ZipArchive::create(zip, {d.filePath("SISTEMA.DBF"), d.filePath("ELIMINA.DBF")}, kClave);
 
     QProcess p;
-    p.start(sieteZip(), {"l", "-slt", "-p" + QString::fromLatin1(kClave), zip});
+    p.start(SieteZip(), {"l", "-slt", "-p" + QString::fromLatin1(kClave), zip});
     QVERIFY(p.waitForFinished(30000));
     const QString listado = QString::fromUtf8(p.readAllStandardOutput());
     QVERIFY2(listado.contains("AES-256"), qPrintable(listado));
     QVERIFY(listado.contains("Deflate"));
 
     d.mkpath("fuera");
-    p.start(sieteZip(), {"x", "-y", "-p" + QString::fromLatin1(kClave), "-o" + d.filePath("fuera"), zip});
+    p.start(SieteZip(), {"x", "-y", "-p" + QString::fromLatin1(kClave), "-o" + d.filePath("fuera"), zip});
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 0);
     QCOMPARE(lee(d.filePath("fuera/SISTEMA.DBF")), contenido("SISTEMA"));
     QVERIFY(QFile::exists(d.filePath("fuera/ELIMINA.DBF")));
 
-    p.start(sieteZip(), {"t", "-pOtraClave123", zip});
+    p.start(SieteZip(), {"t", "-pOtraClave123", zip});
     QVERIFY(p.waitForFinished(30000));
     QVERIFY(p.exitCode() != 0);
 }
@@ -190,14 +152,14 @@ void tst_zip::claveErrada() {
 
 // A catalog archive made elsewhere with traditional (ZipCrypto) encryption.
 void tst_zip::leeCifradoTradicional() {
-    QVERIFY2(!sieteZip().isEmpty(), "7z is missing (p7zip-full, scripts/dependencias.sh)");
+    QVERIFY2(!SieteZip().isEmpty(), "7z is missing (p7zip-full, scripts/dependencias.sh)");
     QTemporaryDir dir;
     const QDir d(dir.path());
     escribe(d.filePath("vrelesta.dbf"), contenido("vrelesta"));
     const QString zip = d.filePath("catalogo.zip");
     QProcess p;
     p.setWorkingDirectory(d.path());
-    p.start(sieteZip(), {"a", "-tzip", "-mem=ZipCrypto", "-p" + QString::fromLatin1(kClave), zip, "vrelesta.dbf"});
+    p.start(SieteZip(), {"a", "-tzip", "-mem=ZipCrypto", "-p" + QString::fromLatin1(kClave), zip, "vrelesta.dbf"});
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 0);
     d.mkpath("trabajo");
@@ -223,7 +185,7 @@ void tst_zip::leeAesDeOtrasHerramientas_data() {
 void tst_zip::leeAesDeOtrasHerramientas() {
     QFETCH(QString, origen);
     QFETCH(int, nivel);
-    QVERIFY2(!sieteZip().isEmpty(), "7z is missing (p7zip-full, scripts/dependencias.sh)");
+    QVERIFY2(!SieteZip().isEmpty(), "7z is missing (p7zip-full, scripts/dependencias.sh)");
     QTemporaryDir dir;
     const QDir d(dir.path());
     d.mkpath("origen");
@@ -234,7 +196,7 @@ void tst_zip::leeAesDeOtrasHerramientas() {
     for (auto it = archivos.begin(); it != archivos.end(); ++it) escribe(o.filePath(it.key()), it.value());
     const QString zip = d.filePath("4110210052010.zip");
     if (origen == "7z") {
-        sieteZipAes(o.path(), zip, archivos.keys(), nivel);
+        EmpaquetaCon7z(o.path(), zip, archivos.keys(), "AES256", kClave, nivel);
     } else {
         QStringList rutas;
         for (const QString& n : archivos.keys()) rutas << o.filePath(n);
@@ -277,7 +239,7 @@ void tst_zip::leeAesDeOtrasHerramientas() {
     QCOMPARE(fallaExtraccion(zip, "otra-clave12"), ZipError::Kind::WrongPassword);
     QVERIFY(t.isEmpty());
 
-    volteaByte(copia, "REGIS.DBF", 16);
+    VolteaByteCifrado(copia, "REGIS.DBF", 16);
     QCOMPARE(falla(copia, kClave), ZipError::Kind::Damaged);
     QCOMPARE(fallaExtraccion(copia, kClave), ZipError::Kind::Damaged);
     QVERIFY(t.isEmpty());
