@@ -26,6 +26,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 
 namespace {
@@ -213,6 +214,7 @@ int main(int argc, char* argv[]) {
             rssAntes = memoria("VmRSS:");
             reiniciaPico();
             t.restart();
+            const envio::CacheDelEnvio cache(db);     // held by the screen for the whole send
             formularios = envio::ListaFormularios(db, rango).size();
             const double tLista = segundos(t);
             t.restart();
@@ -221,14 +223,21 @@ int main(int argc, char* argv[]) {
             t.restart();
             const QMap<QString, int> filas = envio::enviar(db, staging);
             const double tArchivos = segundos(t);
+            // as the screen does: the archive packed in its own thread while
+            // the rows are marked in a transaction committed after the copy
             t.restart();
-            envio::EmpaquetaEnvio(staging, zip, kClave);
+            std::optional<envio::Marcado> marca;
+            {
+                envio::EmpaqueEnParalelo empaque(staging, zip, kClave);
+                marca.emplace(db);
+                empaque.espera();
+            }
             const double tArchivo = segundos(t);
             t.restart();
             envio::CopiaVerificada(zip, destino, kClave, filas);
             const double tCopia = segundos(t);
             t.restart();
-            marcadas = envio::MarcaEnviados(db);
+            marcadas = marca->confirma();
             const double tMarca = segundos(t);
             envio::LimpiaStaging(staging, zip);
             pico = memoria("VmHWM:");
@@ -258,9 +267,9 @@ int main(int argc, char* argv[]) {
         std::printf("list           %7.3f s\n", mediana(lLista));
         std::printf("staging        %7.3f s\n", mediana(lStaging));
         std::printf("six files      %7.3f s\n", mediana(lArchivos));
-        std::printf("archive        %7.3f s\n", mediana(lArchivo));
+        std::printf("archive | marking %4.3f s  (packed in a thread while the rows are marked)\n", mediana(lArchivo));
         std::printf("copy + check   %7.3f s\n", mediana(lCopia));
-        std::printf("marking        %7.3f s\n", mediana(lMarca));
+        std::printf("commit         %7.3f s  (the marking's)\n", mediana(lMarca));
         std::printf("whole send     %7.3f s\n", mediana(lEnvio));
         std::printf("reference: CSV (%s) %.3f s + libzip AES-256 level 9 %.3f s = %.3f s\n",
                     QStandardPaths::findExecutable("sqlcipher").isEmpty() ? "row loop" : "sqlcipher -csv",

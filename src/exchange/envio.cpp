@@ -4,13 +4,13 @@
 #include "exchange/tabladbf.h"
 #include "platform/dbf.h"
 #include "platform/safefile.h"
-#include "platform/scopeguard.h"
 #include "platform/zip.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -26,23 +26,24 @@ QVariantList fechas(const Rango& r) {
     return {r.desde.toString("yyyy-MM-dd"), r.hasta.toString("yyyy-MM-dd")};
 }
 
-// A larger page cache for the connection while a step of the send writes a
-// whole range: the engine then writes each page once at the commit instead of
-// spilling it in the middle of the transaction. The connection's own size
-// comes back afterwards.
-auto cacheDelEnvio(Database& db) {
-    const qint64 antes = db.scalar("PRAGMA cache_size").toLongLong();
-    db.exec("PRAGMA cache_size = -65536");     // 64 MB
-    // a failure to give it back leaves it larger until the connection closes
-    return onExit([&db, antes] { db.exec("PRAGMA cache_size = " + QString::number(antes)); });
-}
-
 // The rows that the last staging took, by row and key.
 const char* const kEnvioMarca =
     "CREATE TEMP TABLE IF NOT EXISTS EnvioMarca (rid INTEGER PRIMARY KEY, CCod_Est, NroFormula, DFechaVac, "
     "NCod_Reg, FecMod, HoraMod)";
 
 }  // namespace
+
+CacheDelEnvio::CacheDelEnvio(Database& db) : m_db(db), m_antes(db.scalar("PRAGMA cache_size").toLongLong()) {
+    m_db.exec("PRAGMA cache_size = -65536");     // 64 MB
+}
+
+CacheDelEnvio::~CacheDelEnvio() {
+    // a failure to give it back leaves it larger until the connection closes
+    try {
+        m_db.exec("PRAGMA cache_size = " + QString::number(m_antes));
+    } catch (...) {
+    }
+}
 
 ResultSet ListaFormularios(Database& db, const Rango& rango) {
     return db.query(
@@ -56,7 +57,7 @@ ResultSet ListaFormularios(Database& db, const Rango& rango) {
 }
 
 int EnvioR(Database& db, const Rango& rango) {
-    const auto cache = cacheDelEnvio(db);
+    const CacheDelEnvio cache(db);
     Transaction t(db);
     // The staged rows live in a temporary table of the connection, with
     // RegisEn's own definition, that stands for RegisEn until the connection
@@ -97,7 +98,7 @@ int EnvioR(Database& db, const Rango& rango) {
 }
 
 QMap<QString, int> enviar(Database& db, const QString& staging) {
-    const auto cache = cacheDelEnvio(db);
+    const CacheDelEnvio cache(db);
     QMap<QString, int> filas;
     for (const QString& nombre : paquete::OrdenEscritura()) {
         const TablaDbf& t = paquete::Tabla(nombre);
@@ -159,18 +160,39 @@ void CopiaVerificada(const QString& archivoZip, const QString& destino, const QB
     }
 }
 
-int MarcaEnviados(Database& db) {
-    const auto cache = cacheDelEnvio(db);
-    Transaction t(db);
+Marcado::Marcado(Database& db) : m_cache(db), m_transaccion(db) {
     db.exec(kEnvioMarca);
-    const int n = db.exec(
+    m_filas = db.exec(
         "UPDATE Registro SET CCtrlEnvio = '1' WHERE rowid IN ("
         "SELECT m.rid FROM temp.EnvioMarca m JOIN Registro r ON r.rowid = m.rid "
         "WHERE r.CCod_Est IS m.CCod_Est AND r.NroFormula IS m.NroFormula AND r.DFechaVac IS m.DFechaVac "
         "AND r.NCod_Reg IS m.NCod_Reg AND r.FecMod IS m.FecMod AND r.HoraMod IS m.HoraMod)");
     db.exec("DELETE FROM temp.EnvioMarca");
-    t.commit();
-    return n;
+}
+
+int Marcado::confirma() {
+    m_transaccion.commit();
+    return m_filas;
+}
+
+int MarcaEnviados(Database& db) { return Marcado(db).confirma(); }
+
+EmpaqueEnParalelo::EmpaqueEnParalelo(const QString& staging, const QString& archivoZip, const QByteArray& clave)
+    : m_avance(std::make_shared<std::atomic<double>>(0.0)) {
+    m_hilo = std::async(std::launch::async, [staging, archivoZip, clave, avance = m_avance] {
+        EmpaquetaEnvio(staging, archivoZip, clave, [avance](double p) { avance->store(p); });
+    });
+}
+
+EmpaqueEnParalelo::~EmpaqueEnParalelo() {
+    if (m_hilo.valid()) m_hilo.wait();
+}
+
+void EmpaqueEnParalelo::espera(const std::function<void(double)>& avance) {
+    while (m_hilo.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        if (avance) avance(m_avance->load());
+    m_hilo.get();
+    if (avance) avance(1.0);
 }
 
 }  // namespace envio

@@ -7,7 +7,10 @@
 #include <QDate>
 #include <QMap>
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <future>
+#include <memory>
 #include <stdexcept>
 
 namespace envio {
@@ -25,6 +28,24 @@ struct Rango {
     QDate desde;
     QDate hasta;
     bool soloPendientes = true;
+};
+
+// A larger page cache (64 MB) for the connection while a send writes a whole
+// range: the engine writes each page once at the commit instead of spilling
+// it in the middle of a transaction, and, held by the screen for the whole
+// send, the pages that the staging read are still in memory for the marking.
+// Each step below takes it for itself too; the connection's own size comes
+// back when the outermost one ends.
+class CacheDelEnvio {
+public:
+    explicit CacheDelEnvio(Database& db);
+    ~CacheDelEnvio();
+    CacheDelEnvio(const CacheDelEnvio&) = delete;
+    CacheDelEnvio& operator=(const CacheDelEnvio&) = delete;
+
+private:
+    Database& m_db;
+    qint64 m_antes;
 };
 
 // One row per formulario of the range (establishment, number and date), in
@@ -69,5 +90,40 @@ void CopiaVerificada(const QString& archivoZip, const QString& destino, const QB
 // modification stamp); a row saved or modified since stays pending. Returns
 // the rows marked.
 int MarcaEnviados(Database& db);
+
+// MarcaEnviados in two halves: the rows are marked at construction, in a
+// transaction that stays open until confirma() commits it; dropped without
+// confirma(), it marks nothing. The screen packs and copies the package
+// meanwhile. While it is open it holds the database's write lock: it must
+// never outlast a question to the user.
+class Marcado {
+public:
+    explicit Marcado(Database& db);
+    Marcado(const Marcado&) = delete;
+    Marcado& operator=(const Marcado&) = delete;
+    int confirma();     // the rows marked
+
+private:
+    CacheDelEnvio m_cache;
+    Transaction m_transaccion;
+    int m_filas = 0;
+};
+
+// EmpaquetaEnvio run in a thread of its own from construction, so that the
+// connection can mark the rows meanwhile (the packing touches no database).
+// espera() waits, showing the progress through `avance` on the caller's
+// thread, and throws what the packing threw; the destructor waits too.
+class EmpaqueEnParalelo {
+public:
+    EmpaqueEnParalelo(const QString& staging, const QString& archivoZip, const QByteArray& clave);
+    ~EmpaqueEnParalelo();
+    EmpaqueEnParalelo(const EmpaqueEnParalelo&) = delete;
+    EmpaqueEnParalelo& operator=(const EmpaqueEnParalelo&) = delete;
+    void espera(const std::function<void(double)>& avance = {});
+
+private:
+    std::shared_ptr<std::atomic<double>> m_avance;
+    std::future<void> m_hilo;
+};
 
 }  // namespace envio

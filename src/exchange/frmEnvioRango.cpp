@@ -26,6 +26,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <exception>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -253,6 +256,7 @@ void frmEnvioRango::chameleonButton2_Click() {
     ProgressBar1->show();
     Label6->repaint();
     ui::Reloj reloj;
+    const envio::CacheDelEnvio cache(gConexion);
 
     // Staging: what an earlier send left in the staging folder is never packed.
     int staged = 0;
@@ -282,16 +286,45 @@ void frmEnvioRango::chameleonButton2_Click() {
     }
     Avance(40);
     const QByteArray clave = InstallationSettings::current().packagePassword;
-    if (!Reintenta([&] {
-            envio::EmpaquetaEnvio(m_staging, zipStaging, clave, [this](double p) { Avance(40 + int(p * 40)); });
-        })) {
-        reloj.suelta();
-        TerminaEnvio();
-        close();
-        return;
+    const auto avance = [this](double p) { Avance(40 + int(p * 40)); };
+    // The archive is packed in a thread of its own while the connection marks
+    // the staged rows, in a transaction that stays open until the copy at the
+    // destination has passed its check: the rows count as sent only then.
+    // Whatever asks the user something first drops the marking (nothing
+    // marked), so that a second copy of the program on the same folder is
+    // never kept from saving while a question waits; the rows are then marked
+    // after the copy, on their own.
+    std::optional<envio::Marcado> marca;
+    std::exception_ptr fallaEmpaque;
+    {
+        envio::EmpaqueEnParalelo empaque(m_staging, zipStaging, clave);
+        try {
+            marca.emplace(gConexion);
+        } catch (const std::exception&) {
+            // marked after the copy instead, where a failure is shown
+        }
+        try {
+            empaque.espera(avance);
+        } catch (...) {
+            fallaEmpaque = std::current_exception();
+        }
+    }
+    if (fallaEmpaque) {
+        marca.reset();
+        bool primera = true;
+        if (!Reintenta([&] {
+                if (std::exchange(primera, false)) std::rethrow_exception(fallaEmpaque);
+                envio::EmpaquetaEnvio(m_staging, zipStaging, clave, avance);
+            })) {
+            reloj.suelta();
+            TerminaEnvio();
+            close();
+            return;
+        }
     }
 
     if (QFileInfo::exists(destino)) {
+        marca.reset();
         reloj.suelta();
         const auto r2 = seams::message(
             this, QString::fromUtf8("¿ Existe ya un archivo (Zip) con este nombre,Seguro(a) que desea remplazarlo? "),
@@ -309,13 +342,16 @@ void frmEnvioRango::chameleonButton2_Click() {
     try {
         envio::CopiaVerificada(zipStaging, destino, clave, filas);
         Avance(90);
-        envio::MarcaEnviados(gConexion);
+        if (marca) marca->confirma();
+        else envio::MarcaEnviados(gConexion);
     } catch (const envio::FallaEnvio& e) {
+        marca.reset();
         reloj.suelta();
         TerminaEnvio();
         seams::message(this, QString(kNoConcluido) + "\n" + e.texto(), QMessageBox::Ok, QMessageBox::Warning, kAviso);
         return;
     } catch (const std::exception& e) {
+        marca.reset();
         reloj.suelta();
         TerminaEnvio();
         seams::sistema(this, QString::fromUtf8(e.what()), QMessageBox::Critical);

@@ -80,10 +80,11 @@ int ExportaTabla(Database& db, const TablaDbf& tabla, const QString& carpeta) {
                              " WHERE rowid > ? ORDER BY rowid LIMIT " + QString::number(kPagina));
     qint64 ultimo = std::numeric_limits<qint64>::min();
     for (;;) {
-        const ResultSet filas = pagina.query({ultimo});
-        for (const Row& f : filas) w.append(f.values());
-        if (!filas.isEmpty()) ultimo = filas.rows.last().values().last().toLongLong();
-        if (filas.size() < kPagina) break;
+        const qint64 leidas = pagina.forEachRawRow({ultimo}, [&](const QList<RawValue>& fila) {
+            w.appendRaw(fila);
+            ultimo = fila.last().integer;
+        });
+        if (leidas < kPagina) break;
     }
     w.close();
     return w.count();

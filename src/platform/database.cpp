@@ -413,6 +413,36 @@ qint64 Statement::forEachRow(const QVariantList& params, const RowCallback& onRo
     return leidas;
 }
 
+qint64 Statement::forEachRawRow(const QVariantList& params,
+                                 const std::function<void(const QList<RawValue>&)>& onRow) {
+    bind(params);
+    auto reinicia = onExit([this] { sqlite3_reset(m_stmt); });
+    QList<RawValue> fila(sqlite3_column_count(m_stmt));
+    qint64 leidas = 0;
+    while (step()) {
+        ++leidas;
+        for (int i = 0; i < fila.size(); ++i) {
+            RawValue& v = fila[i];
+            switch (sqlite3_column_type(m_stmt, i)) {
+            case SQLITE_NULL: v = {}; break;
+            case SQLITE_INTEGER: v = {RawValue::Integer, sqlite3_column_int64(m_stmt, i), 0, {}}; break;
+            case SQLITE_FLOAT: v = {RawValue::Real, 0, sqlite3_column_double(m_stmt, i), {}}; break;
+            case SQLITE_BLOB: {
+                const char* b = static_cast<const char*>(sqlite3_column_blob(m_stmt, i));
+                v = {RawValue::Blob, 0, 0, QByteArrayView(b, sqlite3_column_bytes(m_stmt, i))};
+                break;
+            }
+            default: {
+                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+                v = {RawValue::Text, 0, 0, QByteArrayView(t, sqlite3_column_bytes(m_stmt, i))};
+            }
+            }
+        }
+        onRow(fila);
+    }
+    return leidas;
+}
+
 ResultSet Statement::query(const QVariantList& params) {
     ResultSet rs;
     forEachRow(params, [&rs](const Row& row) { rs.rows << row; });

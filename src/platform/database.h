@@ -3,6 +3,8 @@
 // is SQL Null, distinct from the empty text.
 #pragma once
 
+#include "platform/rawvalue.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -85,6 +87,9 @@ public:
     // Reads the result one row at a time, without keeping it: listings of
     // any length run in constant memory. Returns the number of rows read.
     qint64 forEachRow(const QVariantList& params, const RowCallback& onRow);
+    // The same, handing each row's values as the engine holds them (valid
+    // only during the call): for copiers of many rows.
+    qint64 forEachRawRow(const QVariantList& params, const std::function<void(const QList<RawValue>&)>& onRow);
     QStringList columns() const;
 private:
     // The steps that forEachRow and Cursor share: values bound and columns

@@ -228,6 +228,12 @@ QDate parseDate(const QVariant& v, bool* ok) {
     return d;
 }
 
+bool isAscii(QByteArrayView t) {
+    for (const char c : t)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 bool isBlankValue(const QVariant& v, char type) {
     if (!v.isValid() || v.isNull()) return true;
     return type != 'C' && v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty();
@@ -287,50 +293,94 @@ void DbfTableWriter::append(const QVariantList& values) {
     if (!m_handle) fail(QStringLiteral("El archivo %1 ya está cerrado.").arg(fileNameOf(m_path)));
     char* rec = m_record.data();
     std::memset(rec, ' ', m_record.size());
+    for (int i = 0; i < m_fields.size(); ++i) writeField(rec + m_offsets[i], m_fields[i], values.value(i));
+    writeRecord();
+}
+
+void DbfTableWriter::appendRaw(const QList<RawValue>& values) {
+    if (!m_handle) fail(QStringLiteral("El archivo %1 ya está cerrado.").arg(fileNameOf(m_path)));
+    char* rec = m_record.data();
+    std::memset(rec, ' ', m_record.size());
     for (int i = 0; i < m_fields.size(); ++i) {
         const DbfField& f = m_fields[i];
-        const QVariant v = values.value(i);
-        if (isBlankValue(v, f.type)) continue;
+        const RawValue v = i < values.size() ? values[i] : RawValue();
         char* at = rec + m_offsets[i];
-        QByteArray bytes;
-        if (f.type == 'C') {
-            bytes = dbf::toWindows1252(v.toString());
-            // blanks at the end are what the field is padded with anyway
+        // The usual values are written straight from the engine's bytes; any
+        // other goes the way of a QVariant, which writes the same and reports
+        // the same faults.
+        if (v.kind == RawValue::Null) continue;
+        if (f.type == 'C' && v.kind == RawValue::Text && isAscii(v.bytes)) {
+            QByteArrayView bytes = v.bytes;
             while (bytes.size() > f.width && bytes.endsWith(' ')) bytes.chop(1);
-            if (bytes.size() > f.width)
-                fail(QStringLiteral("El valor del campo %1 no cabe en el archivo %2 (ancho %3).")
-                         .arg(f.name, fileNameOf(m_path)).arg(f.width));
-            std::memcpy(at, bytes.constData(), bytes.size());
-        } else if (f.type == 'N') {
-            bool ok = true;
-            if (f.decimals == 0) {
-                qlonglong n = 0;
-                if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) n = qRound64(v.toDouble());
-                else if (v.typeId() == QMetaType::QString) {
-                    const double d = v.toString().trimmed().toDouble(&ok);
-                    n = qRound64(d);
-                } else n = v.toLongLong(&ok);
-                bytes = QByteArray::number(n);
-            } else {
-                const double d = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
-                bytes = QByteArray::number(d, 'f', f.decimals);
+            if (bytes.size() <= f.width) {
+                std::memcpy(at, bytes.data(), bytes.size());
+                continue;
             }
-            if (!ok) fail(QStringLiteral("El valor del campo %1 del archivo %2 no es un número.").arg(f.name, fileNameOf(m_path)));
-            if (bytes.size() > f.width)
-                fail(QStringLiteral("El valor del campo %1 no cabe en el archivo %2 (ancho %3).")
-                         .arg(f.name, fileNameOf(m_path)).arg(f.width));
-            std::memcpy(at + f.width - bytes.size(), bytes.constData(), bytes.size());
-        } else {   // 'D'
-            bool ok = false;
-            const QDate d = parseDate(v, &ok);
-            if (!ok || d.year() < 1 || d.year() > 9999)
-                fail(QStringLiteral("El valor del campo %1 del archivo %2 no es una fecha.").arg(f.name, fileNameOf(m_path)));
-            char texto[16];
-            std::snprintf(texto, sizeof texto, "%04d%02d%02d", d.year(), d.month(), d.day());
-            std::memcpy(at, texto, 8);
+        } else if (f.type == 'N' && f.decimals == 0 && v.kind == RawValue::Integer) {
+            char texto[24];
+            const int n = std::snprintf(texto, sizeof texto, "%lld", static_cast<long long>(v.integer));
+            if (n <= f.width) {
+                std::memcpy(at + f.width - n, texto, n);
+                continue;
+            }
+        } else if (f.type == 'D' && v.kind == RawValue::Text && v.bytes.size() == 10 && v.bytes[4] == '-' &&
+                   v.bytes[7] == '-') {
+            const QDate d(digits(v.bytes, 0, 4), digits(v.bytes, 5, 2), digits(v.bytes, 8, 2));
+            if (d.isValid() && d.year() >= 1) {
+                std::memcpy(at, v.bytes.data(), 4);
+                std::memcpy(at + 4, v.bytes.data() + 5, 2);
+                std::memcpy(at + 6, v.bytes.data() + 8, 2);
+                continue;
+            }
         }
+        writeField(at, f, v.toVariant());
     }
-    if (!DBFWriteTuple(static_cast<DBFHandle>(m_handle), m_count, rec))
+    writeRecord();
+}
+
+void DbfTableWriter::writeField(char* at, const DbfField& f, const QVariant& v) const {
+    if (isBlankValue(v, f.type)) return;
+    QByteArray bytes;
+    if (f.type == 'C') {
+        bytes = dbf::toWindows1252(v.toString());
+        // blanks at the end are what the field is padded with anyway
+        while (bytes.size() > f.width && bytes.endsWith(' ')) bytes.chop(1);
+        if (bytes.size() > f.width)
+            fail(QStringLiteral("El valor del campo %1 no cabe en el archivo %2 (ancho %3).")
+                     .arg(f.name, fileNameOf(m_path)).arg(f.width));
+        std::memcpy(at, bytes.constData(), bytes.size());
+    } else if (f.type == 'N') {
+        bool ok = true;
+        if (f.decimals == 0) {
+            qlonglong n = 0;
+            if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) n = qRound64(v.toDouble());
+            else if (v.typeId() == QMetaType::QString) {
+                const double d = v.toString().trimmed().toDouble(&ok);
+                n = qRound64(d);
+            } else n = v.toLongLong(&ok);
+            bytes = QByteArray::number(n);
+        } else {
+            const double d = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+            bytes = QByteArray::number(d, 'f', f.decimals);
+        }
+        if (!ok) fail(QStringLiteral("El valor del campo %1 del archivo %2 no es un número.").arg(f.name, fileNameOf(m_path)));
+        if (bytes.size() > f.width)
+            fail(QStringLiteral("El valor del campo %1 no cabe en el archivo %2 (ancho %3).")
+                     .arg(f.name, fileNameOf(m_path)).arg(f.width));
+        std::memcpy(at + f.width - bytes.size(), bytes.constData(), bytes.size());
+    } else {   // 'D'
+        bool ok = false;
+        const QDate d = parseDate(v, &ok);
+        if (!ok || d.year() < 1 || d.year() > 9999)
+            fail(QStringLiteral("El valor del campo %1 del archivo %2 no es una fecha.").arg(f.name, fileNameOf(m_path)));
+        char texto[16];
+        std::snprintf(texto, sizeof texto, "%04d%02d%02d", d.year(), d.month(), d.day());
+        std::memcpy(at, texto, 8);
+    }
+}
+
+void DbfTableWriter::writeRecord() {
+    if (!DBFWriteTuple(static_cast<DBFHandle>(m_handle), m_count, m_record.data()))
         fail(QStringLiteral("No se puede escribir en el archivo %1.").arg(fileNameOf(m_path)));
     ++m_count;
 }

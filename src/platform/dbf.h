@@ -23,6 +23,8 @@
 // No widget, no database: the exchange layer maps tables onto these files.
 #pragma once
 
+#include "platform/rawvalue.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QList>
@@ -62,12 +64,16 @@ public:
     DbfTableWriter& operator=(const DbfTableWriter&) = delete;
 
     void append(const QVariantList& values);
+    // The same from a row as the engine holds it (see Statement::forEachRawRow).
+    void appendRaw(const QList<RawValue>& values);
     void close();
     int count() const { return m_count; }
     const QList<DbfField>& fields() const { return m_fields; }
 
 private:
     void fail(const QString& why) const;
+    void writeField(char* at, const DbfField& f, const QVariant& v) const;
+    void writeRecord();
     QString m_path;
     QList<DbfField> m_fields;
     QList<int> m_offsets;

@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QtTest>
+#include <optional>
 
 namespace {
 
@@ -57,6 +58,22 @@ QString estado(qint64 est, const QString& nro, const QDate& fecha) {
 
 int pendientes() { return gConexion.scalar("SELECT count(*) FROM Registro WHERE CCtrlEnvio = '0'").toInt(); }
 
+// Whether another connection to the file (a second copy of the program) can
+// write now, without waiting.
+bool otraPuedeEscribir() {
+    Database otra;
+    otra.open(gConexion.path(), InstallationSettings::current().databasePassword);
+    otra.exec("PRAGMA busy_timeout = 0");
+    try {
+        Transaction t(otra);
+        otra.exec("DELETE FROM RegisEli WHERE 0");
+        t.commit();
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
 QString sieteZip() { return QStandardPaths::findExecutable("7z"); }
 
 }  // namespace
@@ -73,6 +90,8 @@ private Q_SLOTS:
     void destinoEnLaCarpetaDeTrabajo();
     void destinoExistente_data();
     void destinoExistente();
+    void empaqueFallidoNoMarcaNada_data();
+    void empaqueFallidoNoMarcaNada();
     void copiaFallidaNoMarcaNada_data();
     void copiaFallidaNoMarcaNada();
     void marcaSoloLoPreparado();
@@ -344,8 +363,14 @@ void tst_envio::destinoExistente() {
         viejo.write("el paquete de ayer");
     }
     e.respuestas = {reemplaza ? QMessageBox::Yes : QMessageBox::No};
+    // the question never keeps a second copy of the program from saving
+    std::optional<bool> libre;
+    e.alMensaje = [&](const seams::Message& m) {
+        if (m.buttons.testFlag(QMessageBox::Yes)) libre = otraPuedeEscribir();
+    };
     const int antes = pendientes();
     f->chameleonButton2->click();
+    QCOMPARE(libre, std::optional<bool>(true));
     QCOMPARE(e.mensajes.first().text,
              QString::fromUtf8("¿ Existe ya un archivo (Zip) con este nombre,Seguro(a) que desea remplazarlo? "));
     QCOMPARE(e.mensajes.first().icon, QMessageBox::Question);
@@ -363,6 +388,44 @@ void tst_envio::destinoExistente() {
         QCOMPARE(viejo.readAll(), QByteArray("el paquete de ayer"));
         QCOMPARE(pendientes(), antes);
         QVERIFY(f->chameleonButton2->isEnabled());
+    }
+}
+
+// The archive cannot be made in the staging folder: the user is asked whether
+// to try again, with the database free meanwhile; nothing is marked unless a
+// later try delivers the package.
+void tst_envio::empaqueFallidoNoMarcaNada_data() {
+    QTest::addColumn<bool>("reintenta");
+    QTest::newRow("No") << false;
+    QTest::newRow("Sí, ya arreglado") << true;
+}
+
+void tst_envio::empaqueFallidoNoMarcaNada() {
+    QFETCH(bool, reintenta);
+    Entorno e;
+    prepara(e);
+    const QString staging = QDir(e.carpeta()).filePath("VacuKELTO");
+    const QString estorbo = QDir(staging).filePath("4110210052010.zip");
+    QVERIFY(QDir().mkpath(estorbo + "/dentro"));      // a folder where the archive goes
+    auto f = abre();
+    e.respuestas = {reintenta ? QMessageBox::Yes : QMessageBox::No};
+    std::optional<bool> libre;
+    e.alMensaje = [&](const seams::Message& m) {
+        if (!m.buttons.testFlag(QMessageBox::Yes)) return;
+        libre = otraPuedeEscribir();
+        if (reintenta) QDir(estorbo).removeRecursively();
+    };
+    const int antes = pendientes();
+    f->chameleonButton2->click();
+    QCOMPARE(libre, std::optional<bool>(true));
+    QCOMPARE(e.mensajes.first().buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(gConexion.scalar("SELECT count(*) FROM RegisEn").toInt(), 0);
+    if (reintenta) {
+        QCOMPARE(e.ultimoTexto(), QString("EL ENVIO DE LA INFORMACION HA CONCLUIDO...!!!"));
+        QCOMPARE(pendientes(), antes - 8);
+    } else {
+        QCOMPARE(e.mensajes.size(), 1);
+        QCOMPARE(pendientes(), antes);
     }
 }
 

@@ -2,6 +2,7 @@
 // text, Null as blanks) is read back by our reader and by an outside one;
 // files of other producers are read by their language driver, and files of
 // other formats are refused by name.
+#include "platform/database.h"
 #include "platform/dbf.h"
 
 #include <QDir>
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void versionesAdmitidas();
     void registrosBorradosNoSeLeen();
     void muchosRegistrosEnOrden();
+    void filaDelMotorComoSusValores_data();
+    void filaDelMotorComoSusValores();
     void archivoIncompletoSeRechaza();
     void lectorDeFuera();
 };
@@ -224,6 +227,72 @@ void tst_dbf::registrosBorradosNoSeLeen() {
     QList<qlonglong> leidos;
     while (t.next()) leidos << t.value("N").toLongLong();
     QCOMPARE(leidos, (QList<qlonglong>{1, 3}));
+}
+
+void tst_dbf::filaDelMotorComoSusValores_data() {
+    QTest::addColumn<QChar>("tipo");
+    QTest::addColumn<int>("ancho");
+    QTest::addColumn<int>("decimales");
+    QTest::addColumn<QString>("expresion");
+    QTest::addColumn<bool>("falla");
+    QTest::newRow("texto") << QChar('C') << 6 << 0 << "'LIMA'" << false;
+    QTest::newRow("texto con blancos que sobran") << QChar('C') << 2 << 0 << "'AB    '" << false;
+    QTest::newRow("texto que no cabe") << QChar('C') << 3 << 0 << "'ABCDEFG'" << true;
+    QTest::newRow("texto con eñe") << QChar('C') << 5 << 0 << "'AÑO €'" << false;
+    QTest::newRow("eñe que no cabe") << QChar('C') << 3 << 0 << "'AÑOS'" << true;
+    QTest::newRow("número en texto") << QChar('C') << 4 << 0 << "42" << false;
+    QTest::newRow("texto vacío") << QChar('C') << 3 << 0 << "''" << false;
+    QTest::newRow("texto Null") << QChar('C') << 3 << 0 << "NULL" << false;
+    QTest::newRow("entero") << QChar('N') << 11 << 0 << "4321" << false;
+    QTest::newRow("entero negativo") << QChar('N') << 3 << 0 << "-7" << false;
+    QTest::newRow("entero que no cabe") << QChar('N') << 3 << 0 << "123456" << true;
+    QTest::newRow("real en campo entero") << QChar('N') << 4 << 0 << "2.5" << false;
+    QTest::newRow("texto numérico") << QChar('N') << 4 << 0 << "' 12 '" << false;
+    QTest::newRow("texto no numérico") << QChar('N') << 3 << 0 << "'x'" << true;
+    QTest::newRow("número en blanco") << QChar('N') << 3 << 0 << "'  '" << false;
+    QTest::newRow("número Null") << QChar('N') << 3 << 0 << "NULL" << false;
+    QTest::newRow("decimales") << QChar('N') << 8 << 2 << "2.255" << false;
+    QTest::newRow("entero con decimales") << QChar('N') << 8 << 2 << "3" << false;
+    QTest::newRow("fecha") << QChar('D') << 8 << 0 << "'2010-06-09'" << false;
+    QTest::newRow("fecha dd/MM/yyyy") << QChar('D') << 8 << 0 << "'09/06/2010'" << false;
+    QTest::newRow("fecha con blancos") << QChar('D') << 8 << 0 << "' 2010-06-09 '" << false;
+    QTest::newRow("mes trece") << QChar('D') << 8 << 0 << "'2010-13-01'" << true;
+    QTest::newRow("año cero") << QChar('D') << 8 << 0 << "'0000-01-01'" << true;
+    QTest::newRow("fecha con letras") << QChar('D') << 8 << 0 << "'2010-0a-01'" << true;
+    QTest::newRow("fecha en blanco") << QChar('D') << 8 << 0 << "''" << false;
+    QTest::newRow("fecha Null") << QChar('D') << 8 << 0 << "NULL" << false;
+}
+
+// A row read from the engine is written the same, byte for byte and fault for
+// fault, whether it comes as QVariants or as the engine holds it.
+void tst_dbf::filaDelMotorComoSusValores() {
+    QFETCH(QChar, tipo);
+    QFETCH(int, ancho);
+    QFETCH(int, decimales);
+    QFETCH(QString, expresion);
+    QFETCH(bool, falla);
+    QTemporaryDir dir;
+    Database db;
+    db.create(QDir(dir.path()).filePath("b.db"), "clave-de-prueba");
+    // a field before and after the one tried, so that offsets count too
+    const QList<DbfField> campos{{"ANTES", 'C', 3}, {"CAMPO", tipo.toLatin1(), ancho, decimales}, {"DESPUES", 'N', 4}};
+    Statement s(db, "SELECT 'abc', " + expresion + ", 99");
+    const auto escribe = [&](const QString& nombre, bool crudo) -> QString {
+        try {
+            DbfTableWriter w(QDir(dir.path()).filePath(nombre), campos);
+            if (crudo) s.forEachRawRow({}, [&](const QList<RawValue>& fila) { w.appendRaw(fila); });
+            else s.forEachRow({}, [&](const Row& fila) { w.append(fila.values()); });
+            w.close();
+            return {};
+        } catch (const DbfError& e) {
+            return e.message();
+        }
+    };
+    const QString fallaVariantes = escribe("V.DBF", false);
+    QString fallaCruda = escribe("C.DBF", true);
+    QCOMPARE(fallaCruda.replace("C.DBF", "V.DBF"), fallaVariantes);
+    QCOMPARE(!fallaVariantes.isEmpty(), falla);
+    if (!falla) QCOMPARE(leeArchivo(QDir(dir.path()).filePath("C.DBF")), leeArchivo(QDir(dir.path()).filePath("V.DBF")));
 }
 
 // Records are written and read through a buffer: each one lands in its place.

@@ -33,6 +33,7 @@ Entorno::Entorno(bool abrirConexion) : ahora(QDate(2010, 5, 10), QTime(10, 0, 0)
 
     seams::setMessageHandler([this](const seams::Message& m) {
         mensajes << m;
+        if (alMensaje) alMensaje(m);
         if (!respuestas.isEmpty()) return respuestas.takeFirst();
         if (m.buttons.testFlag(QMessageBox::Yes)) return QMessageBox::Yes;
         return QMessageBox::Ok;

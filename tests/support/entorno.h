@@ -26,6 +26,7 @@ public:
     // queue, and when it is empty Yes (for a question) or Ok.
     QList<seams::Message> mensajes;
     QList<QMessageBox::StandardButton> respuestas;
+    std::function<void(const seams::Message&)> alMensaje;     // called as each box shows
     QStringList textos() const;        // the texts shown, in order
     QString ultimoTexto() const;
     void limpiaMensajes() { mensajes.clear(); }
