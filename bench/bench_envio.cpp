@@ -1,6 +1,7 @@
 // bench_envio — a whole send of a range (the list, staging in RegisEn, the six
-// dBase files, the AES archive, its checked copy to the destination, the
-// marking) out of a large Registro, against a reference measured in the same
+// dBase files, the AES archive packed while the rows are marked, its checked
+// copy to the destination, the marking's commit), as the send screen runs it,
+// out of a large Registro, against a reference measured in the same
 // run: the same rows written as CSV by the engine's own shell (sqlcipher
 // -csv; without the shell, a plain loop over the rows) and packed with libzip
 // at the program's settings (AES-256, level 9). Reference and send alternate,
