@@ -379,18 +379,23 @@ bool Statement::step() {
     m_db->fail(QString());
 }
 
-QVariant Statement::value(int i) const {
+RawValue Statement::raw(int i) const {
     switch (sqlite3_column_type(m_stmt, i)) {
-    case SQLITE_NULL: return QVariant();
-    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(m_stmt, i)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(m_stmt, i));
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, i)), sqlite3_column_bytes(m_stmt, i));
-    default:
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i)),
-                                 sqlite3_column_bytes(m_stmt, i));
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER: return {RawValue::Integer, sqlite3_column_int64(m_stmt, i), 0, {}};
+    case SQLITE_FLOAT: return {RawValue::Real, 0, sqlite3_column_double(m_stmt, i), {}};
+    case SQLITE_BLOB: {
+        const char* b = static_cast<const char*>(sqlite3_column_blob(m_stmt, i));
+        return {RawValue::Blob, 0, 0, QByteArrayView(b, sqlite3_column_bytes(m_stmt, i))};
+    }
+    default: {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+        return {RawValue::Text, 0, 0, QByteArrayView(t, sqlite3_column_bytes(m_stmt, i))};
+    }
     }
 }
+
+QVariant Statement::value(int i) const { return raw(i).toVariant(); }
 
 QVariantList Statement::values() const {
     const int n = sqlite3_column_count(m_stmt);
@@ -421,23 +426,7 @@ qint64 Statement::forEachRawRow(const QVariantList& params,
     qint64 leidas = 0;
     while (step()) {
         ++leidas;
-        for (int i = 0; i < fila.size(); ++i) {
-            RawValue& v = fila[i];
-            switch (sqlite3_column_type(m_stmt, i)) {
-            case SQLITE_NULL: v = {}; break;
-            case SQLITE_INTEGER: v = {RawValue::Integer, sqlite3_column_int64(m_stmt, i), 0, {}}; break;
-            case SQLITE_FLOAT: v = {RawValue::Real, 0, sqlite3_column_double(m_stmt, i), {}}; break;
-            case SQLITE_BLOB: {
-                const char* b = static_cast<const char*>(sqlite3_column_blob(m_stmt, i));
-                v = {RawValue::Blob, 0, 0, QByteArrayView(b, sqlite3_column_bytes(m_stmt, i))};
-                break;
-            }
-            default: {
-                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
-                v = {RawValue::Text, 0, 0, QByteArrayView(t, sqlite3_column_bytes(m_stmt, i))};
-            }
-            }
-        }
+        for (int i = 0; i < fila.size(); ++i) fila[i] = raw(i);
         onRow(fila);
     }
     return leidas;

@@ -97,6 +97,7 @@ private:
     friend class Cursor;
     void bind(const QVariantList& params);
     bool step();                      // true on a row; a failure resets and throws DbError
+    RawValue raw(int column) const;       // the current row's value, as the engine holds it
     QVariant value(int column) const;     // invalid for Null
     QVariantList values() const;      // the current row
     Database* m_db;
