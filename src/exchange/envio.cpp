@@ -4,6 +4,7 @@
 #include "exchange/tabladbf.h"
 #include "platform/dbf.h"
 #include "platform/safefile.h"
+#include "platform/scopeguard.h"
 #include "platform/zip.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace envio {
 
@@ -30,6 +33,19 @@ QVariantList fechas(const Rango& r) {
 const char* const kEnvioMarca =
     "CREATE TEMP TABLE IF NOT EXISTS EnvioMarca (rid INTEGER PRIMARY KEY, CCod_Est, NroFormula, DFechaVac, "
     "NCod_Reg, FecMod, HoraMod)";
+
+// Runs a step of the send; a failure asks, with its description, whether to
+// try again. False when the user gives up.
+bool Reintenta(Avisos& avisos, const std::function<void()>& paso) {
+    for (;;) {
+        try {
+            paso();
+            return true;
+        } catch (const std::exception& e) {
+            if (!avisos.reintenta(QString::fromUtf8(e.what()))) return false;
+        }
+    }
+}
 
 }  // namespace
 
@@ -193,6 +209,92 @@ void EmpaqueEnParalelo::espera(const std::function<void(double)>& avance) {
         if (avance) avance(m_avance->load());
     m_hilo.get();
     if (avance) avance(1.0);
+}
+
+Enviado Envia(Database& db, const Pedido& p, Avisos& avisos) {
+    const QString zipStaging = QDir(p.staging).filePath(p.nombre + ".zip");
+    const QString destino = QDir(p.destino).filePath(p.nombre + ".zip");
+    const CacheDelEnvio cache(db);
+    bool entregado = false;
+    // Scratch data goes whatever the outcome; what cannot go now is cleared
+    // again before the next send.
+    auto limpia = onExit([&] {
+        try {
+            VaciaRegisEn(db);
+        } catch (const DbError&) {
+        }
+        const bool enStaging = QFileInfo(zipStaging).absoluteFilePath() == QFileInfo(destino).absoluteFilePath();
+        LimpiaStaging(p.staging, entregado && enStaging ? QString() : zipStaging);
+    });
+
+    // What an earlier send left in the staging folder is never packed.
+    int staged = 0;
+    try {
+        LimpiaStaging(p.staging, zipStaging);
+        staged = EnvioR(db, p.rango);
+    } catch (const std::exception& e) {
+        return {Fin::Fallido, QString::fromUtf8(e.what()), {}};
+    }
+    if (staged == 0) return {Fin::SinRegistros, {}, {}};
+    avisos.progreso(20);
+
+    QMap<QString, int> filas;
+    if (!Reintenta(avisos, [&] { filas = enviar(db, p.staging); })) return {Fin::Abandonado, {}, {}};
+    avisos.progreso(40);
+    const auto avance = [&avisos](double f) { avisos.progreso(40 + int(f * 40)); };
+    // The archive is packed in a thread of its own while the connection marks
+    // the staged rows, in a transaction that stays open until the copy at the
+    // destination has passed its check: the rows count as sent only then.
+    // Whatever asks the user something first drops the marking (nothing
+    // marked), so that a second copy of the program on the same folder is
+    // never kept from saving while a question waits; the rows are then marked
+    // after the copy, on their own. Declared after the clean-up, the marking
+    // is always dropped before it.
+    std::optional<Marcado> marca;
+    std::exception_ptr fallaEmpaque;
+    {
+        EmpaqueEnParalelo empaque(p.staging, zipStaging, p.clave);
+        try {
+            marca.emplace(db);
+        } catch (const std::exception&) {
+            // marked after the copy instead, where a failure is shown
+        }
+        try {
+            empaque.espera(avance);
+        } catch (...) {
+            fallaEmpaque = std::current_exception();
+        }
+    }
+    if (fallaEmpaque) {
+        marca.reset();
+        bool primera = true;
+        if (!Reintenta(avisos, [&] {
+                if (std::exchange(primera, false)) std::rethrow_exception(fallaEmpaque);
+                EmpaquetaEnvio(p.staging, zipStaging, p.clave, avance);
+            }))
+            return {Fin::Abandonado, {}, {}};
+    }
+
+    if (QFileInfo::exists(destino)) {
+        marca.reset();
+        if (!avisos.reemplaza()) return {Fin::NoReemplazado, {}, {}};
+    }
+
+    // Done only when the copy at the destination opens with the password and
+    // holds every row; only then are the rows marked, all at once.
+    try {
+        CopiaVerificada(zipStaging, destino, p.clave, filas);
+        avisos.progreso(90);
+        if (marca) marca->confirma();
+        else MarcaEnviados(db);
+    } catch (const FallaEnvio& e) {
+        return {Fin::NoConcluido, e.texto(), {}};
+    } catch (const std::exception& e) {
+        return {Fin::Fallido, QString::fromUtf8(e.what()), {}};
+    }
+    avisos.progreso(100);
+    entregado = true;
+    return {Fin::Hecho, {}, destino};
 }
 
 }  // namespace envio
