@@ -253,6 +253,9 @@ QString SafeFile::errorText(int error) {
     case EROFS: return QString::fromUtf8("el disco es de solo lectura");
     case ENOENT: return QString::fromUtf8("no existe la carpeta");
     case EISDIR: return QString::fromUtf8("es una carpeta");
+    case ENOTDIR: return QString::fromUtf8("no es una carpeta");
+    case ENAMETOOLONG: return QString::fromUtf8("el nombre es demasiado largo");
+    case ENOLCK: return QString::fromUtf8("el disco no admite bloqueos");
     case EIO: return QString::fromUtf8("error de lectura o escritura en el disco");
     default: return QString::fromLocal8Bit(std::strerror(error));
     }
