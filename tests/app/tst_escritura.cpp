@@ -181,6 +181,12 @@ struct Salida {
     }
 };
 
+// One vaccinated person: every output has a row to write.
+void unaPersona() {
+    gConexion.exec("INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, Edad) "
+                   "VALUES (1102, '000001', '2010-05-03', 1, '41234567', 30)");
+}
+
 // A name of exactly `bytes` bytes (UTF-8) ending in `extension`; with `enes`,
 // made of two-byte letters as far as they go.
 QString nombreDeBytes(int bytes, const QString& extension, bool enes) {
@@ -323,8 +329,7 @@ void tst_escritura::reemplazaUnArchivoAnterior() {
     QFETCH(QByteArray, comienzo);
     Entorno e;
     e.configuraPunto(1, 11);
-    gConexion.exec("INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, Edad) "
-                   "VALUES (1102, '000001', '2010-05-03', 1, '41234567', 30)");
+    unaPersona();
     QDir().mkpath(appfolder::file("Tablas"));
     Salida s{e, salida};
     const QString destino = s.destino();
@@ -548,8 +553,7 @@ void tst_escritura::nombreDeLaLongitudMaxima() {
     QFETCH(bool, aceptado);
     Entorno e;
     e.configuraPunto(1, 11);
-    gConexion.exec("INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, Edad) "
-                   "VALUES (1102, '000001', '2010-05-03', 1, '41234567', 30)");
+    unaPersona();
     Salida s{e, salida};
     s.archivo = archivo;
     const QString destino = s.destino();

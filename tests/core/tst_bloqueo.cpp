@@ -7,14 +7,14 @@
 #include "platform/appfolder.h"
 #include "platform/folderlock.h"
 #include "support/entorno.h"
+#include "support/foto.h"
+#include "support/usuariocomun.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QtTest>
 #include <csignal>
-#include <grp.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,7 +23,6 @@
 namespace {
 
 const char* kYaAbierto = "El sistema ya se está ejecutando con esta base de datos.";
-constexpr uid_t kNadie = 65534;     // "nobody", for the rows that need an owner without privileges
 
 // Another running copy of the program: a child process that takes the data
 // folder's lock with the program's own routine and keeps it until it is
@@ -64,46 +63,23 @@ private:
     bool m_tomado = false;
 };
 
-// What a start made of the data folder: whether it took it, and the texts it showed.
+// What a start made of the data folder: whether it took it, and the boxes it showed.
 struct Inicio {
     bool tomado = false;
     QStringList textos;
     QStringList titulos;
 };
 
-// A start's TomaCarpetaDatos, in this process, or in a child process that
-// runs as "nobody" when the test runs as root (comoUsuarioComun).
-Inicio inicia(Entorno& e, bool comoUsuarioComun) {
+// A start's TomaCarpetaDatos, in this process or as an ordinary user.
+Inicio inicia(Entorno& e, bool usuarioComun) {
     e.limpiaMensajes();
-    if (!comoUsuarioComun || ::geteuid() != 0) {
+    auto toma = [&e] {
         FolderLock bloqueo;
-        Inicio r;
-        r.tomado = TomaCarpetaDatos(bloqueo);
-        r.textos = e.textos();
-        for (const auto& m : e.mensajes) r.titulos << m.title;
-        return r;
-    }
-    int tubo[2];
-    if (::pipe(tubo) != 0) return {};
-    const pid_t hijo = ::fork();
-    if (hijo == 0) {
-        ::close(tubo[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNadie) != 0 || ::setuid(kNadie) != 0) _exit(2);
-        FolderLock bloqueo;
-        const bool tomado = TomaCarpetaDatos(bloqueo);
-        QStringList lineas{tomado ? "1" : "0"};
+        QStringList lineas{TomaCarpetaDatos(bloqueo) ? "1" : "0"};
         for (const auto& m : e.mensajes) lineas << m.title << m.text;
-        const QByteArray salida = lineas.join('\n').toUtf8();
-        (void)!::write(tubo[1], salida.constData(), size_t(salida.size()));
-        _exit(0);
-    }
-    ::close(tubo[1]);
-    QByteArray salida;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(tubo[0], buf, sizeof buf)) > 0;) salida.append(buf, n);
-    ::close(tubo[0]);
-    ::waitpid(hijo, nullptr, 0);
-    const QStringList lineas = QString::fromUtf8(salida).split('\n');
+        return lineas.join('\n');
+    };
+    const QStringList lineas = (usuarioComun ? comoUsuarioComun(toma) : toma()).split('\n');
     Inicio r;
     r.tomado = lineas.value(0) == "1";
     for (int i = 1; i + 1 < lineas.size(); i += 2) {
@@ -113,54 +89,10 @@ Inicio inicia(Entorno& e, bool comoUsuarioComun) {
     return r;
 }
 
-// Hands the test's installation (its temporary folder and all inside it) to
-// "nobody" when the test runs as root, so that a child running as nobody
-// meets the folder as its owner would.
-void entregaAlUsuarioComun(const Entorno& e) {
-    if (::geteuid() != 0) return;
-    const QString raiz = QFileInfo(e.carpeta()).absolutePath();
-    QStringList rutas{raiz};
-    QDirIterator it(raiz, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) rutas << it.next();
-    for (const QString& r : rutas) ::lchown(QFile::encodeName(r).constData(), kNadie, kNadie);
-}
-
-// Whether a child running as nobody can reach the data folder at all (the
-// system's temporary folder may be closed to it).
-bool usuarioComunLlega(const Entorno& e) {
-    if (::geteuid() != 0) return true;
-    const pid_t hijo = ::fork();
-    if (hijo == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNadie) != 0 || ::setuid(kNadie) != 0) _exit(2);
-        _exit(::access(QFile::encodeName(e.carpeta()).constData(), R_OK | X_OK) == 0 ? 0 : 1);
-    }
-    int estado = -1;
-    ::waitpid(hijo, &estado, 0);
-    return WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
-}
-
 QByteArray huellaBase(const QString& carpeta) {
     QFile f(QDir(carpeta).filePath(QString::fromLatin1(kArchivoBaseDatos)));
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
-// Every name in the folder, with its kind, owner and permissions, and where
-// a link leads: a refused start changes none of it.
-QStringList contenido(const QString& carpeta) {
-    QStringList r;
-    QDirIterator it(carpeta, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString p = it.next();
-        struct stat st {};
-        ::lstat(QFile::encodeName(p).constData(), &st);
-        r << QStringLiteral("%1 %2 %3 %4").arg(QDir(carpeta).relativeFilePath(p)).arg(st.st_mode, 0, 8).arg(st.st_uid)
-                 .arg(S_ISLNK(st.st_mode) ? QFile::symLinkTarget(p) : QString());
-    }
-    r.sort();
-    return r;
 }
 
 enum class LockFile { Enlace, EnlaceColgante, Carpeta, SoloLectura, Borrado, Tuberia, CarpetaPorEnlace };
@@ -220,7 +152,7 @@ void tst_bloqueo::segundoInicioTermina() {
 // the next start takes the folder.
 void tst_bloqueo::segundoInicioRechazadoHagaLoQueHagaElArchivo_data() {
     QTest::addColumn<LockFile>("caso");
-    QTest::addColumn<bool>("comoUsuarioComun");     // the second start runs without privileges
+    QTest::addColumn<bool>("sinPrivilegios");     // the second start runs without privileges
     QTest::newRow("enlace a un archivo") << LockFile::Enlace << false;
     QTest::newRow("enlace colgante") << LockFile::EnlaceColgante << false;
     QTest::newRow("carpeta") << LockFile::Carpeta << false;
@@ -232,7 +164,7 @@ void tst_bloqueo::segundoInicioRechazadoHagaLoQueHagaElArchivo_data() {
 
 void tst_bloqueo::segundoInicioRechazadoHagaLoQueHagaElArchivo() {
     QFETCH(LockFile, caso);
-    QFETCH(bool, comoUsuarioComun);
+    QFETCH(bool, sinPrivilegios);
     Entorno e(false);
     const QString datos = e.carpeta();     // the test's folder, whatever the program is told
     const QString lock = QDir(datos).filePath(QString::fromLatin1(kLockFile));
@@ -247,8 +179,7 @@ void tst_bloqueo::segundoInicioRechazadoHagaLoQueHagaElArchivo() {
     case LockFile::SoloLectura:
         QFile(lock).open(QIODevice::WriteOnly);
         QCOMPARE(::chmod(candado.constData(), 0400), 0);
-        entregaAlUsuarioComun(e);
-        if (!usuarioComunLlega(e)) QSKIP("the system's temporary folder is closed to the user nobody");
+        daCarpetaAlUsuarioComun(datos);
         break;
     case LockFile::Borrado: QFile(lock).open(QIODevice::WriteOnly); break;
     case LockFile::CarpetaPorEnlace: break;
@@ -264,20 +195,20 @@ void tst_bloqueo::segundoInicioRechazadoHagaLoQueHagaElArchivo() {
     }
     const QByteArray base = huellaBase(datos);
     QVERIFY(!base.isEmpty());
-    const QStringList antes = contenido(datos);
+    const QStringList antes = foto(datos);
 
-    const Inicio segunda = inicia(e, comoUsuarioComun);
+    const Inicio segunda = inicia(e, sinPrivilegios);
     QVERIFY(!segunda.tomado);
     QCOMPARE(segunda.textos, QStringList{QString::fromUtf8(kYaAbierto)});
     QVERIFY(!gConexion.isOpen());
     QCOMPARE(huellaBase(datos), base);
-    QCOMPARE(contenido(datos), antes);
+    QCOMPARE(foto(datos), antes);
 
     primera.mata();
-    const Inicio despues = inicia(e, comoUsuarioComun);
+    const Inicio despues = inicia(e, sinPrivilegios);
     QVERIFY(despues.tomado);
     QVERIFY(despues.textos.isEmpty());
-    QCOMPARE(contenido(datos), antes);
+    QCOMPARE(foto(datos), antes);
     appfolder::set(datos);
 }
 
@@ -297,7 +228,7 @@ void tst_bloqueo::carpetaQueNoSePuedeAsegurar() {
     Entorno e(false);
     const QString datos = e.carpeta();     // the test's folder, whatever the program is told
     QString carpeta = datos;
-    bool comoUsuarioComun = false;
+    bool sinPrivilegios = false;
     if (caso == "no existe") {
         carpeta = QDir(e.temporal()).filePath("falta");
     } else if (caso == "archivo") {
@@ -305,24 +236,23 @@ void tst_bloqueo::carpetaQueNoSePuedeAsegurar() {
         QFile(carpeta).open(QIODevice::WriteOnly);
     } else {
         // its owner may still enter it, and write, but not list it
-        comoUsuarioComun = true;
-        entregaAlUsuarioComun(e);
-        if (!usuarioComunLlega(e)) QSKIP("the system's temporary folder is closed to the user nobody");
+        sinPrivilegios = true;
+        daCarpetaAlUsuarioComun(datos);
         QCOMPARE(::chmod(QFile::encodeName(carpeta).constData(), 0300), 0);
     }
     appfolder::set(carpeta);
-    const QStringList antes = contenido(datos);
-    const QStringList temporalAntes = contenido(e.temporal());
+    const QStringList antes = foto(datos);
+    const QStringList temporalAntes = foto(e.temporal());
 
-    const Inicio inicio = inicia(e, comoUsuarioComun);
+    const Inicio inicio = inicia(e, sinPrivilegios);
     QVERIFY(!inicio.tomado);
     QCOMPARE(inicio.textos, QStringList{QString::fromUtf8("No se puede asegurar la carpeta de datos %1: %2")
                                             .arg(QDir::toNativeSeparators(carpeta), motivo)});
     QCOMPARE(inicio.titulos, QStringList{"Sistema"});
     QVERIFY(!gConexion.isOpen());
     ::chmod(QFile::encodeName(datos).constData(), 0700);
-    QCOMPARE(contenido(datos), antes);
-    QCOMPARE(contenido(e.temporal()), temporalAntes);
+    QCOMPARE(foto(datos), antes);
+    QCOMPARE(foto(e.temporal()), temporalAntes);
     appfolder::set(datos);
 }
 
