@@ -3,6 +3,7 @@
 #include "app/registro_pantallas.h"
 #include "core/arranque.h"
 #include "core/frmseguridad.h"
+#include "exchange/paquete.h"
 #include "platform/appfolder.h"
 #include "platform/coredumps.h"
 #include "platform/desktop.h"
@@ -41,8 +42,9 @@ int main(int argc, char* argv[]) {
     FolderLock bloqueo;
     if (!TomaCarpetaDatos(bloqueo)) return 1;
 
-    // What a run that was killed left half-written for the user goes now.
-    SafeFile::removeLeftovers();
+    // What a run that was killed left half-written goes now; the lock says
+    // that no other copy is packing in the staging folder.
+    SafeFile::removeLeftovers({appfolder::file(QString::fromLatin1(paquete::kCarpetaStaging))});
 
     RegistraPantallas();
     frmseguridad login;

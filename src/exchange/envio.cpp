@@ -156,10 +156,11 @@ void CopiaVerificada(const QString& archivoZip, const QString& destino, const QB
     }
     SafeFile& copia = *abierta;
     const QString parcial = copia.temporaryPath();
-    QFile::remove(parcial);    // the copy makes its own file
-    QFile origen(archivoZip);
-    if (!origen.copy(parcial))
-        throw FallaEnvio(QStringLiteral("No se pudo copiar el archivo a la carpeta %1: %2").arg(carpeta, origen.errorString()));
+    try {
+        copia.fillFrom(archivoZip);     // owner-only from its first byte
+    } catch (const FileError& e) {
+        throw FallaEnvio(QStringLiteral("No se pudo copiar el archivo a la carpeta %1: %2").arg(carpeta, e.reason()));
+    }
     try {
         const auto entradas = ZipArchive::verify(parcial, clave);
         const QStringList esperados = paquete::Archivos();
