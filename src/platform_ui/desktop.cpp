@@ -1,6 +1,7 @@
 #include "platform/desktop.h"
 
 #include "platform/formats.h"
+#include "platform/reloj.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -13,7 +14,10 @@
 #include <QTreeView>
 #include <QFont>
 #include <QFontInfo>
+#include <QEventLoop>
 #include <QLibraryInfo>
+#include <QProcess>
+#include <QTimer>
 #include <QTranslator>
 
 #include <algorithm>
@@ -153,6 +157,37 @@ void installFontSubstitutes() {
 QString drawnFamily(const QString& face) { return QFontInfo(QFont(face)).family(); }
 
 QLocale calendarLocale() { return QLocale(QLocale::Spanish, QLocale::Peru); }
+
+bool openFile(const QString& path, int waitMs) {
+    ui::Reloj espera;
+    auto* opener = new QProcess;
+    opener->setProgram(QStringLiteral("xdg-open"));
+    opener->setArguments({path});
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    opener->start();
+    if (!opener->waitForStarted(waitMs)) {
+        delete opener;
+        return false;
+    }
+    QEventLoop bucle;
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, &bucle, &QEventLoop::quit);
+    QObject::connect(opener, &QProcess::finished, &bucle, &QEventLoop::quit);
+    limite.start(waitMs);
+    bucle.exec(QEventLoop::ExcludeUserInputEvents);
+    if (opener->state() == QProcess::NotRunning) {
+        const bool abierto = opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
+        delete opener;
+        return abierto;
+    }
+    // Still at work: the program it started has the file. The opener is
+    // left to end by itself, never killed with the program it holds.
+    QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+    return true;
+}
 
 void setUp() {
     static bool hecho = false;
