@@ -2,6 +2,7 @@
 
 #include "platform/formats.h"
 #include "platform/reloj.h"
+#include "platform/widgets.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -196,6 +197,7 @@ void setUp() {
     installSpanishTranslations();
     installFontSubstitutes();
     qApp->installEventFilter(new CalendarioEspanol(qApp));
+    ui::instalaEstiloYTeclas();
 }
 
 }  // namespace desktop

@@ -1,9 +1,9 @@
 // desktop.h — what the program sets once on the desktop before its first
 // screen: Qt's own texts in Spanish (the standard buttons of message boxes,
-// the file and folder dialogs, the calendars of the date pickers), and
-// installed fonts in place of the Windows faces that the screens name.
-// main() and the tests' start-up call setUp(). Also the desktop's opener of
-// a file.
+// the file and folder dialogs, the calendars of the date pickers), installed
+// fonts in place of the Windows faces that the screens name, and the look and
+// keys of the screens' controls (platform/widgets.h). main() and the tests'
+// start-up call setUp(). Also the desktop's opener of a file.
 #pragma once
 #include <QLocale>
 #include <QString>

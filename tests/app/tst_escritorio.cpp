@@ -433,6 +433,13 @@ void tst_escritorio::ingresoYVentanaPrincipal() {
     captura(&login, "frmseguridad");
     QStringList cortados = textosCortados(&login);
     QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join(" | ")));
+    // Enter in the password box moves to "Aceptar", which shows it has the focus.
+    login.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&login));
+    login.txtclave->setFocus();
+    QTest::keyClick(login.txtclave, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), login.chameleonButton1);
+    captura(&login, "frmseguridad_aceptar");
     login.hide();
 
     // The main window as the login opens it: maximised.
