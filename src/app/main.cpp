@@ -8,6 +8,7 @@
 #include "platform/coredumps.h"
 #include "platform/desktop.h"
 #include "platform/folderlock.h"
+#include "platform/runtimedir.h"
 #include "platform/safefile.h"
 #include "platform/seams.h"
 
@@ -17,6 +18,8 @@
 
 int main(int argc, char* argv[]) {
     coredumps::disable();
+    // Before Qt looks for it, so that it need not warn at start.
+    runtimedir::ensure();
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Kelto");
     QApplication::setApplicationName("VacunaKelto");
