@@ -225,11 +225,14 @@ Marcado::Marcado(Database& db) : m_cache(db), m_transaccion(db) {
     db.exec("INSERT OR IGNORE INTO temp.EnvioCambiado SELECT m.CCod_Est, m.NroFormula, m.DFechaVac "
             "FROM temp.EnvioMarca m LEFT JOIN Registro r ON r.rowid = m.rid "
             "WHERE r.rowid IS NULL OR NOT (" + igual + ")");
-    db.exec("INSERT OR IGNORE INTO temp.EnvioCambiado SELECT r.CCod_Est, r.NroFormula, r.DFechaVac "
-            "FROM (SELECT DISTINCT CCod_Est, NroFormula, DFechaVac FROM temp.EnvioMarca) k "
-            "JOIN Registro r ON r.CCod_Est = k.CCod_Est AND r.DFechaVac = k.DFechaVac AND r.NroFormula = k.NroFormula "
-            "WHERE r.CCtrlEnvio = '0' AND NOT EXISTS (SELECT 1 FROM temp.EnvioMarca m WHERE m.rid = r.rowid AND " +
-            igual + ")");
+    // Every row of a staged formulario lies within the staged days; a pending
+    // one there that is not staged under its own key came after the staging.
+    const auto dias = db.queryOne("SELECT min(DFechaVac), max(DFechaVac) FROM temp.EnvioMarca");
+    db.exec("INSERT OR IGNORE INTO temp.EnvioCambiado SELECT r.CCod_Est, r.NroFormula, r.DFechaVac FROM Registro r "
+            "WHERE r.CCtrlEnvio = '0' AND r.DFechaVac >= ? AND r.DFechaVac <= ? AND NOT EXISTS (SELECT 1 FROM "
+            "temp.EnvioMarca m WHERE m.rid = r.rowid AND m.CCod_Est IS r.CCod_Est AND m.NroFormula IS r.NroFormula "
+            "AND m.DFechaVac IS r.DFechaVac)",
+            {(*dias)[0], (*dias)[1]});
     m_filas = db.exec(
         "UPDATE Registro SET CCtrlEnvio = '1' WHERE rowid IN (SELECT m.rid FROM temp.EnvioMarca m "
         "WHERE NOT EXISTS (SELECT 1 FROM temp.EnvioCambiado c WHERE c.CCod_Est IS m.CCod_Est "

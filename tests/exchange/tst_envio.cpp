@@ -96,6 +96,8 @@ private Q_SLOTS:
     void copiaFallidaNoMarcaNada();
     void marcaSoloLoPreparado();
     void cambiosDuranteLaPreguntaQuedanPendientes();
+    void formularioSeMarcaEntero_data();
+    void formularioSeMarcaEntero();
     void indiceDeLosPendientes();
 
 private:
@@ -541,6 +543,39 @@ void tst_envio::cambiosDuranteLaPreguntaQuedanPendientes() {
     QCOMPARE(estado(1102, "000002", QDate(2010, 5, 5)), QString("111"));
     // the package holds the rows as they were when the send took them
     QCOMPARE(ZipArchive::verify(zip, InstallationSettings::current().packagePassword).size(), 6);
+}
+
+// The level above replaces a formulario whole with what a package brings,
+// so a formulario is marked whole or not at all: one that gained or lost a
+// row since the staging stays pending whole; one saved again exactly as it
+// was (same rows, same values) is what the package carries, and is marked.
+void tst_envio::formularioSeMarcaEntero_data() {
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<QString>("esperado");      // the newest formulario's rows after the marking
+    QTest::newRow("fila agregada") << "agrega" << "0000";
+    QTest::newRow("fila quitada") << "quita" << "00";
+    QTest::newRow("guardado igual") << "igual" << "111";
+}
+
+void tst_envio::formularioSeMarcaEntero() {
+    QFETCH(QString, cambio);
+    QFETCH(QString, esperado);
+    Entorno e;
+    prepara(e);
+    formulario(1102, "000006", QDate(2010, 5, 7), 3);      // the newest, in the range
+    QCOMPARE(envio::EnvioR(gConexion, {QDate(2008, 2, 7), QDate(2010, 5, 10), true}), 11);
+    gConexion.exec("CREATE TEMP TABLE Copia AS SELECT * FROM Registro WHERE NroFormula = '000006' ORDER BY rowid");
+    if (cambio == "agrega") {
+        gConexion.exec("INSERT INTO temp.Copia SELECT * FROM temp.Copia WHERE NCod_Reg = 3");
+        gConexion.exec("UPDATE temp.Copia SET NCod_Reg = 4 WHERE rowid = 4");
+    }
+    if (cambio == "quita") gConexion.exec("DELETE FROM temp.Copia WHERE NCod_Reg = 3");
+    gConexion.exec("DELETE FROM Registro WHERE NroFormula = '000006'");
+    gConexion.exec("INSERT INTO Registro SELECT * FROM temp.Copia");
+    envio::MarcaEnviados(gConexion);
+    QCOMPARE(estado(1102, "000006", QDate(2010, 5, 7)), esperado);
+    QCOMPARE(estado(1102, "000001", QDate(2010, 5, 3)), QString("1111"));
+    QCOMPARE(estado(9999, "000007", QDate(2010, 5, 6)), QString("11"));
 }
 
 // The pending rows of a range are found through their index, which a
