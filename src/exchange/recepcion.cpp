@@ -250,15 +250,16 @@ struct ClaveUnica {
 };
 
 const QList<ClaveUnica>& ClavesUnicas() {
+    const auto porDni = [](const Row& f) { return QStringLiteral("el DNI %1").arg(f[0].toString()); };
     static const QList<ClaveUnica> c = {
         {"REGIS", {"CCod_Est", "trim(NroFormula)", "DFechaVac", "NCod_Reg"},
          [](const Row& f) {
              return QStringLiteral("la fila %1 del formulario %2 (establecimiento %3, día %4)")
                  .arg(f[3].toString(), f[1].toString(), f[0].toString(), formats::shortDateFromDb(f[2]));
          }},
-        {"INTEGRAN", {"trim(DNI)"}, [](const Row& f) { return QStringLiteral("el DNI %1").arg(f[0].toString()); }},
-        {"VACUNA", {"trim(DNI)"}, [](const Row& f) { return QStringLiteral("el DNI %1").arg(f[0].toString()); }},
-        {"USUARIO", {"trim(DNI)"}, [](const Row& f) { return QStringLiteral("el DNI %1").arg(f[0].toString()); }},
+        {"INTEGRAN", {"trim(DNI)"}, porDni},
+        {"VACUNA", {"trim(DNI)"}, porDni},
+        {"USUARIO", {"trim(DNI)"}, porDni},
     };
     return c;
 }
