@@ -92,10 +92,12 @@ void EmpaquetaEnvio(const QString& staging, const QString& archivoZip, const QBy
 void CopiaVerificada(const QString& archivoZip, const QString& destino, const QByteArray& clave,
                      const QMap<QString, int>& filas);
 
-// Marks as sent ("1"), in one transaction, exactly the rows that the last
-// EnvioR staged and that are still as they were staged (same row, key and
-// modification stamp); a row saved or modified since stays pending. Returns
-// the rows marked.
+// Marks as sent ("1"), in one transaction, the rows that the last EnvioR
+// staged, formulario by formulario: a formulario is marked only when each of
+// its staged rows still carries in Registro every value the package holds
+// for it, and it has no pending row that was not staged. A formulario saved
+// or modified in any way since stays pending whole, and goes with the next
+// send. Returns the rows marked.
 int MarcaEnviados(Database& db);
 
 // MarcaEnviados in two halves: the rows are marked at construction, in a
