@@ -162,6 +162,7 @@ void Database::create(const QString& path, const QByteArray& key) {
 }
 
 void Database::close() {
+    m_progress = nullptr;
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -173,27 +174,26 @@ void Database::close() {
     }
 }
 
-QString Database::scratchSchema() {
-    static const QString kSchema = QStringLiteral("trabajo");
-    if (!m_scratchFile.isEmpty()) return kSchema;
-    if (!m_db) throw DbError(QStringLiteral("La conexión está cerrada"), DbError::Misuse);
-    // Working tables that may grow large go to a keyed file of their own
-    // beside the database, not to the system's temporary folder, which may
-    // be small or held in memory.
+namespace {
+// A keyed scratch file beside the connection's database, attached under
+// `schema`: owner-only, encrypted with a random key that lives only in this
+// process, with no journal and no syncs (nothing in it outlives the work).
+// Named as the program's other temporary files, so that the sweep at
+// start-up knows it for the program's own once its process is gone.
+// Returns the file's path.
+QString attachScratch(Database& db, const QString& schema, const QString& label) {
     QByteArray raw(32, Qt::Uninitialized);
     randombytes_buf(raw.data(), size_t(raw.size()));
     const QByteArray key = "x'" + raw.toHex().toUpper() + "'";
     sodium_memzero(raw.data(), size_t(raw.size()));
-    const QFileInfo here(m_path);
-    const QString folder = m_path.isEmpty() || m_path == QLatin1String(":memory:") ? QDir::tempPath()
-                                                                                  : here.absolutePath();
-    // Named as the program's other temporary files, so that the sweep at
-    // start-up knows it for the program's own once its process is gone.
+    const QString path = db.path();
+    const QString folder = path.isEmpty() || path == QLatin1String(":memory:") ? QDir::tempPath()
+                                                                              : QFileInfo(path).absolutePath();
     static const char kAlphabet[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
     QString tag;
     for (int i = 0; i < 6; ++i) tag += QLatin1Char(kAlphabet[randombytes_uniform(sizeof kAlphabet - 1)]);
     const QString file = QDir(folder).filePath(
-        QStringLiteral(".kelto-%1-%2-trabajo.db").arg(QCoreApplication::applicationPid()).arg(tag));
+        QStringLiteral(".kelto-%1-%2-%3.db").arg(QCoreApplication::applicationPid()).arg(tag, label));
     {
         QFile f(file);
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
@@ -201,13 +201,21 @@ QString Database::scratchSchema() {
                           DbError::CantOpen);
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
-    {
-        auto borra = onFailure([&] { QFile::remove(file); });
-        exec("ATTACH DATABASE ? AS " + kSchema + " KEY ?", {file, key});
-    }
-    m_scratchFile = file;
-    // Nothing in it outlives the connection: no journal, no syncs.
-    execScript("PRAGMA trabajo.journal_mode = OFF; PRAGMA trabajo.synchronous = OFF");
+    auto borra = onFailure([&] { QFile::remove(file); });
+    db.exec("ATTACH DATABASE ? AS " + schema + " KEY ?", {file, key});
+    db.execScript("PRAGMA " + schema + ".journal_mode = OFF; PRAGMA " + schema + ".synchronous = OFF");
+    return file;
+}
+}  // namespace
+
+QString Database::scratchSchema() {
+    static const QString kSchema = QStringLiteral("trabajo");
+    if (!m_scratchFile.isEmpty()) return kSchema;
+    if (!m_db) throw DbError(QStringLiteral("La conexión está cerrada"), DbError::Misuse);
+    // Working tables that may grow large go to a keyed file of their own
+    // beside the database, not to the system's temporary folder, which may
+    // be small or held in memory.
+    m_scratchFile = attachScratch(*this, kSchema, kSchema);
     return kSchema;
 }
 
@@ -251,6 +259,25 @@ qint64 Database::forEachRow(const QString& sql, const QVariantList& params, cons
 
 Statement Database::prepareInsert(const QString& table, const QStringList& columns) {
     return Statement(*this, insertSql(table, columns));
+}
+
+void Database::setProgressHandler(int instructions, std::function<bool()> handler) {
+    m_progress = std::move(handler);
+    if (!m_db) return;
+    if (!m_progress) {
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        return;
+    }
+    sqlite3_progress_handler(
+        m_db, instructions,
+        [](void* self) -> int {
+            try {
+                return static_cast<Database*>(self)->m_progress() ? 1 : 0;
+            } catch (...) {
+                return 1;     // nothing may cross the engine: the statement stops instead
+            }
+        },
+        this);
 }
 
 bool Database::isReadOnly() const { return m_db && sqlite3_db_readonly(m_db, "main") == 1; }
@@ -508,6 +535,26 @@ void AttachGuard::detach() {
     if (!m_attached || !m_db.isOpen()) return;
     m_db.exec("DETACH DATABASE " + m_schema);
     m_attached = false;
+}
+
+// ---- ScratchDatabase ----
+
+ScratchDatabase::ScratchDatabase(Database& db, const QString& schema) : m_db(db), m_schema(schema) {
+    if (!db.isOpen()) throw DbError(QStringLiteral("La conexión está cerrada"), DbError::Misuse);
+    if (!esNombre(schema) || schema.contains('.'))
+        throw DbError(QStringLiteral("Nombre no válido: ") + schema, DbError::Misuse);
+    m_file = attachScratch(db, schema, QStringLiteral("copia"));
+}
+
+ScratchDatabase::~ScratchDatabase() {
+    // Detached first, so that the engine lets go of the file; when it
+    // cannot be (a statement still reads it), the file is removed all the
+    // same and its space comes back when the connection closes.
+    try {
+        if (m_db.isOpen()) m_db.exec("DETACH DATABASE " + m_schema);
+    } catch (const DbError&) {
+    }
+    QFile::remove(m_file);
 }
 
 QString insertSql(const QString& table, const QStringList& columns) {

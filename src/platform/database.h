@@ -152,11 +152,19 @@ public:
     bool viewExists(const QString& name);
     QStringList columnsOf(const QString& table);
 
+    // Calls `handler` about every `instructions` steps of the engine while a
+    // statement runs (an index built over millions of rows, say), so that
+    // the caller can tell how far it is; a handler that returns true
+    // interrupts the statement. The handler must not use this connection.
+    // An empty handler removes it.
+    void setProgressHandler(int instructions, std::function<bool()> handler);
+
     sqlite3* handle() const { return m_db; }
     [[noreturn]] void fail(const QString& context) const;
 
 private:
     QString m_scratchFile;
+    std::function<bool()> m_progress;
     friend class Transaction;
     void openWithFlags(const QString& path, const QByteArray& key, int flags);
     sqlite3* m_db = nullptr;
@@ -197,6 +205,26 @@ private:
     Database& m_db;
     QString m_schema;
     bool m_attached = false;
+};
+
+// A scratch database of its own for one piece of work whose rows may
+// outgrow memory (a report's copy of the rows it shows): a keyed file made
+// as the connection's scratch schema is, attached under `schema` (a plain
+// name from the program's code), and detached and removed when the guard
+// goes, so that its file lasts no longer than the work. Attaching needs the
+// connection outside any transaction.
+class ScratchDatabase {
+public:
+    ScratchDatabase(Database& db, const QString& schema);
+    ~ScratchDatabase();
+    ScratchDatabase(const ScratchDatabase&) = delete;
+    ScratchDatabase& operator=(const ScratchDatabase&) = delete;
+    QString schema() const { return m_schema; }
+    QString file() const { return m_file; }
+private:
+    Database& m_db;
+    QString m_schema;
+    QString m_file;
 };
 
 // "INSERT INTO table (a, b, c) VALUES (?, ?, ?)". Table and column names
