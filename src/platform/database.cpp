@@ -175,18 +175,16 @@ void Database::close() {
 }
 
 namespace {
-// A keyed scratch file beside the connection's database, attached under
-// `schema`: owner-only, encrypted with a random key that lives only in this
-// process, with no journal and no syncs (nothing in it outlives the work).
-// Named as the program's other temporary files, so that the sweep at
-// start-up knows it for the program's own once its process is gone.
-// Returns the file's path.
-QString attachScratch(Database& db, const QString& schema, const QString& label) {
+// A new scratch file beside the database at `path` (in the temporary folder
+// for a database in memory), owner-only from its creation, and a random key
+// for it that lives only in this process. Named as the program's other
+// temporary files, so that the sweep at start-up knows it for the program's
+// own once its process is gone.
+std::pair<QString, QByteArray> newScratchFile(const QString& path, const QString& label) {
     QByteArray raw(32, Qt::Uninitialized);
     randombytes_buf(raw.data(), size_t(raw.size()));
-    const QByteArray key = "x'" + raw.toHex().toUpper() + "'";
+    QByteArray key = "x'" + raw.toHex().toUpper() + "'";
     sodium_memzero(raw.data(), size_t(raw.size()));
-    const QString path = db.path();
     const QString folder = path.isEmpty() || path == QLatin1String(":memory:") ? QDir::tempPath()
                                                                               : QFileInfo(path).absolutePath();
     static const char kAlphabet[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
@@ -194,17 +192,12 @@ QString attachScratch(Database& db, const QString& schema, const QString& label)
     for (int i = 0; i < 6; ++i) tag += QLatin1Char(kAlphabet[randombytes_uniform(sizeof kAlphabet - 1)]);
     const QString file = QDir(folder).filePath(
         QStringLiteral(".kelto-%1-%2-%3.db").arg(QCoreApplication::applicationPid()).arg(tag, label));
-    {
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw DbError(QStringLiteral("No se pudo crear el archivo de trabajo %1: %2").arg(file, f.errorString()),
-                          DbError::CantOpen);
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    auto borra = onFailure([&] { QFile::remove(file); });
-    db.exec("ATTACH DATABASE ? AS " + schema + " KEY ?", {file, key});
-    db.execScript("PRAGMA " + schema + ".journal_mode = OFF; PRAGMA " + schema + ".synchronous = OFF");
-    return file;
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw DbError(QStringLiteral("No se pudo crear el archivo de trabajo %1: %2").arg(file, f.errorString()),
+                      DbError::CantOpen);
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return {file, key};
 }
 }  // namespace
 
@@ -215,7 +208,14 @@ QString Database::scratchSchema() {
     // Working tables that may grow large go to a keyed file of their own
     // beside the database, not to the system's temporary folder, which may
     // be small or held in memory.
-    m_scratchFile = attachScratch(*this, kSchema, kSchema);
+    const auto [file, key] = newScratchFile(m_path, kSchema);
+    {
+        auto borra = onFailure([&] { QFile::remove(file); });
+        exec("ATTACH DATABASE ? AS " + kSchema + " KEY ?", {file, key});
+    }
+    m_scratchFile = file;
+    // Nothing in it outlives the connection: no journal, no syncs.
+    execScript("PRAGMA trabajo.journal_mode = OFF; PRAGMA trabajo.synchronous = OFF");
     return kSchema;
 }
 
@@ -539,21 +539,17 @@ void AttachGuard::detach() {
 
 // ---- ScratchDatabase ----
 
-ScratchDatabase::ScratchDatabase(Database& db, const QString& schema) : m_db(db), m_schema(schema) {
-    if (!db.isOpen()) throw DbError(QStringLiteral("La conexión está cerrada"), DbError::Misuse);
-    if (!esNombre(schema) || schema.contains('.'))
-        throw DbError(QStringLiteral("Nombre no válido: ") + schema, DbError::Misuse);
-    m_file = attachScratch(db, schema, QStringLiteral("copia"));
+ScratchDatabase::ScratchDatabase(const Database& beside) {
+    const auto [file, key] = newScratchFile(beside.path(), QStringLiteral("copia"));
+    m_file = file;
+    auto borra = onFailure([&] { QFile::remove(m_file); });
+    m_db.create(file, key);
+    // Nothing in it outlives the work: no journal, no syncs.
+    m_db.execScript("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF");
 }
 
 ScratchDatabase::~ScratchDatabase() {
-    // Detached first, so that the engine lets go of the file; when it
-    // cannot be (a statement still reads it), the file is removed all the
-    // same and its space comes back when the connection closes.
-    try {
-        if (m_db.isOpen()) m_db.exec("DETACH DATABASE " + m_schema);
-    } catch (const DbError&) {
-    }
+    m_db.close();
     QFile::remove(m_file);
 }
 

@@ -207,24 +207,23 @@ private:
     bool m_attached = false;
 };
 
-// A scratch database of its own for one piece of work whose rows may
-// outgrow memory (a report's copy of the rows it shows): a keyed file made
-// as the connection's scratch schema is, attached under `schema` (a plain
-// name from the program's code), and detached and removed when the guard
-// goes, so that its file lasts no longer than the work. Attaching needs the
-// connection outside any transaction.
+// A scratch database for one piece of work whose rows may outgrow memory (a
+// report's copy of the rows it shows), on a connection of its own: a keyed
+// file made as the connection's scratch schema is, beside the database of
+// `beside`, closed and removed when it goes, so that its file lasts no longer
+// than the work. Its writes never touch the connection that reads the rows,
+// which can go on reading while they are written.
 class ScratchDatabase {
 public:
-    ScratchDatabase(Database& db, const QString& schema);
+    explicit ScratchDatabase(const Database& beside);
     ~ScratchDatabase();
     ScratchDatabase(const ScratchDatabase&) = delete;
     ScratchDatabase& operator=(const ScratchDatabase&) = delete;
-    QString schema() const { return m_schema; }
+    Database& db() { return m_db; }
     QString file() const { return m_file; }
 private:
-    Database& m_db;
-    QString m_schema;
     QString m_file;
+    Database m_db;
 };
 
 // "INSERT INTO table (a, b, c) VALUES (?, ?, ?)". Table and column names

@@ -5,7 +5,6 @@
 #include "platform/cursor.h"
 #include "platform/database.h"
 #include "platform/formats.h"
-#include "platform/scopeguard.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -402,7 +401,9 @@ struct Run::Impl {
     // The rows: taken from the report's statement as the pages need them
     // and, behind the pages shown, up to the last (continueReading); each
     // row taken is kept, so that a page can be laid out again. Rows 1 to
-    // rowsKept are in the run's copy, a table of a scratch file of its own;
+    // rowsKept are in the run's copy, a table of a scratch database of its
+    // own (a keyed file beside the database, on a connection of its own, so
+    // that writing it never disturbs the statement that reads the rows);
     // the rows after them, up to rowsRead, are still in memory.
     std::unique_ptr<Cursor> source;      // the report's statement, open until its last row
     bool sourceDone = false;
@@ -412,10 +413,8 @@ struct Run::Impl {
     int resultWidth = 0;                 // columns of the statement
     QVector<int> keptColumns;            // the columns that the pages show or name, in the copy's order
     QVariantList lastKept;               // the last row written to the copy
-    std::unique_ptr<ScratchDatabase> scratch;
-    QString table;                       // the copy; empty until rows are first written
+    std::unique_ptr<ScratchDatabase> scratch;   // the copy; none until rows are first written
     std::optional<Statement> insert;
-    bool copyInTemp = false;             // the copy is a temporary table (no scratch file could be had)
 
     QHash<QString, int> resultIndex;     // result column name (lower case) -> position
     QVector<int> colIdx, groupIdx;
@@ -571,7 +570,7 @@ struct Run::Impl {
 
     std::unique_ptr<Cursor> openRows(qint64 from) {
         try {
-            return std::make_unique<Cursor>(db, "SELECT * FROM " + table + " WHERE n >= ? ORDER BY n",
+            return std::make_unique<Cursor>(scratch->db(), "SELECT * FROM copia WHERE n >= ? ORDER BY n",
                                             QVariantList{from});
         } catch (const DbError& e) {
             fail(QStringLiteral("No se pueden leer los datos del reporte: %1").arg(e.message()));
@@ -635,11 +634,8 @@ struct Run::Impl {
         front.rows.reset();
         replay.rows.reset();
         try {
-            // the copy is the only thing the run writes
-            db.exec("PRAGMA query_only = OFF");
-            auto readOnly = onExit([this] { db.exec("PRAGMA query_only = ON"); });
-            if (table.isEmpty()) makeCopy();
-            Transaction t(db);
+            if (!scratch) makeCopy();
+            Transaction t(scratch->db());
             QVariantList values(keptColumns.size() + 2);
             for (const QVariantList& row : std::as_const(buffer)) {
                 qint64 mask = 0;
@@ -678,26 +674,15 @@ struct Run::Impl {
     }
 
     void makeCopy() {
-        // A scratch file of the run's own, keyed, beside the database: a
-        // report of any size takes no more memory than its pages, its rows
-        // never reach the disk in the clear, and the file goes with the run.
-        // Where it cannot be had, the copy is a temporary table.
-        static int serial = 0;
-        const int mine = ++serial;
-        QString schema = QStringLiteral("temp");
-        try {
-            scratch = std::make_unique<ScratchDatabase>(db, QStringLiteral("reporte_%1").arg(mine));
-            schema = scratch->schema();
-        } catch (const DbError&) {
-            copyInTemp = true;
-        }
-        table = schema + QStringLiteral(".copia_%1").arg(mine);
+        // A report of any size takes no more memory than its pages, and its
+        // rows never reach the disk in the clear.
+        scratch = std::make_unique<ScratchDatabase>(db);
         QStringList cols{QStringLiteral("n INTEGER PRIMARY KEY"), QStringLiteral("m")};
         for (int j = 0; j < keptColumns.size(); ++j) cols << QStringLiteral("c%1").arg(j);
-        db.exec("CREATE TABLE " + table + " (" + cols.join(", ") + ")");
+        scratch->db().exec("CREATE TABLE copia (" + cols.join(", ") + ")");
         QStringList marks;
         for (int j = 0; j < cols.size(); ++j) marks << QStringLiteral("?");
-        insert.emplace(db, "INSERT INTO " + table + " VALUES (" + marks.join(", ") + ")");
+        insert.emplace(scratch->db(), "INSERT INTO copia VALUES (" + marks.join(", ") + ")");
     }
 
     void footers(State& s, int fromLevel) {
@@ -867,15 +852,6 @@ struct Run::Impl {
         source.reset();
         insert.reset();
         buffer.clear();
-        if (!table.isEmpty() && copyInTemp && db.isOpen()) {
-            try {
-                db.exec("PRAGMA query_only = OFF");
-                db.exec("DROP TABLE IF EXISTS " + table);
-                db.exec("PRAGMA query_only = ON");
-            } catch (const DbError&) {
-            }
-        }
-        table.clear();
         scratch.reset();
     }
 };
@@ -976,7 +952,7 @@ Run::Run(Database& db, const Definition& def, const QString& formula, const Para
     d->resultWidth = int(names.size());
 
     // Nothing the report does may write: the connection reads only while
-    // the run lives, but for the run's own copy of its rows.
+    // the run lives (the run's copy of its rows has a connection of its own).
     try {
         d->queryOnlyWas = db.scalar("PRAGMA query_only").toInt() != 0;
         db.exec("PRAGMA query_only = ON");

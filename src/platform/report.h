@@ -213,8 +213,9 @@ struct Page {
 // page, the page count, the PDF); once the last row is read the statement is
 // released, and the run holds no lock on the database however long it
 // lives. Every row taken is kept in the run's copy (a keyed scratch file of
-// its own beside the database, holding only the columns its pages use, a
-// value repeated from the row before held once), removed with the run.
+// its own beside the database, written on a connection of its own, holding
+// only the columns its pages use, a value repeated from the row before held
+// once), removed with the run.
 // When the rows cannot be read, at the start or later, the run holds no
 // pages: every call that needs them throws that ReportError (20599), so no
 // page and no total ever shows rows that were not read.

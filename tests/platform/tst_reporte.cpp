@@ -144,6 +144,7 @@ private Q_SLOTS:
     void lecturaQueFallaTrasLaPrimeraPagina_data();
     void lecturaQueFallaTrasLaPrimeraPagina();
     void copiaDeLasFilasPequenaYSeVaConLaCorrida();
+    void seguimientoLeidoEnteroTrasLaPrimeraPagina();
     void paginasRehechasIguales();
     void encabezadoNoQuedaSoloAlPie();
     void textoLargoSeParteYNoSeCorta();
@@ -873,6 +874,40 @@ void tst_reporte::copiaDeLasFilasPequenaYSeVaConLaCorrida() {
         QCOMPARE(ultima.at(ultima.size() - 2).cells.value(1), QString("9,000"));
     }
     QVERIFY(copias().isEmpty());
+}
+
+// The follow-up report, whose statement sorts each formulario's rows as it
+// reads them, read whole behind its first page while its copy is written:
+// every child listed, as its statement gives them.
+void tst_reporte::seguimientoLeidoEnteroTrasLaPrimeraPagina() {
+    Entorno e;
+    {
+        Transaction t(gConexion);
+        Statement ins(gConexion, "INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd, "
+                                 "NroDosis, Edad, TipoEdad, Sexo, CCod_Ubi) VALUES (?, ?, ?, ?, ?, '00', 1, 5, 'A', 'F', "
+                                 "'010101')");
+        const QList<qint64> est{1102, 1104, 1201, 1301, 2401};
+        for (int i = 0; i < 12000; ++i)
+            ins.run({est[i % est.size()], QString("%1").arg(i / 100, 6, 10, QChar('0')),
+                     QString("2010-05-%1").arg(1 + i / 1000, 2, 10, QChar('0')), 20 - i % 20,
+                     QString::number(30000000 + (i * 7919) % 9999991)});
+        t.commit();
+    }
+    const report::Definition def = report::Definition::load(QDir(KELTO_ASSETS_DIR).filePath("Rpt_Listado.rpt"));
+    const report::Selection sel = report::compileFormula(kBase, def);
+    const qint64 esperadas =
+        gConexion.scalar("SELECT count(*) FROM (" + def.statement(sel.sql) + ")", sel.values).toLongLong();
+    QVERIFY(esperadas > 10000);
+    report::Run run(gConexion, def, kBase, {});
+    QVERIFY(run.hasPage(0));
+    while (!run.continueReading(20)) {
+    }
+    QCOMPARE(run.rowsRead(), esperadas);
+    qint64 detalle = 0;
+    for (int i = 0; run.hasPage(i); ++i)
+        for (const report::Band& b : run.page(i).bands)
+            if (b.kind == report::Band::Detail) ++detalle;
+    QCOMPARE(detalle, esperadas);
 }
 
 // A page asked for again, after many others, is laid out exactly as it was,
