@@ -104,9 +104,9 @@ QStringList IndicesDelEsquema() {
 }
 
 namespace {
-// The engine's steps to build an index, per row of its table: a few to read
-// the row and sort its key, one more per column of the key (measured on
-// Registro's indexes, within a fifth). The bar moves by them; the steps are
+// The engine's steps to build an index, per row of its table, roughly: a
+// few to read the row and sort its key, two more per column of the key. The
+// bar moves by them (an index is shown built only once it is); the steps are
 // counted every kPasosPorAviso.
 constexpr double kPasosPorFila = 12, kPasosPorColumna = 2;
 constexpr int kPasosPorAviso = 4000;
@@ -152,7 +152,6 @@ void AseguraIndices(Database& db, const AvancePreparacion& avance) {
             pasos += kPasosPorAviso;
             if (reloj.elapsed() >= kMsEntreAvisos) {
                 reloj.restart();
-                // an index is never shown as built before it is
                 avance((hecho + qMin(pasos, f.pasos * 0.97)) / total);
             }
             return false;

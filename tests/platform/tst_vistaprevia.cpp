@@ -134,9 +134,12 @@ void tst_vistaprevia::otraConexionEscribeConLaVistaAbierta() {
     QVERIFY(!v->run().allRowsRead());    // only the first page's rows read
     auto* pagina = v->findChild<QLabel*>("lblPagina");
     QCOMPARE(pagina->text(), QString::fromUtf8("Página 1 de …"));
+    const QString capturas = qEnvironmentVariable("KELTO_CAPTURAS");
+    if (!capturas.isEmpty()) v->grab().save(capturas + "/vistaprevia-leyendo.png");
     QTRY_VERIFY_WITH_TIMEOUT(v->run().complete(), 30000);
     const int n = v->run().pagesLaidOut();
     QCOMPARE(pagina->text(), QString::fromUtf8("Página 1 de %1").arg(n));
+    if (!capturas.isEmpty()) v->grab().save(capturas + "/vistaprevia-leida.png");
     QCOMPARE(v->currentPage(), 0);
     const QDir carpeta = QFileInfo(gConexion.path()).absoluteDir();
     QCOMPARE(carpeta.entryList({".kelto-*-copia.db"}, QDir::Files | QDir::Hidden).size(), 1);
