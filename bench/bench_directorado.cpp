@@ -27,7 +27,9 @@
 //                    screen passes, which may name other fields);
 //        --sin-conteo drops the counting indexes first (the same code without them);
 //        --entera also reads every report whole behind its first page, as
-//                 the preview does, and lays it out (once, with its copy's size).
+//                 the preview does, and lays it out (once, with its copy's size);
+//        --en-frio empties the connection's page cache before every action and
+//                  reference, as after other work.
 #include "core/frmbuscar.h"
 #include "core/globales.h"
 #include "generador.h"
@@ -197,6 +199,11 @@ struct Medida {
     QString nota;
 };
 
+// --en-frio: every action and reference starts with the connection's page
+// cache emptied, as after other work, instead of with the pages the one
+// before read.
+bool gEnFrio = false;
+
 // Runs `accion` and the reference alternately, `veces` times each; the
 // reference is `SELECT count(*) FROM Registro` unless another is given.
 Medida mide(int veces, Database& db, const std::function<QString()>& accion,
@@ -208,12 +215,14 @@ Medida mide(int veces, Database& db, const std::function<QString()>& accion,
         const bool primero = i % 2 == 0;
         for (int k = 0; k < 2; ++k) {
             if ((k == 0) == primero) {
+                if (gEnFrio) db.exec("PRAGMA shrink_memory");
                 t.start();
                 referencia();
                 m.ref.push_back(t.nsecsElapsed() / 1e6);
             } else {
                 reiniciaPico();
                 const long antes = statusKb("VmRSS:");
+                if (gEnFrio) db.exec("PRAGMA shrink_memory");
                 t.start();
                 m.nota = accion();
                 m.ms.push_back(t.nsecsElapsed() / 1e6);
@@ -257,13 +266,14 @@ int main(int argc, char* argv[]) {
         else if (args[i] == "--plan") planes = true;
         else if (args[i] == "--sin-conteo") sinConteo = true;
         else if (args[i] == "--entera") entera = true;
+        else if (args[i] == "--en-frio") gEnFrio = true;
         else if (args[i] == "--capturas" && i + 1 < args.size()) capturas = args[++i];
         else if (args[i] == "--nombres" && i + 1 < args.size()) nombres = args[++i].split(',');
         else if (args[i] == "--formula" && i + 1 < args.size()) formulaDada = args[++i];
         else {
             std::fprintf(stderr, "usage: bench_directorado [--filas N] [--veces R] [--cache FOLDER] [--plan] "
                                  "[--solo reportes|libros|lista|seguimiento] [--capturas FOLDER] [--nombres A.rpt,GeneraX] [--sin-conteo] "
-                                 "[--formula F] [--entera]\n");
+                                 "[--formula F] [--entera] [--en-frio]\n");
             return 2;
         }
     }
