@@ -173,6 +173,56 @@ void Database::close() {
     }
 }
 
+namespace {
+// The scratch file's raw key, "x'<64 hex digits>'", in locked memory that is
+// wiped when it goes: the engine takes its own copy when the file is
+// attached, and no other copy is made.
+class ScratchKey {
+public:
+    static constexpr std::size_t kRawBytes = 32;
+    static constexpr int kSize = int(2 + 2 * kRawBytes + 1);
+    ScratchKey()
+        : m_raw(static_cast<unsigned char*>(sodium_malloc(kRawBytes))),
+          m_text(static_cast<char*>(sodium_malloc(std::size_t(kSize) + 1))) {
+        if (!m_raw || !m_text) throw DbError(QStringLiteral("No hay memoria para la clave del archivo de trabajo"));
+        randombytes_buf(m_raw, kRawBytes);
+        m_text[0] = 'x';
+        m_text[1] = '\'';
+        sodium_bin2hex(m_text + 2, 2 * kRawBytes + 1, m_raw, kRawBytes);
+        m_text[kSize - 1] = '\'';
+        m_text[kSize] = '\0';
+    }
+    ~ScratchKey() {
+        sodium_free(m_raw);      // wipes before it frees; null is allowed
+        sodium_free(m_text);
+    }
+    ScratchKey(const ScratchKey&) = delete;
+    ScratchKey& operator=(const ScratchKey&) = delete;
+    const char* text() const { return m_text; }
+
+private:
+    unsigned char* m_raw;
+    char* m_text;
+};
+
+// Attaches `file` as `schema` under a fresh random key; the engine's code.
+// The key is bound where it lies (SQLITE_STATIC), so the statement holds no
+// copy of it.
+int attachScratch(sqlite3* db, const QString& file, const QString& schema) {
+    const ScratchKey key;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = ("ATTACH DATABASE ? AS " + schema + " KEY ?").toUtf8();
+    int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    const QByteArray name = file.toUtf8();
+    sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(st, 2, key.text(), ScratchKey::kSize, SQLITE_STATIC);
+    rc = sqlite3_step(st);
+    const int finished = sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : finished;
+}
+}  // namespace
+
 QString Database::scratchSchema() {
     static const QString kSchema = QStringLiteral("trabajo");
     if (!m_scratchFile.isEmpty()) return kSchema;
@@ -180,10 +230,6 @@ QString Database::scratchSchema() {
     // Working tables that may grow large go to a keyed file of their own
     // beside the database, not to the system's temporary folder, which may
     // be small or held in memory.
-    QByteArray raw(32, Qt::Uninitialized);
-    randombytes_buf(raw.data(), size_t(raw.size()));
-    const QByteArray key = "x'" + raw.toHex().toUpper() + "'";
-    sodium_memzero(raw.data(), size_t(raw.size()));
     const QFileInfo here(m_path);
     const QString folder = m_path.isEmpty() || m_path == QLatin1String(":memory:") ? QDir::tempPath()
                                                                                   : here.absolutePath();
@@ -195,15 +241,16 @@ QString Database::scratchSchema() {
     const QString file = QDir(folder).filePath(
         QStringLiteral(".kelto-%1-%2-trabajo.db").arg(QCoreApplication::applicationPid()).arg(tag));
     {
+        // owner-only from its creation: no other account may open it even
+        // before the engine writes its first page
         QFile f(file);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             throw DbError(QStringLiteral("No se pudo crear el archivo de trabajo %1: %2").arg(file, f.errorString()),
                           DbError::CantOpen);
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     {
         auto borra = onFailure([&] { QFile::remove(file); });
-        exec("ATTACH DATABASE ? AS " + kSchema + " KEY ?", {file, key});
+        if (attachScratch(m_db, file, kSchema) != SQLITE_OK) fail(QString());
     }
     m_scratchFile = file;
     // Nothing in it outlives the connection: no journal, no syncs.
