@@ -225,7 +225,7 @@ void tst_temporales::bloqueAlteradoNoSeLee() {
 
     QVERIFY(alteraDisco(t.disco(), alterado));
     QCOMPARE(t.lee(leido, largo, lectura), SQLITE_IOERR_READ);
-    QCOMPARE(t.escribe("z", alterado / 4096 * 4096 + 1), SQLITE_IOERR_WRITE);
+    QCOMPARE(t.escribe("z", alterado + 1), SQLITE_IOERR_WRITE);
     QCOMPARE(t.lee(leido, 4096, sana), SQLITE_OK);
     QCOMPARE(leido, contenido.mid(sana, 4096));
 }
