@@ -343,8 +343,11 @@ void registerLayer() {
     g_system = sqlite3_vfs_find(nullptr);
     if (!g_system || g_system->iVersion < 2) throw std::runtime_error("the engine has no usable file layer");
     auto* secrets = static_cast<Secrets*>(sodium_malloc(sizeof(Secrets)));
-    if (!secrets || reinterpret_cast<std::uintptr_t>(secrets) % alignof(Secrets) != 0)
-        throw std::runtime_error("the cipher's key has no memory");
+    if (!secrets) throw std::runtime_error("the cipher's key has no memory");
+    if (reinterpret_cast<std::uintptr_t>(secrets) % alignof(Secrets) != 0) {
+        sodium_free(secrets);
+        throw std::runtime_error("the cipher's key is not aligned");
+    }
     randombytes_buf(secrets->key, sizeof secrets->key);
     randombytes_buf(secrets->prefix, sizeof secrets->prefix);
     secrets->useAes = crypto_aead_aes256gcm_is_available() == 1;
