@@ -176,15 +176,10 @@ void Database::close() {
 
 namespace {
 // A new scratch file beside the database at `path` (in the temporary folder
-// for a database in memory), owner-only from its creation, and a random key
-// for it that lives only in this process. Named as the program's other
-// temporary files, so that the sweep at start-up knows it for the program's
-// own once its process is gone.
-std::pair<QString, QByteArray> newScratchFile(const QString& path, const QString& label) {
-    QByteArray raw(32, Qt::Uninitialized);
-    randombytes_buf(raw.data(), size_t(raw.size()));
-    QByteArray key = "x'" + raw.toHex().toUpper() + "'";
-    sodium_memzero(raw.data(), size_t(raw.size()));
+// for a database in memory), owner-only from its creation. Named as the
+// program's other temporary files, so that the sweep at start-up knows it
+// for the program's own once its process is gone.
+QString newScratchFile(const QString& path, const QString& label) {
     const QString folder = path.isEmpty() || path == QLatin1String(":memory:") ? QDir::tempPath()
                                                                               : QFileInfo(path).absolutePath();
     static const char kAlphabet[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
@@ -192,12 +187,61 @@ std::pair<QString, QByteArray> newScratchFile(const QString& path, const QString
     for (int i = 0; i < 6; ++i) tag += QLatin1Char(kAlphabet[randombytes_uniform(sizeof kAlphabet - 1)]);
     const QString file = QDir(folder).filePath(
         QStringLiteral(".kelto-%1-%2-%3.db").arg(QCoreApplication::applicationPid()).arg(tag, label));
+    // owner-only from its creation: no other account may open it even
+    // before the engine writes its first page
     QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw DbError(QStringLiteral("No se pudo crear el archivo de trabajo %1: %2").arg(file, f.errorString()),
                       DbError::CantOpen);
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return {file, key};
+    return file;
+}
+
+// The scratch file's raw key, "x'<64 hex digits>'", in locked memory that is
+// wiped when it goes: the engine takes its own copy when the file is
+// attached, and no other copy is made.
+class ScratchKey {
+public:
+    static constexpr std::size_t kRawBytes = 32;
+    static constexpr int kSize = int(2 + 2 * kRawBytes + 1);
+    ScratchKey()
+        : m_raw(static_cast<unsigned char*>(sodium_malloc(kRawBytes))),
+          m_text(static_cast<char*>(sodium_malloc(std::size_t(kSize) + 1))) {
+        if (!m_raw || !m_text) throw DbError(QStringLiteral("No hay memoria para la clave del archivo de trabajo"));
+        randombytes_buf(m_raw, kRawBytes);
+        m_text[0] = 'x';
+        m_text[1] = '\'';
+        sodium_bin2hex(m_text + 2, 2 * kRawBytes + 1, m_raw, kRawBytes);
+        m_text[kSize - 1] = '\'';
+        m_text[kSize] = '\0';
+    }
+    ~ScratchKey() {
+        sodium_free(m_raw);      // wipes before it frees; null is allowed
+        sodium_free(m_text);
+    }
+    ScratchKey(const ScratchKey&) = delete;
+    ScratchKey& operator=(const ScratchKey&) = delete;
+    const char* text() const { return m_text; }
+
+private:
+    unsigned char* m_raw;
+    char* m_text;
+};
+
+// Attaches `file` as `schema` under a fresh random key; the engine's code.
+// The key is bound where it lies (SQLITE_STATIC), so the statement holds no
+// copy of it.
+int attachScratch(sqlite3* db, const QString& file, const QString& schema) {
+    const ScratchKey key;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = ("ATTACH DATABASE ? AS " + schema + " KEY ?").toUtf8();
+    int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    const QByteArray name = file.toUtf8();
+    sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(st, 2, key.text(), ScratchKey::kSize, SQLITE_STATIC);
+    rc = sqlite3_step(st);
+    const int finished = sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : finished;
 }
 }  // namespace
 
@@ -208,10 +252,10 @@ QString Database::scratchSchema() {
     // Working tables that may grow large go to a keyed file of their own
     // beside the database, not to the system's temporary folder, which may
     // be small or held in memory.
-    const auto [file, key] = newScratchFile(m_path, kSchema);
+    const QString file = newScratchFile(m_path, kSchema);
     {
         auto borra = onFailure([&] { QFile::remove(file); });
-        exec("ATTACH DATABASE ? AS " + kSchema + " KEY ?", {file, key});
+        if (attachScratch(m_db, file, kSchema) != SQLITE_OK) fail(QString());
     }
     m_scratchFile = file;
     // Nothing in it outlives the connection: no journal, no syncs.
@@ -540,10 +584,13 @@ void AttachGuard::detach() {
 // ---- ScratchDatabase ----
 
 ScratchDatabase::ScratchDatabase(const Database& beside) {
-    const auto [file, key] = newScratchFile(beside.path(), QStringLiteral("copia"));
-    m_file = file;
+    m_file = newScratchFile(beside.path(), QStringLiteral("copia"));
     auto borra = onFailure([&] { QFile::remove(m_file); });
-    m_db.create(file, key);
+    {
+        // the key is handed to the engine where it lies, without a copy
+        const ScratchKey key;
+        m_db.create(m_file, QByteArray::fromRawData(key.text(), ScratchKey::kSize));
+    }
     // Nothing in it outlives the work: no journal, no syncs.
     m_db.execScript("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF");
 }

@@ -3,9 +3,11 @@
 #include "platform/encryptedtemp.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <sodium.h>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -17,81 +19,242 @@ namespace {
 constexpr const char* kName = "kelto";
 constexpr int kTemporary =
     SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TRANSIENT_DB | SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_SUBJOURNAL;
-constexpr sqlite3_int64 kBlock = 64;     // bytes of one block of the cipher's stream
+// One sealed block: the engine's smallest page, so that what it writes
+// whole (a sort's buffers of one page of the database, the temporary
+// schema's pages, a journal's chunks) is sealed whole, never read back
+// first to be sealed again.
+constexpr sqlite3_int64 kBlock = 1024;
+constexpr std::size_t kKeyBytes = 32;
+constexpr std::size_t kTagBytes = 16;
+constexpr std::size_t kCountBytes = sizeof(std::uint64_t);
+constexpr std::size_t kNonceMax = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+static_assert(crypto_aead_aes256gcm_KEYBYTES == kKeyBytes && crypto_aead_xchacha20poly1305_ietf_KEYBYTES == kKeyBytes);
+static_assert(crypto_aead_aes256gcm_ABYTES == kTagBytes && crypto_aead_xchacha20poly1305_ietf_ABYTES == kTagBytes);
 
 sqlite3_vfs* g_system = nullptr;         // the layer underneath
-unsigned char g_key[crypto_stream_xchacha20_KEYBYTES];
 sqlite3_vfs g_vfs;
+
+// The process's key, in locked memory (sodium_malloc locks what it gives
+// where the system allows it), and the first bytes of every nonce, both
+// drawn when the layer is registered. The rest of a nonce is a count of the
+// blocks sealed so far in the process: no two seals share a nonce. The
+// cipher is AES-256-GCM where the processor has it (as fast as the stream
+// alone), XChaCha20-Poly1305 elsewhere.
+struct Secrets {
+    crypto_aead_aes256gcm_state aes;     // the key expanded, when AES is used
+    unsigned char key[kKeyBytes];        // the key itself, when it is not
+    unsigned char prefix[kNonceMax - kCountBytes];
+    std::size_t nonceBytes;
+    bool useAes;
+};
+std::atomic<Secrets*> g_secrets{nullptr};
+std::atomic<std::uint64_t> g_sealed{0};
+
+// The key is wiped when the process ends; a temporary file still written or
+// read after that (a connection closed during the exit) gets an I/O error.
+struct WipeAtExit {
+    ~WipeAtExit() {
+        if (Secrets* s = g_secrets.exchange(nullptr)) sodium_free(s);
+    }
+};
+
+// What the process remembers of a block it sealed: the count that made its
+// nonce, how many of its bytes are sealed (0: never written, reads as
+// zeros) and the tag. The file is the process's alone and was removed from
+// its folder when opened, so this never needs to be on disk, where it
+// could be altered with the block.
+struct Seal {
+    std::uint64_t count = 0;
+    std::uint32_t length = 0;
+    unsigned char tag[kTagBytes] = {};
+};
+
+struct State {
+    std::vector<Seal> seals;             // one per block of the file
+    sqlite3_int64 size = 0;              // bytes the engine has written
+};
 
 // A temporary file: the system's file right after this header, in the
 // space SQLite gives (szOsFile covers both).
 struct TempFile {
     sqlite3_file base;
-    unsigned char nonce[crypto_stream_xchacha20_NONCEBYTES];
+    State* state;
     sqlite3_file* system() { return reinterpret_cast<sqlite3_file*>(this + 1); }
 };
 TempFile* temp(sqlite3_file* f) { return reinterpret_cast<TempFile*>(f); }
 
-// XORs the stream from byte `offset` of the file into `data`: the same call
-// encrypts and decrypts, and any byte range can be reached on its own.
-void applyStream(const TempFile* f, unsigned char* data, sqlite3_int64 size, sqlite3_int64 offset) {
-    auto block = std::uint64_t(offset / kBlock);
-    const auto skip = std::size_t(offset % kBlock);
-    if (skip != 0 && size > 0) {
-        unsigned char part[kBlock] = {};
-        const auto take = std::size_t(std::min<sqlite3_int64>(kBlock - sqlite3_int64(skip), size));
-        std::memcpy(part + skip, data, take);
-        crypto_stream_xchacha20_xor_ic(part, part, kBlock, f->nonce, block, g_key);
-        std::memcpy(data, part + skip, take);
-        data += take;
-        size -= sqlite3_int64(take);
-        ++block;
-    }
-    if (size > 0) crypto_stream_xchacha20_xor_ic(data, data, std::uint64_t(size), f->nonce, block, g_key);
+void nonceOf(const Secrets* s, std::uint64_t count, unsigned char* nonce) {
+    const std::size_t fixed = s->nonceBytes - kCountBytes;
+    std::memcpy(nonce, s->prefix, fixed);
+    for (std::size_t i = 0; i < kCountBytes; ++i) nonce[fixed + i] = static_cast<unsigned char>(count >> (8 * i));
 }
 
+// Seals the first `length` bytes of block `data` in place, under a nonce
+// never used before.
+void seal(const Secrets* s, unsigned char* data, std::uint32_t length, Seal& out) {
+    out.count = g_sealed.fetch_add(1, std::memory_order_relaxed);
+    out.length = length;
+    unsigned char nonce[kNonceMax];
+    nonceOf(s, out.count, nonce);
+    if (s->useAes)
+        crypto_aead_aes256gcm_encrypt_detached_afternm(data, out.tag, nullptr, data, length, nullptr, 0, nullptr, nonce,
+                                                       &s->aes);
+    else
+        crypto_aead_xchacha20poly1305_ietf_encrypt_detached(data, out.tag, nullptr, data, length, nullptr, 0, nullptr,
+                                                            nonce, s->key);
+}
+
+// Opens block `data` (kBlock bytes as read from the file) in place: its
+// sealed bytes checked and decrypted, the rest zeros. False when the bytes
+// on disk are not the ones sealed.
+bool unseal(const Secrets* s, unsigned char* data, const Seal& sealed) {
+    if (sealed.length > 0) {
+        unsigned char nonce[kNonceMax];
+        nonceOf(s, sealed.count, nonce);
+        const int rc = s->useAes ? crypto_aead_aes256gcm_decrypt_detached_afternm(
+                                       data, nullptr, data, sealed.length, sealed.tag, nullptr, 0, nonce, &s->aes)
+                                 : crypto_aead_xchacha20poly1305_ietf_decrypt_detached(
+                                       data, nullptr, data, sealed.length, sealed.tag, nullptr, 0, nonce, s->key);
+        if (rc != 0) return false;
+    }
+    std::memset(data + sealed.length, 0, std::size_t(kBlock - sealed.length));
+    return true;
+}
+
+const Seal& sealOf(const State* st, sqlite3_int64 block) {
+    static const Seal kNever;
+    return block < sqlite3_int64(st->seals.size()) ? st->seals[std::size_t(block)] : kNever;
+}
+
+// Reads blocks [first, first + count) of the file into `data` and opens
+// them. A short read leaves zeros, which a block sealed longer than what
+// the file holds does not accept.
+int readBlocks(TempFile* t, const Secrets* s, unsigned char* data, sqlite3_int64 first, sqlite3_int64 count) {
+    sqlite3_file* sys = t->system();
+    const int rc = sys->pMethods->xRead(sys, data, int(count * kBlock), first * kBlock);
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return rc;
+    for (sqlite3_int64 b = 0; b < count; ++b)
+        if (!unseal(s, data + b * kBlock, sealOf(t->state, first + b))) return SQLITE_IOERR_READ;
+    return SQLITE_OK;
+}
+
+thread_local std::vector<unsigned char> t_blocks;      // the blocks a call works on
+
 int tempClose(sqlite3_file* f) {
-    sqlite3_file* s = temp(f)->system();
+    TempFile* t = temp(f);
+    sqlite3_file* s = t->system();
     const int rc = s->pMethods ? s->pMethods->xClose(s) : SQLITE_OK;
+    delete t->state;
+    t->state = nullptr;
     f->pMethods = nullptr;
     return rc;
 }
 
 int tempRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
-    sqlite3_file* s = temp(f)->system();
-    const int rc = s->pMethods->xRead(s, buffer, amount, offset);
-    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return rc;
-    sqlite3_int64 read = amount;
-    if (rc == SQLITE_IOERR_SHORT_READ) {
-        // only what the file holds was read; the rest stays the zeros the
-        // engine expects past its end
-        sqlite3_int64 size = 0;
-        if (s->pMethods->xFileSize(s, &size) != SQLITE_OK) return SQLITE_IOERR_READ;
-        read = std::clamp<sqlite3_int64>(size - offset, 0, amount);
-    }
-    applyStream(temp(f), static_cast<unsigned char*>(buffer), read, offset);
-    return rc;
+    TempFile* t = temp(f);
+    const Secrets* s = g_secrets.load(std::memory_order_acquire);
+    if (!s) return SQLITE_IOERR_READ;
+    const sqlite3_int64 first = offset / kBlock;
+    const sqlite3_int64 count = (offset + amount + kBlock - 1) / kBlock - first;
+    auto* out = static_cast<unsigned char*>(buffer);
+    // a whole number of blocks (the engine's pages) is read in place
+    const bool inPlace = offset % kBlock == 0 && amount % kBlock == 0;
+    if (!inPlace) t_blocks.resize(std::size_t(count * kBlock));
+    unsigned char* blocks = inPlace ? out : t_blocks.data();
+    const int rc = readBlocks(t, s, blocks, first, count);
+    if (rc != SQLITE_OK) return rc;
+    if (!inPlace) std::memcpy(out, blocks + (offset - first * kBlock), std::size_t(amount));
+    // past what the engine wrote are zeros, and the engine is told so
+    return offset + amount > t->state->size ? SQLITE_IOERR_SHORT_READ : SQLITE_OK;
 }
 
+// Whether block `b`, written over [from, to) of its bytes, must be read and
+// opened first: it holds sealed bytes outside the write (a journal's
+// record, a sort's first buffer). Bytes never written read as zeros.
+bool keepsOld(const State* st, sqlite3_int64 b, sqlite3_int64 from, sqlite3_int64 to) {
+    const Seal& old = sealOf(st, b);
+    return old.length > 0 && (from > 0 || to < old.length);
+}
+
+thread_local std::vector<Seal> t_seals;
+
 int tempWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
-    thread_local std::vector<unsigned char> sealed;
-    sealed.assign(static_cast<const unsigned char*>(buffer), static_cast<const unsigned char*>(buffer) + amount);
-    applyStream(temp(f), sealed.data(), amount, offset);
-    sqlite3_file* s = temp(f)->system();
-    return s->pMethods->xWrite(s, sealed.data(), amount, offset);
+    TempFile* t = temp(f);
+    const Secrets* s = g_secrets.load(std::memory_order_acquire);
+    if (!s) return SQLITE_IOERR_WRITE;
+    const sqlite3_int64 end = offset + amount;
+    const sqlite3_int64 first = offset / kBlock;
+    const sqlite3_int64 last = (end - 1) / kBlock;
+    const sqlite3_int64 count = last - first + 1;
+    const sqlite3_int64 head = offset - first * kBlock;     // bytes of the first block before the write
+    const sqlite3_int64 tail = end - last * kBlock;         // bytes of the last block up to its end
+    t_blocks.resize(std::size_t(count * kBlock));
+    unsigned char* blocks = t_blocks.data();
+    // A block the write covers only in part is sealed anew whole, with what
+    // it held around the write.
+    const auto reuse = [&](sqlite3_int64 b, sqlite3_int64 from, sqlite3_int64 to) {
+        unsigned char* data = blocks + (b - first) * kBlock;
+        if (!keepsOld(t->state, b, from, to)) {
+            std::memset(data, 0, std::size_t(from));
+            return SQLITE_OK;
+        }
+        const int rc = readBlocks(t, s, data, b, 1);
+        return rc == SQLITE_IOERR_READ ? SQLITE_IOERR_WRITE : rc;
+    };
+    int rc = reuse(first, head, first == last ? tail : kBlock);
+    if (rc == SQLITE_OK && last != first) rc = reuse(last, 0, tail);
+    if (rc != SQLITE_OK) return rc;
+    std::memcpy(blocks + head, buffer, std::size_t(amount));
+
+    // every block written gets a nonce of its own: the same bytes of the
+    // file written twice never share a stream
+    const auto lastLength = std::uint32_t(std::max<sqlite3_int64>(tail, sealOf(t->state, last).length));
+    t_seals.resize(std::size_t(count));
+    for (sqlite3_int64 b = 0; b < count; ++b)
+        seal(s, blocks + b * kBlock, b + 1 < count ? std::uint32_t(kBlock) : lastLength, t_seals[std::size_t(b)]);
+    sqlite3_file* sys = t->system();
+    rc = sys->pMethods->xWrite(sys, blocks, int((count - 1) * kBlock + lastLength), first * kBlock);
+    if (rc != SQLITE_OK) return rc;
+    std::vector<Seal>& seals = t->state->seals;
+    if (sqlite3_int64(seals.size()) <= last) seals.resize(std::size_t(last + 1));
+    std::copy(t_seals.begin(), t_seals.end(), seals.begin() + std::ptrdiff_t(first));
+    t->state->size = std::max(t->state->size, end);
+    return SQLITE_OK;
 }
 
 int tempTruncate(sqlite3_file* f, sqlite3_int64 size) {
-    sqlite3_file* s = temp(f)->system();
-    return s->pMethods->xTruncate(s, size);
+    TempFile* t = temp(f);
+    const Secrets* s = g_secrets.load(std::memory_order_acquire);
+    if (!s) return SQLITE_IOERR_TRUNCATE;
+    State* st = t->state;
+    sqlite3_file* sys = t->system();
+    // A block cut in the middle is sealed anew over what it keeps.
+    const sqlite3_int64 block = size / kBlock;
+    const sqlite3_int64 keep = size - block * kBlock;
+    if (keep > 0 && sealOf(st, block).length > keep) {
+        t_blocks.resize(std::size_t(kBlock));
+        int rc = readBlocks(t, s, t_blocks.data(), block, 1);
+        if (rc != SQLITE_OK) return rc == SQLITE_IOERR_READ ? SQLITE_IOERR_TRUNCATE : rc;
+        Seal fresh;
+        seal(s, t_blocks.data(), std::uint32_t(keep), fresh);
+        rc = sys->pMethods->xWrite(sys, t_blocks.data(), int(keep), block * kBlock);
+        if (rc != SQLITE_OK) return rc;
+        st->seals[std::size_t(block)] = fresh;
+    }
+    const int rc = sys->pMethods->xTruncate(sys, size);
+    if (rc != SQLITE_OK) return rc;
+    const auto blocks = std::size_t((size + kBlock - 1) / kBlock);
+    if (st->seals.size() > blocks) st->seals.resize(blocks);
+    st->size = size;
+    return SQLITE_OK;
 }
 int tempSync(sqlite3_file* f, int flags) {
     sqlite3_file* s = temp(f)->system();
     return s->pMethods->xSync(s, flags);
 }
 int tempFileSize(sqlite3_file* f, sqlite3_int64* size) {
-    sqlite3_file* s = temp(f)->system();
-    return s->pMethods->xFileSize(s, size);
+    *size = temp(f)->state->size;
+    return SQLITE_OK;
 }
 int tempLock(sqlite3_file* f, int level) {
     sqlite3_file* s = temp(f)->system();
@@ -139,6 +302,7 @@ int vfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* 
     }
     TempFile* t = temp(file);
     t->base.pMethods = nullptr;
+    t->state = nullptr;
     sqlite3_file* s = t->system();
     std::memset(s, 0, std::size_t(g_system->szOsFile));
     const int rc = g_system->xOpen(g_system, name, s, flags, outFlags);
@@ -146,7 +310,11 @@ int vfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* 
         if (s->pMethods) s->pMethods->xClose(s);
         return rc;
     }
-    randombytes_buf(t->nonce, sizeof t->nonce);
+    t->state = new (std::nothrow) State;
+    if (!t->state) {
+        s->pMethods->xClose(s);
+        return SQLITE_NOMEM;
+    }
     t->base.pMethods = &kTempMethods;
     return SQLITE_OK;
 }
@@ -174,7 +342,26 @@ void registerLayer() {
     if (sodium_init() < 0) throw std::runtime_error("the cipher library cannot start");
     g_system = sqlite3_vfs_find(nullptr);
     if (!g_system || g_system->iVersion < 2) throw std::runtime_error("the engine has no usable file layer");
-    randombytes_buf(g_key, sizeof g_key);
+    auto* secrets = static_cast<Secrets*>(sodium_malloc(sizeof(Secrets)));
+    if (!secrets) throw std::runtime_error("the cipher's key has no memory");
+    if (reinterpret_cast<std::uintptr_t>(secrets) % alignof(Secrets) != 0) {
+        sodium_free(secrets);
+        throw std::runtime_error("the cipher's key is not aligned");
+    }
+    randombytes_buf(secrets->key, sizeof secrets->key);
+    randombytes_buf(secrets->prefix, sizeof secrets->prefix);
+    secrets->useAes = crypto_aead_aes256gcm_is_available() == 1;
+    if (secrets->useAes) {
+        crypto_aead_aes256gcm_beforenm(&secrets->aes, secrets->key);
+        sodium_memzero(secrets->key, sizeof secrets->key);
+        secrets->nonceBytes = crypto_aead_aes256gcm_NPUBBYTES;
+    } else {
+        sodium_memzero(&secrets->aes, sizeof secrets->aes);
+        secrets->nonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+    }
+    sodium_mprotect_readonly(secrets);
+    g_secrets.store(secrets, std::memory_order_release);
+    static WipeAtExit wipe;
     g_vfs = sqlite3_vfs{};
     g_vfs.iVersion = 2;
     g_vfs.szOsFile = int(sizeof(TempFile)) + g_system->szOsFile;
