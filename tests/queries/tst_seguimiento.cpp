@@ -264,19 +264,25 @@ void tst_seguimiento::formulaYListadoEligenLoMismo_data() {
     QTest::addColumn<QString>("red");
     QTest::addColumn<QString>("microred");
     QTest::addColumn<QString>("establecimiento");
+    QTest::addColumn<QVariant>("disa");
     QTest::addColumn<QStringList>("formularios");
     const int red = int(Nivel::Red), hosp = int(Nivel::Hospital);
+    const QVariant dvv = 11;
     QTest::newRow("todo, otras DISAs incluidas")
-        << red << "" << "" << "" << QStringList{"000010", "000011", "000012", "000013", "000014", "000015"};
+        << red << "" << "" << "" << dvv << QStringList{"000010", "000011", "000012", "000013", "000014", "000015"};
     // network 01 of the other directorate (2401) stays out
-    QTest::newRow("red 01") << red << "01" << "" << "" << QStringList{"000010", "000011", "000012"};
-    QTest::newRow("red 02") << red << "02" << "" << "" << QStringList{"000013"};
-    QTest::newRow("red sin filas") << red << "04" << "" << "" << QStringList{};
-    QTest::newRow("microred 01 01") << red << "01" << "01" << "" << QStringList{"000010"};
-    QTest::newRow("microred 01 02") << red << "01" << "02" << "" << QStringList{"000011", "000012"};
-    QTest::newRow("establecimiento") << red << "01" << "02" << "1105" << QStringList{"000012"};
-    QTest::newRow("hospital") << hosp << "" << "" << "1201" << QStringList{"000013"};
-    QTest::newRow("hospital sin filas") << hosp << "" << "" << "1103" << QStringList{};
+    QTest::newRow("red 01") << red << "01" << "" << "" << dvv << QStringList{"000010", "000011", "000012"};
+    QTest::newRow("red 02") << red << "02" << "" << "" << dvv << QStringList{"000013"};
+    QTest::newRow("red sin filas") << red << "04" << "" << "" << dvv << QStringList{};
+    QTest::newRow("microred 01 01") << red << "01" << "01" << "" << dvv << QStringList{"000010"};
+    QTest::newRow("microred 01 02") << red << "01" << "02" << "" << dvv << QStringList{"000011", "000012"};
+    QTest::newRow("establecimiento") << red << "01" << "02" << "1105" << dvv << QStringList{"000012"};
+    QTest::newRow("hospital") << hosp << "" << "" << "1201" << dvv << QStringList{"000013"};
+    QTest::newRow("hospital sin filas") << hosp << "" << "" << "1103" << dvv << QStringList{};
+    // no directorate to name: network 01 of every directorate, in all three
+    QTest::newRow("red 01 sin DISA")
+        << red << "01" << "" << "" << QVariant(QString()) << QStringList{"000010", "000011", "000012", "000015"};
+    QTest::newRow("microred 01 01 sin DISA") << red << "01" << "01" << "" << QVariant() << QStringList{"000010", "000015"};
 }
 
 // For every case the grid, the report and the Excel listing that stands in
@@ -286,6 +292,7 @@ void tst_seguimiento::formulaYListadoEligenLoMismo() {
     QFETCH(QString, red);
     QFETCH(QString, microred);
     QFETCH(QString, establecimiento);
+    QFETCH(QVariant, disa);
     QFETCH(QStringList, formularios);
     Entorno entorno;
     entorno.configuraPunto(1, 11);
@@ -295,7 +302,7 @@ void tst_seguimiento::formulaYListadoEligenLoMismo() {
     e.red = red;
     e.microred = microred;
     e.establecimiento = establecimiento;
-    e.disa = 11;
+    e.disa = disa;
     const auto columna = [](const Sentencia& s, const QString& nombre) {
         const ResultSet filas = gConexion.query(s.sql, s.valores);
         int c = 0;
