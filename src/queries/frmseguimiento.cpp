@@ -6,6 +6,7 @@
 #include "core/modulo.h"
 #include "platform/action.h"
 #include "platform/reloj.h"
+#include "platform/rowcounter.h"
 #include "platform/rowsmodel.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
@@ -89,6 +90,9 @@ frmseguimiento::frmseguimiento(QWidget* parent) : QDialog(parent) {
     DataGrid1->verticalHeader()->setDefaultSectionSize(20);
     DataGrid1->verticalHeader()->setVisible(false);
     DataGrid1->horizontalHeader()->setHighlightSections(false);
+    m_conteo = new RowCounter(this);
+    connect(m_conteo, &RowCounter::counted, this, &frmseguimiento::MuestraTotal);
+    connect(m_conteo, &RowCounter::failed, this, &frmseguimiento::FallaConteo);
 
     Label1 = Control<QLabel>(this, "Label1", QString(), QRect(10, 402, 832, 22));
     Label1->setAlignment(Qt::AlignCenter);
@@ -154,6 +158,7 @@ seguimiento::Eleccion frmseguimiento::Eleccion() const {
 }
 
 void frmseguimiento::VaciaGrilla() {
+    m_conteo->stop();     // a count under way belongs to the rows that go
     MuestraFilas(sinFilas());
     chameleonButton3->setEnabled(false);
 }
@@ -278,22 +283,39 @@ void frmseguimiento::chameleonButton2_Click() {
     VaciaGrilla();
     ui::runAction(this, [this] {
         const seguimiento::Sentencia s = seguimiento::ConsultaSeguimiento(Eleccion());
-        // The total comes from a count; the grid reads its rows as it scrolls.
-        qint64 n = 0;
+        // The grid shows its first rows as soon as they are read and reads
+        // the rest as it scrolls; the total is known at once when those rows
+        // were all of them, and otherwise follows from a count behind the
+        // screen.
         {
             const ui::Reloj reloj;
-            n = gConexion.scalar("SELECT COUNT(*) FROM (" + s.sql + ")", s.valores).toLongLong();
-            if (n > 0) m_modelo->setQuery(gConexion, s.sql, s.valores);
+            m_modelo->setQuery(gConexion, s.sql, s.valores);
         }
-        Label1->setText(seguimiento::TextoTotal(n));
-        if (n == 0) {
+        if (m_modelo->rowCount() == 0) {
+            Label1->setText(seguimiento::TextoTotal(0));
             VaciaGrilla();
             seams::sistema(this, QString::fromUtf8(seguimiento::kSinDatos));
             return;
         }
         MuestraColumnas();
         chameleonButton3->setEnabled(true);
+        if (!m_modelo->canFetchMore()) {
+            MuestraTotal(m_modelo->rowCount());
+            return;
+        }
+        Label1->setText(seguimiento::TextoTotalPorContar());
+        const seguimiento::Sentencia c = seguimiento::ConteoDe(s);
+        m_conteo->start(gConexion, c.sql, c.valores);
     });
+}
+
+void frmseguimiento::MuestraTotal(qint64 filas) { Label1->setText(seguimiento::TextoTotal(filas)); }
+
+// A count that fails leaves no result on screen as if it were the answer.
+void frmseguimiento::FallaConteo(const QString& error) {
+    Label1->clear();
+    VaciaGrilla();
+    seams::sistema(this, error, QMessageBox::Critical);
 }
 
 void frmseguimiento::Command1_Click() {
@@ -332,7 +354,9 @@ void frmseguimiento::lvButtons_H3_Click() {
 }
 
 void frmseguimiento::chameleonButton1_Click() {
-    m_modelo->stopReading();     // no statement stays open on the connection
+    // no statement stays open on the connection
+    m_conteo->stop();
+    m_modelo->stopReading();
     done(QDialog::Rejected);
 }
 void frmseguimiento::reject() { chameleonButton1_Click(); }

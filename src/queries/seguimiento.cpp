@@ -49,6 +49,8 @@ Sentencia ConsultaSeguimiento(const Eleccion& e) {
     return s;
 }
 
+Sentencia ConteoDe(const Sentencia& s) { return {"SELECT 1 FROM (" + s.sql + ")", s.valores}; }
+
 QString FormulaSeguimiento(const Eleccion& e) { return FormulaFiltro(Filtro(e)); }
 
 report::Parameters ParametrosSeguimiento(const Eleccion& e, const QString& nombreDisa) {
@@ -128,5 +130,7 @@ Sentencia ListadoLeido::sentencia() const {
 }
 
 QString TextoTotal(qint64 filas) { return "Total " + QString::number(filas) + " registros"; }
+
+QString TextoTotalPorContar() { return QString::fromUtf8("Total … registros"); }
 
 }  // namespace seguimiento

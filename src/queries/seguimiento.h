@@ -44,6 +44,9 @@ struct Sentencia {
 // "&Ejecutar": every column of cninos for the case, codes bound. Not for
 // HospitalSinElegir (the screen refuses it first).
 Sentencia ConsultaSeguimiento(const Eleccion& e);
+// The rows of a statement, counted without reading their columns: one row
+// of "1" for each of them.
+Sentencia ConteoDe(const Sentencia& s);
 
 // "&Vista Previa": the report file, its base formula (first doses of children
 // from 6 months to 9 years) and the case's formula and parameter slots.
@@ -87,5 +90,6 @@ private:
 inline constexpr const char* kSinDatos = "No existe datos, ingrese nuevos valores...!!!";
 inline constexpr const char* kEligeHospital = "Elija el Hospital...!!!";
 QString TextoTotal(qint64 filas);     // "Total 12 registros"
+QString TextoTotalPorContar();        // "Total … registros", while the rows are counted
 
 }  // namespace seguimiento
