@@ -21,7 +21,8 @@
 // Usage: bench_directorado [--filas N (default 1000000)] [--veces R (default 3)]
 //                          [--cache FOLDER (default /var/tmp/kelto-bench)] [--plan]
 //        --plan prints EXPLAIN QUERY PLAN of every report's statement;
-//        --capturas FOLDER saves pictures of the formulario list and the follow-up grid;
+//        --capturas FOLDER saves pictures of the formulario list and the follow-up grid
+//                  (its first rows, and at the end of the count);
 //        --solo reportes|libros|lista|seguimiento measures one part;
 //        --nombres A.rpt,GeneraX,... measures only these reports and workbooks;
 //        --formula F runs every report with the selection formula F instead of
@@ -496,6 +497,7 @@ int main(int argc, char* argv[]) {
                 QApplication::processEvents();
                 primeras.push_back(t.nsecsElapsed() / 1e6);
                 const int filas = pantalla.modelo()->rowCount();
+                if (!capturas.isEmpty()) pantalla.grab().save(capturas + "/seguimiento-primeras.png");
                 while (pantalla.conteo()->running()) QApplication::processEvents();
                 if (!capturas.isEmpty()) {
                     pantalla.DataGrid1->scrollToBottom();
