@@ -3,6 +3,7 @@
 #include "platform/cursor.h"
 
 #include <QElapsedTimer>
+#include <utility>
 
 RowCounter::RowCounter(QObject* parent) : QObject(parent) {
     m_timer.setSingleShot(true);
@@ -15,6 +16,11 @@ RowCounter::~RowCounter() = default;
 void RowCounter::start(Database& db, const QString& sql, const QVariantList& params) {
     stop();
     m_cursor = std::make_unique<Cursor>(db, sql, params);
+    if (cacheKib > 0) {
+        m_formerCache = db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
+        db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKib));
+        m_db = &db;
+    }
     m_timer.start();
 }
 
@@ -22,6 +28,17 @@ void RowCounter::stop() {
     m_timer.stop();
     m_cursor.reset();
     m_rows = 0;
+    restoreCache();
+}
+
+void RowCounter::restoreCache() {
+    if (!m_db) return;
+    Database* db = std::exchange(m_db, nullptr);
+    // a failure to give it back leaves it larger until the connection closes
+    try {
+        if (db->isOpen()) db->exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_formerCache));
+    } catch (const DbError&) {
+    }
 }
 
 void RowCounter::step() {

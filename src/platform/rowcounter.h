@@ -33,6 +33,11 @@ public:
 
     // How long one slice steps the statement before the event loop runs again.
     std::chrono::milliseconds slice{20};
+    // The page cache the connection is given while it counts, in KiB (0: as
+    // it is): a count that looks each row up in an index keeps that index's
+    // pages in memory while the table streams past them. The former size
+    // comes back when the count ends or stops.
+    int cacheKib = 0;
 
 signals:
     void counted(qint64 rows);
@@ -42,7 +47,11 @@ signals:
 private:
     void step();
 
+    void restoreCache();
+
     std::unique_ptr<Cursor> m_cursor;
     qint64 m_rows = 0;
+    Database* m_db = nullptr;        // while its cache is the count's
+    qint64 m_formerCache = 0;
     QTimer m_timer;
 };

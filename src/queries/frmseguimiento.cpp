@@ -91,6 +91,9 @@ frmseguimiento::frmseguimiento(QWidget* parent) : QDialog(parent) {
     DataGrid1->verticalHeader()->setVisible(false);
     DataGrid1->horizontalHeader()->setHighlightSections(false);
     m_conteo = new RowCounter(this);
+    // The count looks every child up among the second doses: their index,
+    // some 15 MB at ten million rows, stays in memory while Registro streams past.
+    m_conteo->cacheKib = 32 * 1024;
     connect(m_conteo, &RowCounter::counted, this, &frmseguimiento::MuestraTotal);
     connect(m_conteo, &RowCounter::failed, this, &frmseguimiento::FallaConteo);
 

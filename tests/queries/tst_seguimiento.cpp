@@ -707,12 +707,17 @@ void tst_seguimiento::primerasFilasYLuegoElTotal() {
     QTimer reloj;
     connect(&reloj, &QTimer::timeout, [&] { ++vueltas; });
     reloj.start(0);
+    const auto cache = [] { return gConexion.scalar("PRAGMA cache_size").toLongLong(); };
+    const qint64 antes = cache();
     p.f->chameleonButton2->click();
     QCOMPARE(p.f->modelo()->rowCount(), RowsModel::kLote);
     QCOMPARE(p.f->Label1->text(), QString::fromUtf8("Total … registros"));
     QVERIFY(p.f->chameleonButton3->isEnabled());
     QVERIFY(p.f->conteo()->running());
+    // the count's lookups keep their pages in a larger cache, for the count only
+    QCOMPARE(cache(), -32768LL);
     QTRY_VERIFY(!p.f->conteo()->running());
+    QCOMPARE(cache(), antes);
     QCOMPARE(p.f->Label1->text(), QString("Total %1 registros").arg(esperados));
     QVERIFY2(vueltas > 10, qPrintable(QString::number(vueltas)));
     p.f->modelo()->fetchAll();
@@ -737,10 +742,12 @@ void tst_seguimiento::conteoQueSeDeja() {
     Pantalla p;
     siembraMuchos(3000);
     p.f->conteo()->slice = std::chrono::milliseconds(0);
+    const qint64 antes = gConexion.scalar("PRAGMA cache_size").toLongLong();
     p.f->chameleonButton2->click();
     QVERIFY(p.f->conteo()->running());
     qobject_cast<QAbstractButton*>(p.f->findChild<QWidget*>(control))->click();
     QVERIFY(!p.f->conteo()->running());
+    QCOMPARE(gConexion.scalar("PRAGMA cache_size").toLongLong(), antes);
     QTest::qWait(50);
     QCOMPARE(p.f->Label1->text(), texto);
     QVERIFY(p.e.mensajes.isEmpty());
