@@ -1,6 +1,7 @@
 #include "platform/rowcounter.h"
 
 #include "platform/cursor.h"
+#include "platform/scopeguard.h"
 
 #include <QElapsedTimer>
 #include <utility>
@@ -11,10 +12,11 @@ RowCounter::RowCounter(QObject* parent) : QObject(parent) {
     connect(&m_timer, &QTimer::timeout, this, &RowCounter::step);
 }
 
-RowCounter::~RowCounter() = default;
+RowCounter::~RowCounter() { stop(); }
 
 void RowCounter::start(Database& db, const QString& sql, const QVariantList& params) {
     stop();
+    auto deja = onFailure([this] { stop(); });
     m_cursor = std::make_unique<Cursor>(db, sql, params);
     if (cacheKib > 0) {
         m_formerCache = db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();

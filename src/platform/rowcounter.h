@@ -20,7 +20,7 @@ class RowCounter : public QObject {
     Q_OBJECT
 public:
     explicit RowCounter(QObject* parent = nullptr);
-    ~RowCounter() override;
+    ~RowCounter() override;      // stops the count running
 
     // Prepares the statement and starts counting its rows when the event
     // loop next runs; a count already running is dropped first. Throws
