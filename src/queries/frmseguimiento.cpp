@@ -339,11 +339,19 @@ void frmseguimiento::lvButtons_H3_Click() {
     try {
         EjecutaReporte(this, QString::fromUtf8(seguimiento::kReporteSeguimiento), seguimiento::FormulaSeguimiento(e),
                        seguimiento::ParametrosSeguimiento(e, Label5->text()));
+        return;
     } catch (const report::ReportError& err) {
         if (err.number() != report::kDatosNoDisponibles) {
             seams::sistema(this, err.description(), QMessageBox::Critical);
             return;
         }
+    } catch (const std::exception& err) {
+        seams::sistema(this, QString::fromUtf8(err.what()), QMessageBox::Critical);
+        return;
+    }
+    // The report's data cannot be opened: the listing takes over, and its
+    // own failures are shown as any other's.
+    ui::runAction(this, [&] {
         // The listing's query runs once: its rows are kept for the count and the writing.
         const seguimiento::ListadoLeido leido(gConexion, seguimiento::ListadoSeguimiento(e), kMaximoRegistrosExcel);
         const seguimiento::Sentencia l = leido.sentencia();
@@ -351,9 +359,7 @@ void frmseguimiento::lvButtons_H3_Click() {
                             {l.sql, l.valores, seguimiento::EncabezadosListado(), seguimiento::kColumnaFechaListado,
                              QString::fromUtf8(seguimiento::kArchivoListado)},
                             LblMensaje, ProBar);
-    } catch (const std::exception& err) {
-        seams::sistema(this, QString::fromUtf8(err.what()), QMessageBox::Critical);
-    }
+    });
 }
 
 void frmseguimiento::chameleonButton1_Click() {

@@ -72,7 +72,8 @@ Sentencia ListadoSeguimiento(const Eleccion& e);
 // table, and the view over Registro runs a single time. At most `maximo` + 1
 // rows are kept: one more than the workbook may hold is enough to refuse it.
 // Values keep their stored types (codes with leading zeros stay texts). The
-// table is dropped when this goes out of scope. Throws DbError.
+// table is dropped when this goes out of scope (emptied, when another
+// statement of the connection still reads). Throws DbError.
 class ListadoLeido {
 public:
     ListadoLeido(Database& db, const Sentencia& listado, qint64 maximo);

@@ -125,6 +125,7 @@ private Q_SLOTS:
     void conteoQueSeDeja_data();
     void conteoQueSeDeja();
     void vistaDeUnaVersionAnterior();
+    void listadoConLaGrillaAbierta();
 };
 
 // Option and lists as the user leaves them, against the rows listed.
@@ -582,7 +583,7 @@ void tst_seguimiento::listadoCuandoFaltanDatos() {
     QCOMPARE(lecturasDeLaVista, 1);
     // The rows kept for the listing are gone with it.
     QCOMPARE(gConexion.scalar("SELECT count(*) FROM " + gConexion.scratchSchema() +
-                              ".sqlite_master WHERE name = 'listado_seguimiento'")
+                              ".sqlite_master WHERE name LIKE 'listado_seguimiento%'")
                  .toInt(),
              0);
     const QString ruta = appfolder::file(kArchivoListado);
@@ -776,6 +777,29 @@ void tst_seguimiento::vistaDeUnaVersionAnterior() {
     const qint64 version = gConexion.scalar("PRAGMA schema_version").toLongLong();
     AbreConexion();
     QCOMPARE(gConexion.scalar("PRAGMA schema_version").toLongLong(), version);
+}
+
+// The grid keeps reading its rows as it scrolls, and its count may still
+// run, while the listing takes over from a report that cannot be opened: the
+// listing is written, and written again the next time.
+void tst_seguimiento::listadoConLaGrillaAbierta() {
+    Pantalla p;
+    const int esperados = 6 + siembraMuchos(3000);
+    QVERIFY(QFile::remove(appfolder::file(kReporteSeguimiento)));
+    p.f->conteo()->slice = std::chrono::milliseconds(0);
+    p.f->chameleonButton2->click();
+    QVERIFY(p.f->modelo()->canFetchMore());
+    for (int vez = 0; vez < 2; ++vez) {
+        p.f->lvButtons_H3->click();
+        QCOMPARE(p.e.textos().size(), vez + 1);
+        QVERIFY2(p.e.ultimoTexto().startsWith("el archivo excel se encuentra generado en "), qPrintable(p.e.ultimoTexto()));
+        // the rows kept for it are gone, though its table waits for the grid's statement
+        const QString esquema = gConexion.scratchSchema();
+        for (const Row& t : gConexion.query("SELECT name FROM " + esquema +
+                                            ".sqlite_master WHERE name LIKE 'listado_seguimiento%'"))
+            QCOMPARE(gConexion.scalar("SELECT count(*) FROM " + esquema + "." + t.text("name")).toInt(), 0);
+    }
+    QTRY_COMPARE(p.f->Label1->text(), QString("Total %1 registros").arg(esperados));
 }
 
 QTEST_MAIN(tst_seguimiento)
