@@ -4,12 +4,16 @@
 // (the cost of touching every row once) measured in the same run and
 // alternating with it:
 //
-//   every report file: its first page laid out, with the selection formula
-//     and parameters that its screen passes for the whole directorate over
-//     the campaign's days (a formula the engine refuses stops the benchmark);
+//   every report file: its first page laid out (against the report's own
+//   statement stepped over the rows that page read, not count(*)), with the
+//   selection formula and parameters that its screen passes for the whole
+//   directorate over the campaign's days (a formula the engine refuses stops
+//   the benchmark);
 //   every statistics workbook: its counts, the template filled and saved;
 //   the list of registered formularios: the search dialog opened;
-//   the follow-up list: "&Ejecutar" over every child, the grid shown.
+//   the follow-up list: "&Ejecutar" over every child, its first rows shown
+//     and the whole selection counted (against one pass over Registro and a
+//     sort of its children's first doses).
 //
 // Each action's peak memory (the process's resident peak, reset before it)
 // is printed beside its time. The installation is built once and kept under
@@ -27,7 +31,11 @@
 //        --nombres A.rpt,GeneraX,... measures only these reports and workbooks;
 //        --formula F runs every report with the selection formula F instead of
 //                    the one its screen passes;
-//        --sin-conteo drops the counting indexes first (the same code without them).
+//        --sin-conteo drops the counting indexes first (the same code without them);
+//        --entera also reads every report whole behind its first page, as
+//                 the preview does, and lays it out (once, with its copy's size);
+//        --en-frio empties the connection's page cache before every action and
+//                  reference, as after other work.
 #include "core/apertura.h"
 #include "core/frmbuscar.h"
 #include "core/globales.h"
@@ -72,6 +80,7 @@ const QDate kInicio(2010, 4, 1);
 const QDate kCorte(2010, 5, 31);
 
 using banco::leeArchivo;
+
 
 long statusKb(const char* campo) {
     QFile f("/proc/self/status");
@@ -318,20 +327,30 @@ struct Medida {
     QString nota;
 };
 
-// Runs `accion` and `referencia` alternately, `veces` times each.
-Medida alterna(int veces, const std::function<void()>& referencia, const std::function<QString()>& accion) {
+// --en-frio: every action and reference starts with the connection's page
+// cache emptied, as after other work, instead of with the pages the one
+// before read.
+bool gEnFrio = false;
+
+// Runs `accion` and the reference alternately, `veces` times each; the
+// reference is `SELECT count(*) FROM Registro` unless another is given.
+Medida mide(int veces, Database& db, const std::function<QString()>& accion,
+            std::function<void()> referencia = {}) {
+    if (!referencia) referencia = [&db] { db.scalar("SELECT count(*) FROM Registro"); };
     Medida m;
     for (int i = 0; i < veces; ++i) {
         QElapsedTimer t;
         const bool primero = i % 2 == 0;
         for (int k = 0; k < 2; ++k) {
             if ((k == 0) == primero) {
+                if (gEnFrio) db.exec("PRAGMA shrink_memory");
                 t.start();
                 referencia();
                 m.ref.push_back(t.nsecsElapsed() / 1e6);
             } else {
                 reiniciaPico();
                 const long antes = statusKb("VmRSS:");
+                if (gEnFrio) db.exec("PRAGMA shrink_memory");
                 t.start();
                 m.nota = accion();
                 m.ms.push_back(t.nsecsElapsed() / 1e6);
@@ -342,14 +361,9 @@ Medida alterna(int veces, const std::function<void()>& referencia, const std::fu
     return m;
 }
 
-// Against `SELECT count(*) FROM Registro`.
-Medida mide(int veces, Database& db, const std::function<QString()>& accion) {
-    return alterna(veces, [&] { db.scalar("SELECT count(*) FROM Registro"); }, accion);
-}
-
-void linea(const QString& que, const Medida& m) {
+void linea(const QString& que, const Medida& m, const char* referencia = "count(*)") {
     const double a = banco::mediana(m.ms), b = banco::mediana(m.ref);
-    std::printf("  %-34s %10.1f ms  count(*) %8.1f ms  %6.2fx  peak +%6.1f MB  %s\n", qPrintable(que), a, b,
+    std::printf("  %-34s %10.1f ms  %s %8.1f ms  %6.2fx  peak +%6.1f MB  %s\n", qPrintable(que), a, referencia, b,
                 b > 0 ? a / b : 0.0, m.picoKb / 1024.0, qPrintable(m.nota));
     std::fflush(stdout);
 }
@@ -368,7 +382,7 @@ int main(int argc, char* argv[]) {
     qint64 filas = 1000000;
     int veces = 3;
     QString cache = QStringLiteral("/var/tmp/kelto-bench");
-    bool planes = false, sinConteo = false;
+    bool planes = false, sinConteo = false, entera = false;
     QString solo, capturas, formulaDada;
     QStringList nombres;     // only these reports and workbooks, when given
     const QStringList args = app.arguments();
@@ -379,13 +393,15 @@ int main(int argc, char* argv[]) {
         else if (args[i] == "--solo" && i + 1 < args.size()) solo = args[++i];
         else if (args[i] == "--plan") planes = true;
         else if (args[i] == "--sin-conteo") sinConteo = true;
+        else if (args[i] == "--entera") entera = true;
+        else if (args[i] == "--en-frio") gEnFrio = true;
         else if (args[i] == "--capturas" && i + 1 < args.size()) capturas = args[++i];
         else if (args[i] == "--nombres" && i + 1 < args.size()) nombres = args[++i].split(',');
         else if (args[i] == "--formula" && i + 1 < args.size()) formulaDada = args[++i];
         else {
             std::fprintf(stderr, "usage: bench_directorado [--filas N] [--veces R] [--cache FOLDER] [--plan] "
                                  "[--solo reportes|libros|lista|seguimiento] [--capturas FOLDER] [--nombres A.rpt,GeneraX] [--sin-conteo] "
-                                 "[--formula F]\n");
+                                 "[--formula F] [--entera] [--en-frio]\n");
             return 2;
         }
     }
@@ -403,7 +419,7 @@ int main(int argc, char* argv[]) {
             // what the program's opening does to an installation made by an earlier version
             QElapsedTimer reloj;
             reloj.start();
-            AseguraIndices(db, [] { std::printf("adding the indexes of the current schema\n"); });
+            AseguraIndices(db);
             AseguraVistas(db);
             std::printf("opening steps: %.1f s\n", reloj.elapsed() / 1000.0);
         }
@@ -430,11 +446,57 @@ int main(int argc, char* argv[]) {
                 // a formula the engine refuses ends the benchmark with the engine's error
                 const report::Selection sel = report::compileFormula(formula, def);
                 if (planes) plan(db, a, def.statement(sel.sql), sel.values);
-                linea(a, mide(veces, db, [&] {
-                          report::Run run(db, def, formula, par);
-                          run.hasPage(0);
-                          return QStringLiteral("%1 pages laid out").arg(run.pagesLaidOut());
-                      }));
+                auto primera = [&] {
+                    report::Run run(db, def, formula, par);
+                    run.hasPage(0);
+                    return std::make_pair(run.pagesLaidOut(), run.rowsRead());
+                };
+                // The first page beside the report's own statement stepped
+                // over the rows that page read (for a grouped report, its
+                // whole GROUP BY): what showing it must cost.
+                const qint64 filasPrimera = primera().second;
+                linea(a,
+                      mide(veces, db,
+                           [&] {
+                               const auto [paginas, filas] = primera();
+                               return QStringLiteral("%1 pages laid out, %2 rows read").arg(paginas).arg(filas);
+                           },
+                           [&] {
+                               Cursor c(db, def.statement(sel.sql), sel.values);
+                               for (qint64 k = 0; k < filasPrimera && c.next(); ++k) {
+                               }
+                           }),
+                      "page 1's rows");
+                if (entera) {
+                    // The rest read behind the first page as the preview
+                    // reads it, then laid out, beside the statement stepped
+                    // over every row; the run's copy measured once read.
+                    QElapsedTimer t;
+                    t.start();
+                    qint64 filas = 0;
+                    {
+                        Cursor c(db, def.statement(sel.sql), sel.values);
+                        while (c.next()) ++filas;
+                    }
+                    const double paso = t.nsecsElapsed() / 1e6;
+                    reiniciaPico();
+                    const long antes = statusKb("VmRSS:");
+                    t.start();
+                    report::Run run(db, def, formula, par);
+                    run.hasPage(0);
+                    while (!run.allRowsRead()) run.continueReading(50);
+                    const double leido = t.nsecsElapsed() / 1e6;
+                    qint64 copia = 0;
+                    const QDir carpeta = QFileInfo(ruta).absoluteDir();
+                    for (const QString& n : carpeta.entryList({"*-copia.db"}, QDir::Files | QDir::Hidden))
+                        copia += QFileInfo(carpeta.filePath(n)).size();
+                    while (!run.complete()) run.continueReading(50);
+                    std::printf("  %-34s %lld rows: read behind %.1f ms (statement alone %.1f ms, %.2fx), "
+                                "laid out by %.1f ms, %d pages, copy %.1f MB, peak +%.1f MB\n",
+                                "", filas, leido, paso, paso > 0 ? leido / paso : 0.0, t.nsecsElapsed() / 1e6,
+                                run.pagesLaidOut(), copia / 1048576.0, (statusKb("VmHWM:") - antes) / 1024.0);
+                    std::fflush(stdout);
+                }
             }
         }
 
@@ -488,7 +550,7 @@ int main(int argc, char* argv[]) {
             std::printf("\nfollow-up list, \"&Ejecutar\" over every child (reference: one pass over Registro "
                         "and a sort of its children's first doses):\n");
             std::vector<double> primeras;
-            const Medida m = alterna(veces, referencia, [&] {
+            const Medida m = mide(veces, db, [&] {
                 QElapsedTimer t;
                 t.start();
                 frmseguimiento pantalla;
@@ -505,7 +567,7 @@ int main(int argc, char* argv[]) {
                     pantalla.grab().save(capturas + "/seguimiento.png");
                 }
                 return QStringLiteral("%1; %2 rows shown first").arg(pantalla.Label1->text()).arg(filas);
-            });
+            }, referencia);
             const double ref = banco::mediana(m.ref), todo = banco::mediana(m.ms);
             std::printf("  first rows shown                   %10.1f ms\n", banco::mediana(primeras));
             std::printf("  whole selection counted            %10.1f ms  reference %8.1f ms (%lld children)  "

@@ -1,6 +1,6 @@
 // bench_envio — a whole send of a range (the list, staging in RegisEn, the six
 // dBase files, the AES archive packed while the rows are marked, its checked
-// copy to the destination, the marking's commit), as the send screen runs it,
+// copy to the destination, the marking's commit), step by step as envio::Envia runs it,
 // out of a large Registro, against a reference measured in the same
 // run: the same rows, with the 29 columns that the package's REGIS file
 // carries, written as CSV by the engine's own shell (sqlcipher -csv; without
@@ -220,7 +220,7 @@ int main(int argc, char* argv[]) {
             rssAntes = memoria("VmRSS:");
             reiniciaPico();
             t.restart();
-            const envio::CacheDelEnvio cache(db);     // held by the screen for the whole send
+            const envio::CacheDelEnvio cache(db);     // held for the whole send, as envio::Envia holds it
             formularios = envio::ListaFormularios(db, rango).size();
             const double tLista = segundos(t);
             t.restart();
@@ -229,7 +229,7 @@ int main(int argc, char* argv[]) {
             t.restart();
             const QMap<QString, int> filas = envio::enviar(db, staging);
             const double tArchivos = segundos(t);
-            // as the screen does: the archive packed in its own thread while
+            // as envio::Envia does: the archive packed in its own thread while
             // the rows are marked in a transaction committed after the copy
             t.restart();
             std::optional<envio::Marcado> marca;

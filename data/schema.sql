@@ -297,6 +297,10 @@ CREATE TABLE T_Establec (
     CDir_est        TEXT COLLATE NOCASE,    -- address
     ESTCEST         TEXT COLLATE NOCASE
 );
+-- The follow-up report lists its children by network, micro-network and
+-- establishment name: read in this order, establishment by establishment,
+-- its first page shows without sorting every child of the selection first.
+CREATE INDEX IX_T_Establec_Listado ON T_Establec (CCOD_RED, CCOD_MRED, CNom_EST);
 
 
 -- ---------------------------------------------------------------------------

@@ -47,3 +47,47 @@ inline void VolteaByteCifrado(const QString& zip, const QString& entrada, int sa
     }
     QFAIL("entry not found");
 }
+
+// Damages the WinZip AES extra field (0x9901) of the named entry, in the
+// central directory and the local header or only in `donde` ("central",
+// "local"): "corto" declares 5 bytes, "largo" 200 bytes (more than there
+// are), "cortado" ends the extra area inside the field, "fuerza" names
+// strength 4, "version" vendor version 3, "fabricante" a vendor other than
+// "AE", "sal" strength 1 (AES-128, a salt of 8 bytes) over AES-256 data.
+inline void DanaCampoAes(const QString& zip, const QString& entrada, const QString& dano, const QString& donde = {}) {
+    QFile f(zip);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray b = f.readAll();
+    const auto u16 = [&](qsizetype o) { return int(quint8(b[o])) | int(quint8(b[o + 1])) << 8; };
+    const auto pon16 = [&](qsizetype o, int v) {
+        b[o] = char(v & 0xFF);
+        b[o + 1] = char(v >> 8);
+    };
+    int hechos = 0;
+    // the signature, and where a header keeps its name's and extra area's lengths and its name
+    const struct { QByteArray firma; int largoNombre, largoExtra, nombre; const char* lugar; } cabeceras[] = {
+        {QByteArray("PK\x03\x04", 4), 26, 28, 30, "local"}, {QByteArray("PK\x01\x02", 4), 28, 30, 46, "central"}};
+    for (const auto& c : cabeceras) {
+        if (!donde.isEmpty() && donde != QLatin1String(c.lugar)) continue;
+        for (qsizetype at = b.indexOf(c.firma); at >= 0; at = b.indexOf(c.firma, at + 4)) {
+            const int nombre = u16(at + c.largoNombre), extra = u16(at + c.largoExtra);
+            if (b.mid(at + c.nombre, nombre) != entrada.toUtf8()) continue;
+            for (qsizetype x = at + c.nombre + nombre; x + 4 <= at + c.nombre + nombre + extra; x += 4 + u16(x + 2)) {
+                if (u16(x) != 0x9901) continue;
+                if (dano == "corto") pon16(x + 2, 5);
+                else if (dano == "largo") pon16(x + 2, 200);
+                else if (dano == "cortado") pon16(at + c.largoExtra, extra - 4);
+                else if (dano == "fuerza") b[x + 8] = 4;
+                else if (dano == "version") pon16(x + 4, 3);
+                else if (dano == "fabricante") b[x + 6] = 'X';
+                else if (dano == "sal") b[x + 8] = 1;
+                else QFAIL("unknown damage");
+                ++hechos;
+                break;
+            }
+        }
+    }
+    QVERIFY2(hechos > 0, "no AES field for the entry");
+    f.seek(0);
+    f.write(b);
+}

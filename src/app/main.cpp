@@ -3,10 +3,12 @@
 #include "app/registro_pantallas.h"
 #include "core/arranque.h"
 #include "core/frmseguridad.h"
+#include "exchange/paquete.h"
 #include "platform/appfolder.h"
 #include "platform/coredumps.h"
 #include "platform/desktop.h"
 #include "platform/folderlock.h"
+#include "platform/runtimedir.h"
 #include "platform/safefile.h"
 #include "platform/seams.h"
 
@@ -16,6 +18,8 @@
 
 int main(int argc, char* argv[]) {
     coredumps::disable();
+    // Before Qt looks for it, so that it need not warn at start.
+    runtimedir::ensure();
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Kelto");
     QApplication::setApplicationName("VacunaKelto");
@@ -41,8 +45,9 @@ int main(int argc, char* argv[]) {
     FolderLock bloqueo;
     if (!TomaCarpetaDatos(bloqueo)) return 1;
 
-    // What a run that was killed left half-written for the user goes now.
-    SafeFile::removeLeftovers();
+    // What a run that was killed left half-written goes now; the lock says
+    // that no other copy is packing in the staging folder.
+    SafeFile::removeLeftovers({appfolder::file(QString::fromLatin1(paquete::kCarpetaStaging))});
 
     RegistraPantallas();
     frmseguridad login;

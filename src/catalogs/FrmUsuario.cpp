@@ -5,6 +5,7 @@
 #include "catalogs/reglas_catalogos.h"
 #include "core/busqueda.h"
 #include "core/globales.h"
+#include "core/sesion.h"
 #include "platform/action.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
@@ -291,8 +292,9 @@ void FrmUsuario::GrabaUsuario() {
     seams::sistema(this, "Se ingreso los datos correctamente", kExclamacion);
     if (primeraVez) {
         // The administrator's account is complete: later openings in this run
-        // are ordinary ones.
+        // are ordinary ones, and the status bar names him as he is now.
         m_primeraVezCumplida = true;
+        if (const auto cuenta = sesion::Cuenta(gConexion, d.login.trimmed())) gNomUsuario = sesion::NombreUsuario(*cuenta);
         m_primeraVez = false;
         ContinuaPrimeraVez();
         return;

@@ -72,8 +72,11 @@ QFont fuenteArial(qreal puntos) {
 }
 
 namespace {
+// Over the program's style, so the password boxes show the focus as the
+// other boxes do.
 class EstiloClave : public QProxyStyle {
 public:
+    EstiloClave() : QProxyStyle(ui::estiloDelPrograma()) {}
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {
         if (hint == SH_LineEdit_PasswordCharacter) return '*';

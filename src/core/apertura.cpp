@@ -1,8 +1,10 @@
 #include "core/apertura.h"
 
 #include "platform/database.h"
+#include "platform/scopeguard.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -109,20 +111,62 @@ QStringList IndicesDelEsquema() {
     return sentencias;
 }
 
-void AseguraIndices(Database& db, const std::function<void()>& antesDeIndices) {
+namespace {
+// The engine's steps to build an index, per row of its table, roughly: a
+// few to read the row and sort its key, two more per column of the key. The
+// bar moves by them (an index is shown built only once it is); the steps are
+// counted every kPasosPorAviso.
+constexpr double kPasosPorFila = 12, kPasosPorColumna = 2;
+constexpr int kPasosPorAviso = 4000;
+constexpr int kMsEntreAvisos = 40;
+}  // namespace
+
+void AseguraIndices(Database& db, const AvancePreparacion& avance) {
     // A database made by an earlier version (or restored from its backup)
     // lacks the indexes added since; they hold no data, so they are built
     // here once and the file is then the same as a new installation's.
-    static const QRegularExpression nombre(QStringLiteral("INDEX\\s+(\\w+)\\s+ON"),
+    static const QRegularExpression partes(QStringLiteral("INDEX\\s+(\\w+)\\s+ON\\s+(\\w+)\\s*\\(([^)]*)\\)"),
                                            QRegularExpression::CaseInsensitiveOption);
     Statement existe(db, QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type = 'index' AND name = ?"));
-    bool avisado = false;
+    struct Falta {
+        QString sentencia;
+        double pasos;       // the engine's steps it is expected to take
+    };
+    QList<Falta> faltan;
+    double total = 0;
     for (const QString& sentencia : IndicesDelEsquema()) {
-        const QString indice = nombre.match(sentencia).captured(1);
-        if (indice.isEmpty() || !existe.query({indice}).isEmpty()) continue;
-        if (!avisado && antesDeIndices) antesDeIndices();
-        avisado = true;
-        db.exec(sentencia);
+        const auto m = partes.match(sentencia);
+        if (!m.hasMatch() || !existe.query({m.captured(1)}).isEmpty()) continue;
+        // the rows of its table, as the table's last row number tells them
+        // at once (the table's name comes from the system's schema)
+        const double filas = db.scalar("SELECT max(rowid) FROM main." + m.captured(2)).toDouble();
+        const double pasos = 1 + filas * (kPasosPorFila + kPasosPorColumna * (m.captured(3).count(',') + 1));
+        faltan << Falta{sentencia, pasos};
+        total += pasos;
+    }
+    if (faltan.isEmpty()) return;
+    if (!avance) {
+        for (const Falta& f : faltan) db.exec(f.sentencia);
+        return;
+    }
+    avance(0);
+    double hecho = 0;
+    QElapsedTimer reloj;
+    reloj.start();
+    auto sinAviso = onExit([&] { db.setProgressHandler(0, {}); });
+    for (const Falta& f : faltan) {
+        double pasos = 0;
+        db.setProgressHandler(kPasosPorAviso, [&] {
+            pasos += kPasosPorAviso;
+            if (reloj.elapsed() >= kMsEntreAvisos) {
+                reloj.restart();
+                avance((hecho + qMin(pasos, f.pasos * 0.97)) / total);
+            }
+            return false;
+        });
+        db.exec(f.sentencia);
+        hecho += f.pasos;
+        avance(hecho / total);
     }
 }
 
@@ -145,7 +189,7 @@ void AseguraVistas(Database& db) {
 }
 
 void AbreBaseInstalacion(Database& db, const QString& ruta, const QByteArray& clave,
-                         const std::function<void()>& antesDeIndices) {
+                         const AvancePreparacion& avance) {
     const QFileInfo info(ruta);
     const Lugar l{info.fileName(), QDir::toNativeSeparators(info.absolutePath())};
 
@@ -191,7 +235,7 @@ void AbreBaseInstalacion(Database& db, const QString& ruta, const QByteArray& cl
         // here rather than at the first screen that reads it.
         for (const char* t : kTablas) db.query(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(QString::fromLatin1(t)));
         QuitaTablasDeRecepcion(db);
-        AseguraIndices(db, antesDeIndices);
+        AseguraIndices(db, avance);
         AseguraVistas(db);
     } catch (const DbError& e) {
         db.close();

@@ -12,14 +12,21 @@
 
 class Database;
 
+// How far the preparation of a database of an earlier version has gone,
+// from 0 (the indexes it lacks are about to be built) to 1 (every one
+// built); told several times a second while an index is built, from inside
+// the engine's work: the receiver may paint a window, never use the
+// connection.
+using AvancePreparacion = std::function<void(double fraccion)>;
+
 // Opens `ruta` on `db` with `clave`, or throws std::runtime_error whose text
 // is the message for the user. A database that another program keeps locked
 // is waited for as the connection's busy timeout says.
-// `antesDeIndices`, when given, is called once before the indexes that an
-// older database lacks are built (minutes on a large database), so that the
-// caller can tell the user.
+// `avance`, when given, follows the building of the indexes that an older
+// database lacks (minutes on a large database), so that the caller can
+// show how far it is; it is not called when none is missing.
 void AbreBaseInstalacion(Database& db, const QString& ruta, const QByteArray& clave,
-                         const std::function<void()>& antesDeIndices = {});
+                         const AvancePreparacion& avance = {});
 
 // Drops the package tables (INTEGRAN, VACUNA, REGIS, ELIMINA, USUARIO,
 // SISTEMA) that a receive of an earlier version, interrupted after its
@@ -30,7 +37,7 @@ void QuitaTablasDeRecepcion(Database& db);
 // The CREATE INDEX statements of the system's schema, and the step of the
 // opening that builds those a database of an earlier version lacks.
 QStringList IndicesDelEsquema();
-void AseguraIndices(Database& db, const std::function<void()>& antesDeIndices = {});
+void AseguraIndices(Database& db, const AvancePreparacion& avance = {});
 
 // The saved queries that the database provides and the system only reads
 // (TEstablec, CRegistro, cninos, Cumplimiento): the step of the opening,

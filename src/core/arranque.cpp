@@ -5,9 +5,11 @@
 #include "core/pantallas.h"
 #include "platform/appfolder.h"
 #include "platform/folderlock.h"
+#include "platform/safefile.h"
 #include "platform/seams.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPointer>
 #include <QScreen>
 
@@ -76,8 +78,14 @@ bool LoginValido(const QString& login) {
 }
 
 bool TomaCarpetaDatos(FolderLock& bloqueo) {
-    if (bloqueo.isLocked() || bloqueo.tryLock(appfolder::path()) || !bloqueo.heldElsewhere()) return true;
-    seams::message(nullptr, QString::fromUtf8("El sistema ya se está ejecutando con esta base de datos."),
-                   QMessageBox::Ok, QMessageBox::Warning);
+    if (bloqueo.isLocked() || bloqueo.tryLock(appfolder::path())) return true;
+    if (bloqueo.heldElsewhere())
+        seams::message(nullptr, QString::fromUtf8("El sistema ya se está ejecutando con esta base de datos."),
+                       QMessageBox::Ok, QMessageBox::Warning);
+    else
+        seams::sistema(nullptr,
+                       QString::fromUtf8("No se puede asegurar la carpeta de datos %1: %2")
+                           .arg(QDir::toNativeSeparators(appfolder::path()), SafeFile::errorText(bloqueo.errorCode())),
+                       QMessageBox::Critical);
     return false;
 }

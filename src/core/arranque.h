@@ -44,8 +44,10 @@ bool LoginValido(const QString& login);
 
 // Takes the data folder for this run through `bloqueo`, which the caller keeps
 // for the whole run. When another running copy of the program holds it, says
-// "El sistema ya se está ejecutando con esta base de datos." and returns
-// false: the program then ends without opening the database. A lock that
-// cannot be taken for another reason (a read-only folder) lets the start go
-// on, so that the opening of the database tells what is wrong.
+// "El sistema ya se está ejecutando con esta base de datos."; when the folder
+// cannot be locked for any other reason (missing, not a folder, not readable,
+// a disk without locks), says "No se puede asegurar la carpeta de datos
+// <ruta>: <motivo>". Either way it returns false and the program ends without
+// opening the database: a start that cannot prove it is alone never works on
+// the folder. Nothing is created in the folder.
 bool TomaCarpetaDatos(FolderLock& bloqueo);

@@ -35,10 +35,6 @@ QString SentenciaBusqueda(const QStringList& columnas, const QString& tablas) {
     return "SELECT " + columnas.join(" , ") + " FROM " + tablas;
 }
 
-ResultSet FilasBusqueda(Database& db, const QStringList& columnas, const QString& tablas) {
-    return db.query(SentenciaBusqueda(columnas, tablas));
-}
-
 QVariant NombrePorDni(const QString& tabla, const QString& dni) {
     return DevuelveValor("DNI", "CNombre", tabla, dni, 1);
 }

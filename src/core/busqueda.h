@@ -26,10 +26,8 @@ bool AbreBusqueda(QWidget* parent, const QStringList& campos, const QString& tab
                   const QVariantList& titulos, const QString& mensaje, const QString& titulo,
                   const QVariant& campoBusca, const QString& pantalla = QStringLiteral("frmbuscar"));
 
-// The rows of a search block: its columns over its tables (names, joins and
-// conditions of the program's own). Throws DbError.
-ResultSet FilasBusqueda(Database& db, const QStringList& columnas, const QString& tablas);
-// Its statement.
+// The statement of a search block: its columns over its tables (names, joins
+// and conditions of the program's own).
 QString SentenciaBusqueda(const QStringList& columnas, const QString& tablas);
 
 // The name (CNombre) of the person with document `dni` in `tabla`

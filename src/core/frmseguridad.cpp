@@ -207,7 +207,7 @@ void frmseguridad::inicio() {
             }
             gUsuario = u["CUsuario"];
             gDniUsuario = u["DNI"];
-            gNomUsuario = u.text("CNombre") + " " + u.text("CApP_Usu");
+            gNomUsuario = sesion::NombreUsuario(u);
             const Row& s = *sistema;
             if (s.text("CTipo").trimmed().isEmpty()) {
                 FaltaConfigurar();
@@ -238,7 +238,7 @@ void frmseguridad::inicio() {
             aviso(this, QString::fromUtf8("Recuerde su contraseña...!!!"));
             sesion::GuardaClave(gConexion, u["CUsuario"], passwords::hash(clave));
             gUsuario = u["CUsuario"];
-            gNomUsuario = u.text("CNombre") + " " + u.text("CApP_Usu");
+            gNomUsuario = sesion::NombreUsuario(u);
             gPrimeraVez = "1";
             if (gUsuario.toString() == "ADMIN") {
                 gApePaterno = gApeMaterno = gNombres = QString("ADMIN");

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
 #include <memory>
 #include <optional>
 #include <QSysInfo>
@@ -45,28 +47,63 @@ bool SeteaConfiguracionRegional(QString& mensaje) {
     return true;
 }
 
+namespace {
+// The window of the one-time preparation of a database of an earlier
+// version: the notice, a bar that moves as the indexes are built, and the
+// hourglass. It is painted, and the program's timers tick, while the engine
+// works: the engine's progress calls let the event loop run, without what
+// the user types (it waits until the end) and never inside itself.
+class AvisoPreparacion {
+public:
+    void avance(double fraccion) {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+        if (!m_ventana) muestra();
+        m_barra->setValue(qRound(fraccion * 100));
+        if (m_pintando) return;
+        m_pintando = true;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_pintando = false;
+    }
+
+private:
+    void muestra() {
+        m_ventana = std::make_unique<QWidget>();
+        m_ventana->setObjectName(QStringLiteral("AvisoPreparacion"));
+        m_ventana->setWindowTitle(QStringLiteral("Sistema"));
+        m_ventana->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        auto* texto = new QLabel(QString::fromUtf8("Preparando la base de datos para esta versión del sistema.\n"
+                                                   "En una base de datos grande puede tardar unos minutos; espere, "
+                                                   "por favor."),
+                                 m_ventana.get());
+        m_barra = new QProgressBar(m_ventana.get());
+        m_barra->setObjectName(QStringLiteral("barraPreparacion"));
+        m_barra->setRange(0, 100);
+        m_barra->setValue(0);
+        auto* capa = new QVBoxLayout(m_ventana.get());
+        capa->setContentsMargins(24, 24, 24, 24);
+        capa->setSpacing(12);
+        capa->addWidget(texto);
+        capa->addWidget(m_barra);
+        m_ventana->show();
+        m_reloj.emplace();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    std::unique_ptr<QWidget> m_ventana;
+    QProgressBar* m_barra = nullptr;
+    std::optional<ui::Reloj> m_reloj;
+    bool m_pintando = false;
+};
+}  // namespace
+
 void AbreConexion() {
     gUsuarioWindows = DameUsuarioWindows();
     gNombrePC = DameNombrePC();
     gConexion.close();
     // Building the indexes an older database lacks takes minutes on a large
-    // one: a notice stays on screen meanwhile, with the hourglass.
-    std::unique_ptr<QLabel> aviso;
-    std::optional<ui::Reloj> reloj;
-    auto avisa = [&] {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-        aviso = std::make_unique<QLabel>(QString::fromUtf8(
-            "Preparando la base de datos para esta versión del sistema.\n"
-            "En una base de datos grande puede tardar unos minutos; espere, por favor."));
-        aviso->setWindowTitle(QStringLiteral("Sistema"));
-        aviso->setMargin(24);
-        aviso->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        aviso->show();
-        reloj.emplace();
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    };
+    // one: a window shows how far it is meanwhile.
+    AvisoPreparacion aviso;
     AbreBaseInstalacion(gConexion, appfolder::file(kArchivoBaseDatos), InstallationSettings::current().databasePassword,
-                        avisa);
+                        [&](double fraccion) { aviso.avance(fraccion); });
 }
 
 QVariant DevuelveValor(const QString& CampoClave, const QString& CampoDevolver, const QString& Tabla,

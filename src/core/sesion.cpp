@@ -13,6 +13,8 @@ std::optional<Row> Cuenta(Database& db, const QString& login) {
     return db.queryOne("SELECT * FROM T_Usuario WHERE CUsuario = ? COLLATE NOCASE", {login});
 }
 
+QString NombreUsuario(const Row& cuenta) { return cuenta.text("CNombre") + " " + cuenta.text("CApP_Usu"); }
+
 void GuardaClave(Database& db, const QVariant& login, const QString& hash) {
     db.exec("UPDATE T_Usuario SET CCla_Usu = ? WHERE CUsuario = ?", {hash, login});
 }

@@ -13,6 +13,9 @@ namespace sesion {
 
 // The account whose login is `login` ignoring case (every column of T_Usuario).
 std::optional<Row> Cuenta(Database& db, const QString& login);
+// The user's name as the main window's status bar shows it after the login:
+// the given names, a blank and the paternal surname of the account's row.
+QString NombreUsuario(const Row& cuenta);
 // Stores the hash as the account's password.
 void GuardaClave(Database& db, const QVariant& login, const QString& hash);
 // The installation's configuration (T_Sistema's first row); none before the

@@ -66,12 +66,6 @@ const Archivo& PorTabla(const QString& tabla) {
     throw std::invalid_argument("tabla de catalogo desconocida");
 }
 
-QStringList NombresArchivos() {
-    QStringList l;
-    for (const Archivo& a : Archivos()) l << a.archivo;
-    return l;
-}
-
 const ArchivoIntercambio& Paquete() {
     static const ArchivoIntercambio paquete = [] {
         ArchivoIntercambio p;

@@ -44,7 +44,6 @@ struct Archivo {
 // the check and of the import.
 const QList<Archivo>& Archivos();
 const Archivo& PorTabla(const QString& tabla);    // letter case ignored
-QStringList NombresArchivos();
 // The archive as the shared unpacking takes it in: the six files checked,
 // imported, deleted and dropped in the order above; the status line after
 // the extraction ends in ".zip".

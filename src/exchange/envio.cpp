@@ -4,6 +4,7 @@
 #include "exchange/tabladbf.h"
 #include "platform/dbf.h"
 #include "platform/safefile.h"
+#include "platform/scopeguard.h"
 #include "platform/zip.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace envio {
 
@@ -26,10 +29,86 @@ QVariantList fechas(const Rango& r) {
     return {r.desde.toString("yyyy-MM-dd"), r.hasta.toString("yyyy-MM-dd")};
 }
 
-// The rows that the last staging took, by row and key.
-const char* const kEnvioMarca =
-    "CREATE TEMP TABLE IF NOT EXISTS EnvioMarca (rid INTEGER PRIMARY KEY, CCod_Est, NroFormula, DFechaVac, "
-    "NCod_Reg, FecMod, HoraMod)";
+// The package's columns of REGIS and the values it carries for them, read
+// from the row of Registro named by %1 ("r." or ""): a row never modified
+// carries no modification date or time.
+struct ColumnaEnviada {
+    const char* nombre;
+    const char* valor;
+};
+
+constexpr ColumnaEnviada kEnviadas[] = {
+    {"CCod_Est", "%1CCod_Est"},
+    {"NroFormula", "%1NroFormula"},
+    {"DFechaVac", "%1DFechaVac"},
+    {"NCod_Reg", "%1NCod_Reg"},
+    {"CNroDNI", "%1CNroDNI"},
+    {"CNroDNIOrd", "%1CNroDNIOrd"},
+    {"CCod_INS", "%1CCod_INS"},
+    {"CCod_Ubi", "%1CCod_Ubi"},
+    {"NroDosis", "%1NroDosis"},
+    {"CCod_GpoE", "trim(%1CCod_GpoE)"},
+    {"Edad", "%1Edad"},
+    {"TipoEdad", "%1TipoEdad"},
+    {"Sexo", "%1Sexo"},
+    {"MesGes", "%1MesGes"},
+    {"CCod_GRi", "%1CCod_GRi"},
+    {"CCod_CoMor", "%1CCod_CoMor"},
+    {"CVacuDNI", "trim(%1CVacuDNI)"},
+    {"CSuperDNI", "trim(%1CSuperDNI)"},
+    {"FecReg", "%1FecReg"},
+    {"HoraReg", "%1HoraReg"},
+    {"CUsuCreaDNI", "%1CUsuCreaDNI"},
+    {"CUsuModDNI", "%1CUsuModDNI"},
+    {"FecMod", "CASE WHEN COALESCE(%1HoraMod, '') <> '' THEN %1FecMod END"},
+    {"HoraMod", "CASE WHEN COALESCE(%1HoraMod, '') <> '' THEN %1HoraMod END"},
+    {"CTipo_Punto", "%1CTipo_Punto"},
+    {"CCod_DisaPunto", "%1CCod_DisaPunto"},
+    {"CCod_REDPunto", "%1CCod_REDPunto"},
+    {"CCod_MREDPunto", "%1CCod_MREDPunto"},
+    {"CCod_EstPunto", "%1CCod_EstPunto"},
+};
+
+QString nombresEnviados() {
+    QStringList n;
+    for (const auto& c : kEnviadas) n << QLatin1String(c.nombre);
+    return n.join(", ");
+}
+
+QString valoresEnviados(const QString& fila) {
+    QStringList v;
+    for (const auto& c : kEnviadas) v << QString::fromLatin1(c.valor).arg(fila);
+    return v.join(", ");
+}
+
+// True in SQL when the row of Registro `r` still carries, value by value,
+// exactly what the staged copy `m` holds: without the columns' own letter
+// case folding, since a text corrected only in its case is a change too.
+QString igualQueLoPreparado() {
+    QStringList p;
+    for (const auto& c : kEnviadas)
+        p << QString::fromLatin1(c.valor).arg("r.") + " IS m." + QLatin1String(c.nombre) + " COLLATE BINARY";
+    return p.join(" AND ");
+}
+
+// The staged copy of the last staging: each row of Registro it took, by
+// rowid, with the values the package carries for it.
+QString ddlEnvioMarca() {
+    return "CREATE TEMP TABLE IF NOT EXISTS EnvioMarca (rid INTEGER PRIMARY KEY, " + nombresEnviados() + ")";
+}
+
+// Runs a step of the send; a failure asks, with its description, whether to
+// try again. False when the user gives up.
+bool Reintenta(Avisos& avisos, const std::function<void()>& paso) {
+    for (;;) {
+        try {
+            paso();
+            return true;
+        } catch (const std::exception& e) {
+            if (!avisos.reintenta(QString::fromUtf8(e.what()))) return false;
+        }
+    }
+}
 
 }  // namespace
 
@@ -71,28 +150,17 @@ int EnvioR(Database& db, const Rango& rango) {
         db.exec(ddl);
     }
     db.exec("DELETE FROM temp.RegisEn");
-    // The rows staged are remembered by row and key (with their modification
-    // stamp), so that the marking takes exactly these: a row saved or modified
-    // after this point is not in the package and stays pending.
-    db.exec(kEnvioMarca);
+    // The rows staged are remembered by rowid with every value the package
+    // carries, so that the marking takes only formularios that are still
+    // exactly what left: one saved or modified after this point stays pending.
+    db.exec(ddlEnvioMarca());
     db.exec("DELETE FROM temp.EnvioMarca");
-    db.exec("INSERT INTO temp.EnvioMarca SELECT rowid, CCod_Est, NroFormula, DFechaVac, NCod_Reg, FecMod, HoraMod "
-            "FROM Registro" + condicion(rango),
+    db.exec("INSERT INTO temp.EnvioMarca (rid, " + nombresEnviados() + ") SELECT rowid, " + valoresEnviados("") +
+                " FROM Registro" + condicion(rango),
             fechas(rango));
-    // A row never modified carries no modification date or time.
-    const int n = db.exec(
-        "INSERT INTO temp.RegisEn (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd, CCod_INS, CCod_Ubi, "
-        "NroDosis, CCod_GpoE, Edad, TipoEdad, Sexo, MesGes, CCod_GRi, CCod_CoMor, CVacuDNI, CSuperDNI, FecReg, "
-        "HoraReg, CUsuCreaDNI, CUsuModDNI, FecMod, HoraMod, CTipo_Punto, CCod_DisaPunto, CCod_REDPunto, "
-        "CCod_MREDPunto, CCod_EstPunto) "
-        "SELECT CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd, CCod_INS, CCod_Ubi, "
-        "NroDosis, trim(CCod_GpoE), Edad, TipoEdad, Sexo, MesGes, CCod_GRi, CCod_CoMor, trim(CVacuDNI), "
-        "trim(CSuperDNI), FecReg, HoraReg, CUsuCreaDNI, CUsuModDNI, "
-        "CASE WHEN COALESCE(HoraMod, '') <> '' THEN FecMod END, "
-        "CASE WHEN COALESCE(HoraMod, '') <> '' THEN HoraMod END, "
-        "CTipo_Punto, CCod_DisaPunto, CCod_REDPunto, CCod_MREDPunto, CCod_EstPunto "
-        "FROM Registro" + condicion(rango),
-        fechas(rango));
+    const int n = db.exec("INSERT INTO temp.RegisEn (" + nombresEnviados() + ") SELECT " + valoresEnviados("") +
+                              " FROM Registro" + condicion(rango),
+                          fechas(rango));
     t.commit();
     return n;
 }
@@ -140,10 +208,11 @@ void CopiaVerificada(const QString& archivoZip, const QString& destino, const QB
     }
     SafeFile& copia = *abierta;
     const QString parcial = copia.temporaryPath();
-    QFile::remove(parcial);    // the copy makes its own file
-    QFile origen(archivoZip);
-    if (!origen.copy(parcial))
-        throw FallaEnvio(QStringLiteral("No se pudo copiar el archivo a la carpeta %1: %2").arg(carpeta, origen.errorString()));
+    try {
+        copia.fillFrom(archivoZip);     // owner-only from its first byte
+    } catch (const FileError& e) {
+        throw FallaEnvio(QStringLiteral("No se pudo copiar el archivo a la carpeta %1: %2").arg(carpeta, e.reason()));
+    }
     try {
         const auto entradas = ZipArchive::verify(parcial, clave);
         const QStringList esperados = paquete::Archivos();
@@ -161,13 +230,32 @@ void CopiaVerificada(const QString& archivoZip, const QString& destino, const QB
 }
 
 Marcado::Marcado(Database& db) : m_cache(db), m_transaccion(db) {
-    db.exec(kEnvioMarca);
+    db.exec(ddlEnvioMarca());
+    // The level above replaces a formulario whole with the rows a package
+    // brings for it, so a formulario is marked whole or not at all: it stays
+    // pending when one of its staged rows is gone or differs in any value
+    // the package carries, or when a pending row of it was not staged.
+    db.exec("CREATE TEMP TABLE IF NOT EXISTS EnvioCambiado (CCod_Est, NroFormula, DFechaVac, "
+            "PRIMARY KEY (CCod_Est, NroFormula, DFechaVac))");
+    db.exec("DELETE FROM temp.EnvioCambiado");
+    const QString igual = igualQueLoPreparado();
+    db.exec("INSERT OR IGNORE INTO temp.EnvioCambiado SELECT m.CCod_Est, m.NroFormula, m.DFechaVac "
+            "FROM temp.EnvioMarca m LEFT JOIN Registro r ON r.rowid = m.rid "
+            "WHERE r.rowid IS NULL OR NOT (" + igual + ")");
+    // Every row of a staged formulario lies within the staged days; a pending
+    // one there that is not staged under its own key came after the staging.
+    const auto dias = db.queryOne("SELECT min(DFechaVac), max(DFechaVac) FROM temp.EnvioMarca");
+    db.exec("INSERT OR IGNORE INTO temp.EnvioCambiado SELECT r.CCod_Est, r.NroFormula, r.DFechaVac FROM Registro r "
+            "WHERE r.CCtrlEnvio = '0' AND r.DFechaVac >= ? AND r.DFechaVac <= ? AND NOT EXISTS (SELECT 1 FROM "
+            "temp.EnvioMarca m WHERE m.rid = r.rowid AND m.CCod_Est IS r.CCod_Est AND m.NroFormula IS r.NroFormula "
+            "AND m.DFechaVac IS r.DFechaVac)",
+            {(*dias)[0], (*dias)[1]});
     m_filas = db.exec(
-        "UPDATE Registro SET CCtrlEnvio = '1' WHERE rowid IN ("
-        "SELECT m.rid FROM temp.EnvioMarca m JOIN Registro r ON r.rowid = m.rid "
-        "WHERE r.CCod_Est IS m.CCod_Est AND r.NroFormula IS m.NroFormula AND r.DFechaVac IS m.DFechaVac "
-        "AND r.NCod_Reg IS m.NCod_Reg AND r.FecMod IS m.FecMod AND r.HoraMod IS m.HoraMod)");
+        "UPDATE Registro SET CCtrlEnvio = '1' WHERE rowid IN (SELECT m.rid FROM temp.EnvioMarca m "
+        "WHERE NOT EXISTS (SELECT 1 FROM temp.EnvioCambiado c WHERE c.CCod_Est IS m.CCod_Est "
+        "AND c.NroFormula IS m.NroFormula AND c.DFechaVac IS m.DFechaVac))");
     db.exec("DELETE FROM temp.EnvioMarca");
+    db.exec("DELETE FROM temp.EnvioCambiado");
 }
 
 int Marcado::confirma() {
@@ -193,6 +281,92 @@ void EmpaqueEnParalelo::espera(const std::function<void(double)>& avance) {
         if (avance) avance(m_avance->load());
     m_hilo.get();
     if (avance) avance(1.0);
+}
+
+Enviado Envia(Database& db, const Pedido& p, Avisos& avisos) {
+    const QString zipStaging = QDir(p.staging).filePath(p.nombre + ".zip");
+    const QString destino = QDir(p.destino).filePath(p.nombre + ".zip");
+    const CacheDelEnvio cache(db);
+    bool entregado = false;
+    // Scratch data goes whatever the outcome; what cannot go now is cleared
+    // again before the next send.
+    auto limpia = onExit([&] {
+        try {
+            VaciaRegisEn(db);
+        } catch (const DbError&) {
+        }
+        const bool enStaging = QFileInfo(zipStaging).absoluteFilePath() == QFileInfo(destino).absoluteFilePath();
+        LimpiaStaging(p.staging, entregado && enStaging ? QString() : zipStaging);
+    });
+
+    // What an earlier send left in the staging folder is never packed.
+    int staged = 0;
+    try {
+        LimpiaStaging(p.staging, zipStaging);
+        staged = EnvioR(db, p.rango);
+    } catch (const std::exception& e) {
+        return {Fin::Fallido, QString::fromUtf8(e.what()), {}};
+    }
+    if (staged == 0) return {Fin::SinRegistros, {}, {}};
+    avisos.progreso(20);
+
+    QMap<QString, int> filas;
+    if (!Reintenta(avisos, [&] { filas = enviar(db, p.staging); })) return {Fin::Abandonado, {}, {}};
+    avisos.progreso(40);
+    const auto avance = [&avisos](double f) { avisos.progreso(40 + int(f * 40)); };
+    // The archive is packed in a thread of its own while the connection marks
+    // the staged rows, in a transaction that stays open until the copy at the
+    // destination has passed its check: the rows count as sent only then.
+    // Whatever asks the user something first drops the marking (nothing
+    // marked), so that a second copy of the program on the same folder is
+    // never kept from saving while a question waits; the rows are then marked
+    // after the copy, on their own. Declared after the clean-up, the marking
+    // is always dropped before it.
+    std::optional<Marcado> marca;
+    std::exception_ptr fallaEmpaque;
+    {
+        EmpaqueEnParalelo empaque(p.staging, zipStaging, p.clave);
+        try {
+            marca.emplace(db);
+        } catch (const std::exception&) {
+            // marked after the copy instead, where a failure is shown
+        }
+        try {
+            empaque.espera(avance);
+        } catch (...) {
+            fallaEmpaque = std::current_exception();
+        }
+    }
+    if (fallaEmpaque) {
+        marca.reset();
+        bool primera = true;
+        if (!Reintenta(avisos, [&] {
+                if (std::exchange(primera, false)) std::rethrow_exception(fallaEmpaque);
+                EmpaquetaEnvio(p.staging, zipStaging, p.clave, avance);
+            }))
+            return {Fin::Abandonado, {}, {}};
+    }
+
+    if (QFileInfo::exists(destino)) {
+        marca.reset();
+        if (!avisos.reemplaza()) return {Fin::NoReemplazado, {}, {}};
+    }
+
+    // Done only when the copy at the destination opens with the password and
+    // holds every row; only then are the rows marked, all at once.
+    try {
+        CopiaVerificada(zipStaging, destino, p.clave, filas);
+        avisos.progreso(90);
+        if (marca) marca->confirma();
+        else MarcaEnviados(db);
+    } catch (const FallaEnvio& e) {
+        return {Fin::NoConcluido, e.texto(), {}};
+    } catch (const std::exception& e) {
+        return {Fin::Fallido, QString::fromUtf8(e.what()), {}};
+    }
+    avisos.progreso(100);
+    entregado = true;
+    return {Fin::Hecho, {}, destino};
 }
 
 }  // namespace envio

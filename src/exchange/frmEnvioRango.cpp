@@ -5,18 +5,13 @@
 #include "exchange/paquete.h"
 #include "platform/action.h"
 #include "platform/appfolder.h"
-#include "platform/dbf.h"
-#include "platform/reloj.h"
 #include "platform/rowsmodel.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "platform/widgets.h"
-#include "platform/zip.h"
 
-#include <QApplication>
 #include <QDateEdit>
 #include <QDir>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -26,9 +21,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
-#include <exception>
-#include <optional>
-#include <utility>
 
 namespace {
 
@@ -205,165 +197,75 @@ void frmEnvioRango::Dir1_Click() {
 
 void frmEnvioRango::chameleonButton1_Click() { close(); }
 
-bool frmEnvioRango::Reintenta(const std::function<void()>& paso) {
-    for (;;) {
-        try {
-            paso();
-            return true;
-        } catch (const std::exception& e) {
-            QMessageBox::StandardButton r;
-            {
-                const ui::SinReloj pregunta;
-                r = seams::message(this, QString::fromUtf8(e.what()), QMessageBox::Yes | QMessageBox::No,
-                                   QMessageBox::NoIcon);
-            }
-            if (r != QMessageBox::Yes) return false;
-        }
-    }
-}
+namespace {
 
-void frmEnvioRango::Avance(int porcentaje) {
-    ProgressBar1->setValue(porcentaje);
-    ProgressBar1->repaint();
-}
+// The send as the screen answers it: the progress in the bar, the questions
+// in message boxes with the hourglass released meanwhile.
+class AvisosEnvio : public envio::Avisos {
+public:
+    AvisosEnvio(QWidget* pantalla, QProgressBar* barra) : m_pantalla(pantalla, nullptr), m_barra(barra) {}
+    void progreso(int porcentaje) override {
+        m_barra->setValue(porcentaje);
+        m_barra->repaint();
+    }
+    bool reintenta(const QString& error) override { return m_pantalla.reintenta(error); }
+    bool reemplaza() override {
+        return m_pantalla.pregunta(
+            QString::fromUtf8("¿ Existe ya un archivo (Zip) con este nombre,Seguro(a) que desea remplazarlo? "),
+            QMessageBox::Question);
+    }
+    // Releases the hourglass before the outcome is shown.
+    void suelta() { m_pantalla.suelta(); }
 
-void frmEnvioRango::TerminaEnvio(const QString& entregado) {
-    try {
-        envio::VaciaRegisEn(gConexion);
-    } catch (const DbError&) {
-        // emptied again before the next send
-    }
-    try {
-        const QString zip = QDir(m_staging).filePath(txtzip->text() + ".zip");
-        // a package delivered into the staging folder itself stays there
-        const bool esEntregado = QFileInfo(zip).absoluteFilePath() == QFileInfo(entregado).absoluteFilePath();
-        envio::LimpiaStaging(m_staging, esEntregado ? QString() : zip);
-    } catch (const std::exception&) {
-        // cleared again before the next send
-    }
-    Label6->hide();
-    ProgressBar1->hide();
-}
+private:
+    AvisosPantalla m_pantalla;
+    QProgressBar* m_barra;
+};
+
+}  // namespace
 
 void frmEnvioRango::chameleonButton2_Click() {
     const QString nombre = txtzip->text();
     if (nombre.isEmpty()) return;
-    const envio::Rango r = rango();
-    const QString zipStaging = QDir(m_staging).filePath(nombre + ".zip");
-    const QString destino = QDir(m_destino).filePath(nombre + ".zip");
+    const envio::Pedido pedido{rango(), nombre, m_staging, m_destino, InstallationSettings::current().packagePassword};
     Label6->show();
     ProgressBar1->setValue(0);
     ProgressBar1->show();
     Label6->repaint();
-    ui::Reloj reloj;
-    const envio::CacheDelEnvio cache(gConexion);
+    AvisosEnvio avisos(this, ProgressBar1);
+    const envio::Enviado r = envio::Envia(gConexion, pedido, avisos);
+    avisos.suelta();
+    Label6->hide();
+    ProgressBar1->hide();
+    MuestraEnviado(r, pedido.rango);
+}
 
-    // Staging: what an earlier send left in the staging folder is never packed.
-    int staged = 0;
-    if (!ui::runAction(this, [&] {
-            envio::LimpiaStaging(m_staging, zipStaging);
-            staged = envio::EnvioR(gConexion, r);
-        })) {
-        reloj.suelta();
-        TerminaEnvio();
-        return;
-    }
-    if (staged == 0) {
-        reloj.suelta();
+void frmEnvioRango::MuestraEnviado(const envio::Enviado& r, const envio::Rango& enviado) {
+    using envio::Fin;
+    switch (r.fin) {
+    case Fin::SinRegistros:
         seams::message(this, "NO EXISTE NUEVOS REGISTROS QUE ENVIAR...!!!!", QMessageBox::Ok, QMessageBox::Information,
                        "SISTEMA");
-        TerminaEnvio();
         return;
-    }
-    Avance(20);
-
-    QMap<QString, int> filas;
-    if (!Reintenta([&] { filas = envio::enviar(gConexion, m_staging); })) {
-        reloj.suelta();
-        TerminaEnvio();
+    case Fin::Abandonado:
         close();
         return;
-    }
-    Avance(40);
-    const QByteArray clave = InstallationSettings::current().packagePassword;
-    const auto avance = [this](double p) { Avance(40 + int(p * 40)); };
-    // The archive is packed in a thread of its own while the connection marks
-    // the staged rows, in a transaction that stays open until the copy at the
-    // destination has passed its check: the rows count as sent only then.
-    // Whatever asks the user something first drops the marking (nothing
-    // marked), so that a second copy of the program on the same folder is
-    // never kept from saving while a question waits; the rows are then marked
-    // after the copy, on their own.
-    std::optional<envio::Marcado> marca;
-    std::exception_ptr fallaEmpaque;
-    {
-        envio::EmpaqueEnParalelo empaque(m_staging, zipStaging, clave);
-        try {
-            marca.emplace(gConexion);
-        } catch (const std::exception&) {
-            // marked after the copy instead, where a failure is shown
-        }
-        try {
-            empaque.espera(avance);
-        } catch (...) {
-            fallaEmpaque = std::current_exception();
-        }
-    }
-    if (fallaEmpaque) {
-        marca.reset();
-        bool primera = true;
-        if (!Reintenta([&] {
-                if (std::exchange(primera, false)) std::rethrow_exception(fallaEmpaque);
-                envio::EmpaquetaEnvio(m_staging, zipStaging, clave, avance);
-            })) {
-            reloj.suelta();
-            TerminaEnvio();
-            close();
-            return;
-        }
-    }
-
-    if (QFileInfo::exists(destino)) {
-        marca.reset();
-        reloj.suelta();
-        const auto r2 = seams::message(
-            this, QString::fromUtf8("¿ Existe ya un archivo (Zip) con este nombre,Seguro(a) que desea remplazarlo? "),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Question);
-        if (r2 != QMessageBox::Yes) {
-            TerminaEnvio();
-            seams::message(this, kNoConcluido, QMessageBox::Ok, QMessageBox::Warning, kAviso);
-            return;
-        }
-        reloj.toma();
-    }
-
-    // Done only when the copy at the destination opens with the password and
-    // holds every row; only then are the rows marked, all at once.
-    try {
-        envio::CopiaVerificada(zipStaging, destino, clave, filas);
-        Avance(90);
-        if (marca) marca->confirma();
-        else envio::MarcaEnviados(gConexion);
-    } catch (const envio::FallaEnvio& e) {
-        marca.reset();
-        reloj.suelta();
-        TerminaEnvio();
-        seams::message(this, QString(kNoConcluido) + "\n" + e.texto(), QMessageBox::Ok, QMessageBox::Warning, kAviso);
+    case Fin::NoReemplazado:
+        seams::message(this, kNoConcluido, QMessageBox::Ok, QMessageBox::Warning, kAviso);
         return;
-    } catch (const std::exception& e) {
-        marca.reset();
-        reloj.suelta();
-        TerminaEnvio();
-        seams::sistema(this, QString::fromUtf8(e.what()), QMessageBox::Critical);
+    case Fin::NoConcluido:
+        seams::message(this, QString(kNoConcluido) + "\n" + r.texto, QMessageBox::Ok, QMessageBox::Warning, kAviso);
         return;
+    case Fin::Fallido:
+        seams::sistema(this, r.texto, QMessageBox::Critical);
+        return;
+    case Fin::Hecho:
+        break;
     }
-    Avance(100);
-    reloj.suelta();
-    TerminaEnvio(destino);
     seams::message(this, "EL ENVIO DE LA INFORMACION HA CONCLUIDO...!!!", QMessageBox::Ok, QMessageBox::Warning, kAviso);
     // The list is not read again: under "Pendientes" every row it showed has
     // just been marked; under "Todos " it shows the same rows.
-    if (r.soloPendientes) {
+    if (enviado.soloPendientes) {
         ResultSet vacia;
         vacia.columns = modelo->allRows().columns;
         modelo->setRows(vacia);

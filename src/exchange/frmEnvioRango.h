@@ -6,7 +6,6 @@
 #include "exchange/envio.h"
 
 #include <QDialog>
-#include <QMap>
 
 class QDateEdit;
 class QGroupBox;
@@ -48,13 +47,9 @@ protected:
 
 private:
     envio::Rango rango() const;
-    // One step of the send; a failure asks, with its description, whether to
-    // try again. False when the user gives up.
-    bool Reintenta(const std::function<void()>& paso);
-    void Avance(int porcentaje);
-    // Scratch data away (the staged files and archive, RegisEn), the panel
-    // hidden; a package delivered at `entregado` is kept.
-    void TerminaEnvio(const QString& entregado = QString());
+    // The outcome of a send of the range `enviado`, once its scratch data is
+    // gone and the panel hidden.
+    void MuestraEnviado(const envio::Enviado& r, const envio::Rango& enviado);
 
     RowsModel* modelo;
     QString m_remitente;               // the sender's code, kept for an unknown level

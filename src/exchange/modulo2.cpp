@@ -13,10 +13,11 @@ void AvisosPantalla::estado(const QString& texto) {
     m_estado->repaint();
 }
 
-bool AvisosPantalla::reintenta(const QString& error) {
+bool AvisosPantalla::reintenta(const QString& error) { return pregunta(error, QMessageBox::NoIcon); }
+
+bool AvisosPantalla::pregunta(const QString& texto, QMessageBox::Icon icono) {
     m_reloj.suelta();
-    const bool si = seams::message(m_pantalla, error, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoIcon) ==
-                    QMessageBox::Yes;
+    const bool si = seams::message(m_pantalla, texto, QMessageBox::Yes | QMessageBox::No, icono) == QMessageBox::Yes;
     m_reloj.toma();
     return si;
 }

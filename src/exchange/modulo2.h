@@ -7,6 +7,7 @@
 #include "exchange/toma.h"
 #include "platform/reloj.h"
 
+#include <QMessageBox>
 #include <QString>
 
 class QLabel;
@@ -22,6 +23,8 @@ public:
     AvisosPantalla(QWidget* pantalla, QLabel* estado) : m_pantalla(pantalla), m_estado(estado) {}
     void estado(const QString& texto) override;
     bool reintenta(const QString& error) override;
+    // Any other question of the run, with Yes and No: true for Yes.
+    bool pregunta(const QString& texto, QMessageBox::Icon icono);
     // Releases the hourglass before the outcome is shown.
     void suelta() { m_reloj.suelta(); }
 

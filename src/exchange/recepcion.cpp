@@ -5,10 +5,12 @@
 #include "exchange/anchos.h"
 #include "exchange/paquete.h"
 #include "platform/database.h"
+#include "platform/formats.h"
 #include "platform/scopeguard.h"
 
 #include <QDate>
 #include <QRegularExpression>
+#include <functional>
 #include <limits>
 
 namespace recepcion {
@@ -234,6 +236,60 @@ void validaTabla(Database& db, const ReglasTabla& rt) {
     if (tabla == QLatin1String("SISTEMA") && fila == 0) throw PaqueteRechazado(kOtraDisa);
 }
 
+// ---- Rows that the merge takes by a key ------------------------------------
+
+// A key by which the merge takes the rows of a file: a formulario's row by
+// its establishment, number, day and row number (a received formulario
+// replaces the local one whole), a person and an account by document. Two
+// rows of one file under one key would both be written, or the last would
+// silently win. (A login held twice is settled by the accounts' own rule.)
+struct ClaveUnica {
+    const char* tabla;
+    QStringList valores;   // the key, as the merge compares it
+    std::function<QString(const Row&)> nombra;    // what the repeated key is, in words
+};
+
+const QList<ClaveUnica>& ClavesUnicas() {
+    const auto porDni = [](const Row& f) { return QStringLiteral("el DNI %1").arg(f[0].toString()); };
+    static const QList<ClaveUnica> c = {
+        {"REGIS", {"CCod_Est", "trim(NroFormula)", "DFechaVac", "NCod_Reg"},
+         [](const Row& f) {
+             return QStringLiteral("la fila %1 del formulario %2 (establecimiento %3, día %4)")
+                 .arg(f[3].toString(), f[1].toString(), f[0].toString(), formats::shortDateFromDb(f[2]));
+         }},
+        {"INTEGRAN", {"trim(DNI)"}, porDni},
+        {"VACUNA", {"trim(DNI)"}, porDni},
+        {"USUARIO", {"trim(DNI)"}, porDni},
+    };
+    return c;
+}
+
+// One grouping of the whole file: the repeated key met first in the file
+// refuses the package, naming the first two rows that carry it.
+void rechazaRepetidos(Database& db, const ClaveUnica& clave) {
+    const QString tabla = '"' + QLatin1String(clave.tabla) + '"';
+    const QString lista = clave.valores.join(", ");
+    const auto repetida = db.queryOne("SELECT " + lista + ", min(rowid) FROM " + tabla + " GROUP BY " + lista +
+                                      " HAVING count(*) > 1 ORDER BY min(rowid) LIMIT 1");
+    if (!repetida) return;
+    const int n = int(clave.valores.size());
+    const qint64 primera = (*repetida)[n].toLongLong();
+    QStringList iguales;
+    QVariantList valores;
+    for (int i = 0; i < n; ++i) {
+        iguales << clave.valores[i] + " IS ?";
+        valores << (*repetida)[i];
+    }
+    const qint64 segunda = db.scalar("SELECT min(rowid) FROM " + tabla + " WHERE rowid > ? AND " + iguales.join(" AND "),
+                                     QVariantList{primera} + valores)
+                               .toLongLong();
+    throw PaqueteRechazado(QStringLiteral("No se puede recibir el archivo: %1, filas %2 y %3, repiten %4.")
+                               .arg(archivoDe(clave.tabla))
+                               .arg(primera)
+                               .arg(segunda)
+                               .arg(clave.nombra(*repetida)));
+}
+
 // ---- The upserts ----------------------------------------------------------
 
 // "A B C" from the three parts, an absent part as the empty text.
@@ -262,6 +318,7 @@ void actualizaPersonal(Database& db, const QString& origen, const QString& desti
 
 void ValidaPaquete(Database& db) {
     for (const ReglasTabla& rt : Reglas()) validaTabla(db, rt);
+    for (const ClaveUnica& c : ClavesUnicas()) rechazaRepetidos(db, c);
 }
 
 void VerificaRemitente(Database& db, const Punto& receptor) {

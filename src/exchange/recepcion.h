@@ -49,7 +49,11 @@ public:
 // column it is written into (anchos.h), and one row in SISTEMA (a package
 // without it is refused as another directorate's). The first bad value
 // refuses the package with a text that names the file, the row (counted
-// from 1 in the file's order), the field and the value as read.
+// from 1 in the file's order), the field and the value as read. Then a key
+// that the merge takes rows by may not repeat within a file: a formulario's
+// row number (within its establishment, number and day), a supervisor's,
+// vaccinator's or account's document; the text names
+// the file, the first two rows that repeat it and the key.
 void ValidaPaquete(Database& db);
 
 // Refuses (PaqueteRechazado) a package whose sender is not a data-entry

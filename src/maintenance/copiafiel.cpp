@@ -70,11 +70,6 @@ QString TextoDeError(int error) {
     return SafeFile::errorText(error);
 }
 
-QString NombreTemporal(const QString& destino) {
-    const QFileInfo fi(destino);
-    return QDir(fi.absolutePath()).filePath("." + fi.fileName() + ".parcial");
-}
-
 void CompruebaDestino(const QString& destino, const QString& origen) {
     const QFileInfo fi(destino);
     const QString nombre = fi.fileName();

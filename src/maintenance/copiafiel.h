@@ -37,7 +37,4 @@ void Renombra(const QString& nuevo, const QString& destino);
 // A Spanish text for an error of the system (errno).
 QString TextoDeError(int error);
 
-// The temporary name beside destino under which a copy is written.
-QString NombreTemporal(const QString& destino);
-
 }  // namespace mantenimiento

@@ -42,7 +42,7 @@ void frmRestaurar::CmdRecuperar_Click() {
     }
     const QString inicial = m_ubicacion.nombre.isEmpty() ? m_ubicacion.carpeta
                                                          : QDir(m_ubicacion.carpeta).filePath(m_ubicacion.nombre);
-    const QString ruta = seams::openFileName(this, QString(), inicial, "Backup (*.bak);;all files (*)");
+    const QString ruta = seams::openFileName(this, QString(), inicial, "Backup (*.bak);;Todos los archivos (*)");
     if (ruta.isEmpty()) {
         seams::sistema(this, QString::fromUtf8("Restauración de la base de datos cancelada por el usuario"),
                        QMessageBox::Information);

@@ -162,6 +162,7 @@ void Database::create(const QString& path, const QByteArray& key) {
 }
 
 void Database::close() {
+    m_progress = nullptr;
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -173,6 +174,33 @@ void Database::close() {
     }
 }
 
+namespace {
+// A new scratch file beside the database at `path` (in the temporary folder
+// for a database in memory), owner-only from its creation, and a random key
+// for it that lives only in this process. Named as the program's other
+// temporary files, so that the sweep at start-up knows it for the program's
+// own once its process is gone.
+std::pair<QString, QByteArray> newScratchFile(const QString& path, const QString& label) {
+    QByteArray raw(32, Qt::Uninitialized);
+    randombytes_buf(raw.data(), size_t(raw.size()));
+    QByteArray key = "x'" + raw.toHex().toUpper() + "'";
+    sodium_memzero(raw.data(), size_t(raw.size()));
+    const QString folder = path.isEmpty() || path == QLatin1String(":memory:") ? QDir::tempPath()
+                                                                              : QFileInfo(path).absolutePath();
+    static const char kAlphabet[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    QString tag;
+    for (int i = 0; i < 6; ++i) tag += QLatin1Char(kAlphabet[randombytes_uniform(sizeof kAlphabet - 1)]);
+    const QString file = QDir(folder).filePath(
+        QStringLiteral(".kelto-%1-%2-%3.db").arg(QCoreApplication::applicationPid()).arg(tag, label));
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw DbError(QStringLiteral("No se pudo crear el archivo de trabajo %1: %2").arg(file, f.errorString()),
+                      DbError::CantOpen);
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return {file, key};
+}
+}  // namespace
+
 QString Database::scratchSchema() {
     static const QString kSchema = QStringLiteral("trabajo");
     if (!m_scratchFile.isEmpty()) return kSchema;
@@ -180,27 +208,7 @@ QString Database::scratchSchema() {
     // Working tables that may grow large go to a keyed file of their own
     // beside the database, not to the system's temporary folder, which may
     // be small or held in memory.
-    QByteArray raw(32, Qt::Uninitialized);
-    randombytes_buf(raw.data(), size_t(raw.size()));
-    const QByteArray key = "x'" + raw.toHex().toUpper() + "'";
-    sodium_memzero(raw.data(), size_t(raw.size()));
-    const QFileInfo here(m_path);
-    const QString folder = m_path.isEmpty() || m_path == QLatin1String(":memory:") ? QDir::tempPath()
-                                                                                  : here.absolutePath();
-    // Named as the program's other temporary files, so that the sweep at
-    // start-up knows it for the program's own once its process is gone.
-    static const char kAlphabet[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-    QString tag;
-    for (int i = 0; i < 6; ++i) tag += QLatin1Char(kAlphabet[randombytes_uniform(sizeof kAlphabet - 1)]);
-    const QString file = QDir(folder).filePath(
-        QStringLiteral(".kelto-%1-%2-trabajo.db").arg(QCoreApplication::applicationPid()).arg(tag));
-    {
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw DbError(QStringLiteral("No se pudo crear el archivo de trabajo %1: %2").arg(file, f.errorString()),
-                          DbError::CantOpen);
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
+    const auto [file, key] = newScratchFile(m_path, kSchema);
     {
         auto borra = onFailure([&] { QFile::remove(file); });
         exec("ATTACH DATABASE ? AS " + kSchema + " KEY ?", {file, key});
@@ -251,6 +259,25 @@ qint64 Database::forEachRow(const QString& sql, const QVariantList& params, cons
 
 Statement Database::prepareInsert(const QString& table, const QStringList& columns) {
     return Statement(*this, insertSql(table, columns));
+}
+
+void Database::setProgressHandler(int instructions, std::function<bool()> handler) {
+    m_progress = std::move(handler);
+    if (!m_db) return;
+    if (!m_progress) {
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        return;
+    }
+    sqlite3_progress_handler(
+        m_db, instructions,
+        [](void* self) -> int {
+            try {
+                return static_cast<Database*>(self)->m_progress() ? 1 : 0;
+            } catch (...) {
+                return 1;     // nothing may cross the engine: the statement stops instead
+            }
+        },
+        this);
 }
 
 bool Database::isReadOnly() const { return m_db && sqlite3_db_readonly(m_db, "main") == 1; }
@@ -515,6 +542,22 @@ void AttachGuard::detach() {
     if (!m_attached || !m_db.isOpen()) return;
     m_db.exec("DETACH DATABASE " + m_schema);
     m_attached = false;
+}
+
+// ---- ScratchDatabase ----
+
+ScratchDatabase::ScratchDatabase(const Database& beside) {
+    const auto [file, key] = newScratchFile(beside.path(), QStringLiteral("copia"));
+    m_file = file;
+    auto borra = onFailure([&] { QFile::remove(m_file); });
+    m_db.create(file, key);
+    // Nothing in it outlives the work: no journal, no syncs.
+    m_db.execScript("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF");
+}
+
+ScratchDatabase::~ScratchDatabase() {
+    m_db.close();
+    QFile::remove(m_file);
 }
 
 QString insertSql(const QString& table, const QStringList& columns) {

@@ -157,11 +157,19 @@ public:
     bool viewExists(const QString& name);
     QStringList columnsOf(const QString& table);
 
+    // Calls `handler` about every `instructions` steps of the engine while a
+    // statement runs (an index built over millions of rows, say), so that
+    // the caller can tell how far it is; a handler that returns true
+    // interrupts the statement. The handler must not use this connection.
+    // An empty handler removes it.
+    void setProgressHandler(int instructions, std::function<bool()> handler);
+
     sqlite3* handle() const { return m_db; }
     [[noreturn]] void fail(const QString& context) const;
 
 private:
     QString m_scratchFile;
+    std::function<bool()> m_progress;
     friend class Transaction;
     void openWithFlags(const QString& path, const QByteArray& key, int flags);
     sqlite3* m_db = nullptr;
@@ -202,6 +210,25 @@ private:
     Database& m_db;
     QString m_schema;
     bool m_attached = false;
+};
+
+// A scratch database for one piece of work whose rows may outgrow memory (a
+// report's copy of the rows it shows), on a connection of its own: a keyed
+// file made as the connection's scratch schema is, beside the database of
+// `beside`, closed and removed when it goes, so that its file lasts no longer
+// than the work. Its writes never touch the connection that reads the rows,
+// which can go on reading while they are written.
+class ScratchDatabase {
+public:
+    explicit ScratchDatabase(const Database& beside);
+    ~ScratchDatabase();
+    ScratchDatabase(const ScratchDatabase&) = delete;
+    ScratchDatabase& operator=(const ScratchDatabase&) = delete;
+    Database& db() { return m_db; }
+    QString file() const { return m_file; }
+private:
+    QString m_file;
+    Database m_db;
 };
 
 // "INSERT INTO table (a, b, c) VALUES (?, ?, ?)". Table and column names

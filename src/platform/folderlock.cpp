@@ -1,9 +1,7 @@
 #include "platform/folderlock.h"
 
-#include <QDir>
 #include <QFile>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -13,19 +11,23 @@ FolderLock::~FolderLock() { unlock(); }
 bool FolderLock::tryLock(const QString& folder) {
     unlock();
     m_heldElsewhere = false;
-    m_error.clear();
-    const QByteArray path = QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(kLockFile)));
-    // O_CLOEXEC: a program started from this one does not inherit the lock.
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    m_errno = 0;
+    if (folder.isEmpty()) {
+        m_errno = ENOENT;
+        return false;
+    }
+    // The folder itself, through any link that leads to it: its inode is what
+    // every copy of the program that works on it finds. O_CLOEXEC: a program
+    // started from this one does not inherit the lock.
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        m_errno = errno;
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int e = errno;
+        m_errno = errno;
         ::close(fd);
-        m_heldElsewhere = e == EWOULDBLOCK;
-        m_error = QString::fromLocal8Bit(std::strerror(e));
+        m_heldElsewhere = m_errno == EWOULDBLOCK;
         return false;
     }
     m_fd = fd;

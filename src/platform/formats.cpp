@@ -8,7 +8,14 @@ const char* const kMonths[] = {"enero", "febrero", "marzo", "abril", "mayo", "ju
 
 namespace formats {
 
-QString shortDate(const QDate& d) { return d.isValid() ? d.toString(kShortDate) : QString(); }
+QString shortDate(const QDate& d) {
+    if (!d.isValid()) return QString();
+    // "dd/MM/yyyy" put together without a format parser: a report writes one
+    // date on each of its rows
+    if (d.year() < 1000 || d.year() > 9999) return d.toString(kShortDate);
+    const QLatin1Char cero('0');
+    return QStringLiteral("%1/%2/%3").arg(d.day(), 2, 10, cero).arg(d.month(), 2, 10, cero).arg(d.year());
+}
 
 QDate parseShortDate(const QString& text) {
     QDate d = QDate::fromString(text.trimmed(), kShortDate);
@@ -47,6 +54,19 @@ QDate dateFromDb(const QVariant& v) {
     if (v.typeId() == QMetaType::QDate) return v.toDate();
     if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
     const QString t = v.toString().trimmed();
+    // "yyyy-MM-dd" as the database stores it, read without a format parser
+    auto digitos = [&t](int from, int n) {
+        int x = 0;
+        for (int i = from; i < from + n; ++i) {
+            if (!t[i].isDigit() || t[i].unicode() > '9') return -1;
+            x = x * 10 + (t[i].unicode() - '0');
+        }
+        return x;
+    };
+    if (t.size() >= 10 && t[4] == QLatin1Char('-') && t[7] == QLatin1Char('-')) {
+        const int y = digitos(0, 4), m = digitos(5, 2), dd = digitos(8, 2);
+        if (y >= 0 && m >= 0 && dd >= 0 && QDate::isValid(y, m, dd)) return QDate(y, m, dd);
+    }
     QDate d = QDate::fromString(t.left(10), "yyyy-MM-dd");
     if (!d.isValid()) d = parseShortDate(t.left(10));
     return d;

@@ -6,8 +6,8 @@
 #include "platform/database.h"
 #include "platform/formats.h"
 
+#include <QElapsedTimer>
 #include <QFile>
-#include <sqlite3.h>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
@@ -20,6 +20,7 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSet>
+#include <sqlite3.h>
 #include <algorithm>
 #include <array>
 #include <deque>
@@ -230,6 +231,11 @@ constexpr double kTitle = 20, kHeaderLine = 13, kColumnTitles = 18, kGroupHeader
 // this many laid-out pages are kept for the preview to show again.
 constexpr int kCheckpointEvery = 32;
 constexpr int kPagesKept = 8;
+// Rows taken from the statement at a time when a page needs more (exactly
+// those the page shows), and the rows held in memory before they are
+// written to the run's copy.
+constexpr int kRowsPerRead = 1;
+constexpr int kRowsInMemory = 4096;
 
 double bandHeight(Band::Kind k) {
     switch (k) {
@@ -265,8 +271,9 @@ QFont bandFont(Band::Kind k) {
     return f;
 }
 
-// Room left beside a text inside its cell, and a margin kept so that a line
-// measured here is never wider than its cell once drawn.
+// Room left beside a text that fills its line (a title or a heading), and a
+// margin kept so that a line measured here is never wider than its cell
+// once drawn.
 constexpr double kCellPadding = 4, kSafety = 1.02;
 
 // Widths of texts in one font, added up a character at a time: fast enough
@@ -366,7 +373,7 @@ private:
 struct Run::Impl {
     // Everything needed to lay out the report from the start of a page on.
     struct State {
-        qint64 nextRow = 1;              // rowid of the next row in the run's table
+        qint64 nextRow = 1;              // number of the next row, counted from 1 in the report's order
         bool anyRow = false;
         bool rowsDone = false;
         QVariantList prevRow;
@@ -378,7 +385,7 @@ struct Run::Impl {
     // Lays pages out one after another from a state.
     struct Walker {
         State s;
-        std::unique_ptr<Cursor> rows;    // positioned at s.nextRow
+        std::unique_ptr<Cursor> rows;    // over the run's copy, positioned at s.nextRow
         int page = 0;                    // index of the next page it lays out
         bool done = false;               // the report ended on the page before
     };
@@ -389,15 +396,32 @@ struct Run::Impl {
     QSizeF size;
     bool queryOnlyWas = false;
     bool queryOnlySet = false;           // the run has set the connection read-only
-    QString table;                       // the run's temporary table; empty when none
     std::optional<ReportError> failure;
+
+    // The rows: taken from the report's statement as the pages need them
+    // and, behind the pages shown, up to the last (continueReading); each
+    // row taken is kept, so that a page can be laid out again. Rows 1 to
+    // rowsKept are in the run's copy, a table of a scratch database of its
+    // own (a keyed file beside the database, on a connection of its own, so
+    // that writing it never disturbs the statement that reads the rows);
+    // the rows after them, up to rowsRead, are still in memory.
+    std::unique_ptr<Cursor> source;      // the report's statement, open until its last row
+    bool sourceDone = false;
+    qint64 rowsRead = 0;
+    qint64 rowsKept = 0;
+    QList<QVariantList> buffer;          // rows rowsKept + 1 to rowsRead
+    int resultWidth = 0;                 // columns of the statement
+    QVector<int> keptColumns;            // the columns that the pages show or name, in the copy's order
+    QVariantList lastKept;               // the last row written to the copy
+    std::unique_ptr<ScratchDatabase> scratch;   // the copy; none until rows are first written
+    std::optional<Statement> insert;
 
     QHash<QString, int> resultIndex;     // result column name (lower case) -> position
     QVector<int> colIdx, groupIdx;
     QList<Band> pageHead;                // title, header lines and column titles
     double headBottom = 0;
 
-    std::map<Band::Kind, std::unique_ptr<Measure>> measures;
+    mutable std::map<Band::Kind, std::unique_ptr<Measure>> measures;
     QVector<State> checkpoints;          // the state at the start of page k * kCheckpointEvery
     Walker front;                        // lays out pages never laid out before
     Walker replay;                       // lays out again pages already seen
@@ -409,11 +433,16 @@ struct Run::Impl {
 
     double bottom() const { return size.height() - def.margin - kPageFooter; }
 
-    Measure& measure(Band::Kind k) {
+    Measure& measure(Band::Kind k) const {
         auto& m = measures[k];
         if (!m) m = std::make_unique<Measure>(bandFont(k));
         return *m;
     }
+    // The blank kept between the texts of two columns, half on each side of
+    // a cell: the width of a digit of the band's font, so that a number
+    // aligned to the right of its column never runs into the text that
+    // starts the next one ("3 12626301" read as one number).
+    double columnGap(Band::Kind k) const { return qMax(kCellPadding, measure(k).width(u"0")); }
 
     QString cellText(const Column& c, const QVariant& v) const {
         if (!v.isValid() || v.isNull()) return QString();
@@ -432,6 +461,14 @@ struct Run::Impl {
     QString totalText(const Column& c, double x) const {
         if (c.total.isEmpty() || c.noSource) return QString();
         return formats::number(x, x == double(qint64(x)) ? 0 : 2);
+    }
+
+    // The names between braces in a template.
+    static QStringList placeholders(const QString& tpl) {
+        static const QRegularExpression rx(QStringLiteral("\\{([^}]*)\\}"));
+        QStringList names;
+        for (auto it = rx.globalMatch(tpl); it.hasNext();) names << it.next().captured(1).trimmed();
+        return names;
     }
 
     // {name}: a result column of the row, else a parameter.
@@ -469,7 +506,7 @@ struct Run::Impl {
         if ((k == Band::GroupFooter || k == Band::Total) && def.columns[c].total.isEmpty())
             for (int n = c + 1; n < def.columns.size() && def.columns[n].total.isEmpty(); ++n)
                 w += def.columns[n].width;
-        return w - kCellPadding;
+        return w - columnGap(k);
     }
     double textWidth() const { return size.width() - 2 * def.margin; }
 
@@ -524,8 +561,7 @@ struct Run::Impl {
 
     [[noreturn]] void fail(const QString& why) {
         failure = ReportError(kDatosNoDisponibles, why);
-        front.rows.reset();
-        replay.rows.reset();
+        dropRows();
         throw *failure;
     }
     void requireRows() const {
@@ -534,11 +570,119 @@ struct Run::Impl {
 
     std::unique_ptr<Cursor> openRows(qint64 from) {
         try {
-            return std::make_unique<Cursor>(db, "SELECT * FROM " + table + " WHERE rowid >= ? ORDER BY rowid",
+            return std::make_unique<Cursor>(scratch->db(), "SELECT * FROM copia WHERE n >= ? ORDER BY n",
                                             QVariantList{from});
         } catch (const DbError& e) {
             fail(QStringLiteral("No se pueden leer los datos del reporte: %1").arg(e.message()));
         }
+    }
+
+    // The walker's next row, false after the last: from the copy, from the
+    // rows still in memory, or taken from the statement now.
+    bool nextRow(Walker& w, QVariantList& row) {
+        for (;;) {
+            const qint64 n = w.s.nextRow;
+            if (n <= rowsKept) {
+                try {
+                    if (!w.rows) w.rows = openRows(n);
+                    if (!w.rows->next()) fail(QStringLiteral("No se pueden leer los datos del reporte: faltan filas"));
+                    row = fromCopy(*w.rows, w.s.prevRow);
+                } catch (const DbError& e) {
+                    fail(QStringLiteral("No se pueden leer los datos del reporte: %1").arg(e.message()));
+                }
+                return true;
+            }
+            w.rows.reset();
+            const qint64 i = n - rowsKept - 1;
+            if (i < buffer.size()) {
+                row = buffer[i];
+                return true;
+            }
+            if (sourceDone) return false;
+            readRows(kRowsPerRead);
+        }
+    }
+
+    // Takes up to `count` more rows from the statement; the statement is
+    // released after its last row, and with it the database.
+    void readRows(int count) {
+        requireRows();
+        try {
+            for (int k = 0; k < count && !sourceDone; ++k) {
+                if (!source->next()) {
+                    source.reset();
+                    sourceDone = true;
+                    break;
+                }
+                // only the columns that the pages use: the others stay Null
+                QVariantList row(resultWidth);
+                for (int c : keptColumns) row[c] = source->value(c);
+                buffer << row;
+                ++rowsRead;
+            }
+        } catch (const DbError& e) {
+            fail(QStringLiteral("No se pueden leer los datos del reporte: %1").arg(e.message()));
+        }
+        if (buffer.size() >= kRowsInMemory) keepBuffer();
+    }
+
+    // Writes the rows held in memory to the copy. A value equal to the one
+    // of the row before (an establishment's name on each of its rows) is
+    // written as Null with its mark in "m", so the copy holds it once.
+    void keepBuffer() {
+        if (buffer.isEmpty()) return;
+        front.rows.reset();
+        replay.rows.reset();
+        try {
+            if (!scratch) makeCopy();
+            Transaction t(scratch->db());
+            QVariantList values(keptColumns.size() + 2);
+            for (const QVariantList& row : std::as_const(buffer)) {
+                qint64 mask = 0;
+                values[0] = rowsKept + 1;
+                for (int j = 0; j < keptColumns.size(); ++j) {
+                    const int c = keptColumns[j];
+                    const QVariant& v = row[c];
+                    if (j < 63 && !lastKept.isEmpty() && v.typeId() == lastKept[c].typeId() && v == lastKept[c]) {
+                        mask |= qint64(1) << j;
+                        values[j + 2] = QVariant();
+                    } else {
+                        values[j + 2] = v;
+                    }
+                }
+                values[1] = mask;
+                insert->run(values);
+                lastKept = row;
+                ++rowsKept;
+            }
+            t.commit();
+        } catch (const DbError& e) {
+            fail(QStringLiteral("No se pueden guardar los datos del reporte: %1").arg(e.message()));
+        }
+        buffer.clear();
+    }
+
+    // A row of the copy, its repeated values taken from the row before.
+    QVariantList fromCopy(const Cursor& c, const QVariantList& before) const {
+        QVariantList row(resultWidth);
+        const qint64 mask = c.value(1).toLongLong();
+        for (int j = 0; j < keptColumns.size(); ++j) {
+            const int col = keptColumns[j];
+            row[col] = j < 63 && (mask >> j & 1) ? before.value(col) : c.value(j + 2);
+        }
+        return row;
+    }
+
+    void makeCopy() {
+        // A report of any size takes no more memory than its pages, and its
+        // rows never reach the disk in the clear.
+        scratch = std::make_unique<ScratchDatabase>(db);
+        QStringList cols{QStringLiteral("n INTEGER PRIMARY KEY"), QStringLiteral("m")};
+        for (int j = 0; j < keptColumns.size(); ++j) cols << QStringLiteral("c%1").arg(j);
+        scratch->db().exec("CREATE TABLE copia (" + cols.join(", ") + ")");
+        QStringList marks;
+        for (int j = 0; j < cols.size(); ++j) marks << QStringLiteral("?");
+        insert.emplace(scratch->db(), "INSERT INTO copia VALUES (" + marks.join(", ") + ")");
     }
 
     void footers(State& s, int fromLevel) {
@@ -552,14 +696,8 @@ struct Run::Impl {
     // end, the last footers and the total.
     void produce(Walker& w) {
         State& s = w.s;
-        bool more = false;
-        try {
-            if (!w.rows) w.rows = openRows(s.nextRow);
-            more = w.rows->next();
-        } catch (const DbError& e) {
-            fail(QStringLiteral("No se pueden leer los datos del reporte: %1").arg(e.message()));
-        }
-        if (!more) {
+        QVariantList row;
+        if (!nextRow(w, row)) {
             s.rowsDone = true;
             w.rows.reset();
             if (s.anyRow) footers(s, 0);
@@ -567,7 +705,6 @@ struct Run::Impl {
             return;
         }
         ++s.nextRow;
-        const QVariantList row = w.rows->row();
         int changed = s.anyRow ? -1 : 0;
         if (s.anyRow)
             for (int g = 0; g < groupIdx.size(); ++g)
@@ -666,10 +803,14 @@ struct Run::Impl {
         keptOrder.push_back(index);
     }
 
-    void advanceFront() {
+    // Lays out the next page never laid out; `show`: it is kept among the
+    // last few, as a page asked for is (a page laid out behind the one shown
+    // is not, so that the pages kept stay those the preview shows).
+    void advanceFront(bool show = true) {
         if (front.page % kCheckpointEvery == 0 && checkpoints.size() == front.page / kCheckpointEvery)
             checkpoints << front.s;
-        keep(layoutPage(front));
+        Page p = layoutPage(front);
+        if (show) keep(std::move(p));
     }
 
     // A page already laid out once: kept, or laid out again from the
@@ -698,48 +839,20 @@ struct Run::Impl {
         return index < front.page;
     }
 
-    // ---- the rows, read whole before any page
-
-    void readRows(const QString& sql, const QVariantList& values, int columnCount) {
-        // The run's table lives in the connection's scratch schema, a keyed
-        // file of its own: a report of any size takes no more memory than
-        // its pages, and the rows never reach the disk in the clear. Where
-        // that schema cannot be had, the table is a temporary one.
-        QString schema = QStringLiteral("temp");
-        try {
-            schema = db.scratchSchema();
-        } catch (const DbError&) {
-        }
-        static int serial = 0;
-        table = schema + QStringLiteral(".reporte_%1").arg(++serial);
-        QStringList cols;
-        for (int i = 0; i < columnCount; ++i) cols << QStringLiteral("c%1").arg(i);
-        try {
-            db.exec("CREATE TABLE " + table + " (" + cols.join(", ") + ")");
-        } catch (const DbError& e) {
-            table.clear();
-            failure = ReportError(kDatosNoDisponibles,
-                                  QStringLiteral("No se pueden leer los datos del reporte: %1").arg(e.message()));
-            return;
-        }
-        try {
-            db.exec("INSERT INTO " + table + " " + sql, values);
-        } catch (const DbError& e) {
-            failure = ReportError(kDatosNoDisponibles,
-                                  QStringLiteral("No se pueden leer los datos del reporte: %1").arg(e.message()));
-            dropRows();
-        }
+    // Every row of the report taken from the statement (the database let
+    // go), those still in memory written to the copy when many.
+    void readAll() {
+        while (!sourceDone) readRows(kRowsInMemory);
     }
 
+    // The copy and the statement gone: nothing of the rows is kept.
     void dropRows() {
         front.rows.reset();
         replay.rows.reset();
-        if (table.isEmpty() || !db.isOpen()) return;
-        try {
-            db.exec("DROP TABLE IF EXISTS " + table);
-        } catch (const DbError&) {
-        }
-        table.clear();
+        source.reset();
+        insert.reset();
+        buffer.clear();
+        scratch.reset();
     }
 };
 
@@ -791,11 +904,11 @@ Run::Run(Database& db, const Definition& def, const QString& formula, const Para
     if (!db.isOpen()) unavailable(QStringLiteral("La conexión está cerrada"));
     const QString sql = def.statement(sel.sql);
     QStringList names;
+    std::unique_ptr<Cursor> st;
     try {
         // preparing reads the schema again when it changed: that too waits
         // for another connection's lock
         checkSources(db, def, sel);
-        std::unique_ptr<Cursor> st;
         try {
             st = std::make_unique<Cursor>(db, sql, sel.values);
         } catch (const DbError& e) {
@@ -824,25 +937,34 @@ Run::Run(Database& db, const Definition& def, const QString& formula, const Para
     };
     for (const Column& c : def.columns) d->colIdx << index(c.column);
     for (const Group& g : def.groups) d->groupIdx << index(g.column);
+    // The run keeps only the columns that its pages show or name.
+    QSet<int> used;
+    for (int i : std::as_const(d->colIdx)) used.insert(i);
+    for (int i : std::as_const(d->groupIdx)) used.insert(i);
+    for (const Group& g : def.groups)
+        for (const QString& tpl : {g.header, g.footer})
+            for (const QString& name : Impl::placeholders(tpl))
+                if (const auto it = d->resultIndex.constFind(name.toLower()); it != d->resultIndex.constEnd())
+                    used.insert(*it);
+    used.remove(-1);
+    d->keptColumns = QVector<int>(used.begin(), used.end());
+    std::sort(d->keptColumns.begin(), d->keptColumns.end());
+    d->resultWidth = int(names.size());
 
+    // Nothing the report does may write: the connection reads only while
+    // the run lives (the run's copy of its rows has a connection of its own).
     try {
         d->queryOnlyWas = db.scalar("PRAGMA query_only").toInt() != 0;
-        if (d->queryOnlyWas) db.exec("PRAGMA query_only = OFF");
+        db.exec("PRAGMA query_only = ON");
     } catch (const DbError& e) {
         unavailable(e.message());
     }
     d->queryOnlySet = true;
-    // Every row is read now, into the run's own table, and the statement
-    // released: the pages are laid out from that table, and the database
-    // stays free for other connections however long the preview is open.
-    d->readRows(sql, sel.values, int(names.size()));
-    // Nothing the report does may write: the connection reads only while it runs.
-    try {
-        db.exec("PRAGMA query_only = ON");
-    } catch (const DbError& e) {
-        d->dropRows();
-        unavailable(e.message());
-    }
+    // The rows are taken from the statement as the pages ask for them, and
+    // behind them up to the last (continueReading); the statement is then
+    // released, and the database stays free for other connections however
+    // long the preview stays open.
+    d->source = std::move(st);
 
     Impl::State& s = d->front.s;
     s.sub = QVector<QVector<double>>(def.groups.size(), QVector<double>(def.columns.size(), 0.0));
@@ -864,14 +986,11 @@ Run::Run(Database& db, const Definition& def, const QString& formula, const Para
 Run::~Run() {
     d->front.rows.reset();
     d->replay.rows.reset();
+    d->source.reset();
     if (!d->queryOnlySet) return;
-    try {
-        if (d->db.isOpen()) d->db.exec("PRAGMA query_only = OFF");
-    } catch (...) {
-    }
     d->dropRows();
     try {
-        if (d->db.isOpen() && d->queryOnlyWas) d->db.exec("PRAGMA query_only = ON");
+        if (d->db.isOpen()) d->db.exec(d->queryOnlyWas ? "PRAGMA query_only = ON" : "PRAGMA query_only = OFF");
     } catch (...) {
     }
 }
@@ -891,9 +1010,27 @@ const Page& Run::page(int index) {
 
 int Run::pagesLaidOut() const { return d->front.page; }
 bool Run::complete() const { return d->front.done; }
+bool Run::allRowsRead() const { return d->sourceDone; }
+qint64 Run::rowsRead() const { return d->rowsRead; }
+bool Run::failed() const { return d->failure.has_value(); }
+
+bool Run::continueReading(int milliseconds) {
+    d->requireRows();
+    QElapsedTimer clock;
+    clock.start();
+    // the rows first, so that the database is let go as soon as it can be
+    while (!d->sourceDone && clock.elapsed() < milliseconds) d->readRows(256);
+    if (!d->sourceDone) {
+        d->keepBuffer();
+        return false;
+    }
+    while (!d->front.done && clock.elapsed() < milliseconds) d->advanceFront(false);
+    return d->front.done;
+}
 
 int Run::pageCount() {
     d->requireRows();
+    d->readAll();
     while (!d->front.done) d->advanceFront();
     return d->front.page;
 }
@@ -929,7 +1066,8 @@ void Run::draw(QPainter& p, int index) {
         double x = left;
         for (int c = 0; c < def.columns.size() && c < b.cells.size(); ++c) {
             const Column& col = def.columns[c];
-            const QRectF r(x + 2, b.y, d->cellWidth(b.kind, c), b.lines.isEmpty() ? b.height : base);
+            const QRectF r(x + d->columnGap(b.kind) / 2, b.y, d->cellWidth(b.kind, c),
+                           b.lines.isEmpty() ? b.height : base);
             bool right = col.type == FieldType::Number || !col.total.isEmpty();
             if ((b.kind == Band::GroupFooter || b.kind == Band::Total) && col.total.isEmpty()) right = false;
             const int align = Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft);
@@ -1002,13 +1140,17 @@ void writePages(Run& run, QPdfWriter& writer, const QString& name) {
 }  // namespace
 
 void Run::writePdf(const QString& path) {
+    // every row read before the first page is written: a PDF never holds
+    // part of a report
     d->requireRows();
+    d->readAll();
     QPdfWriter writer(path);
     writePages(*this, writer, path);
 }
 
 void Run::writePdf(QIODevice* device) {
     d->requireRows();
+    d->readAll();
     QPdfWriter writer(device);
     writePages(*this, writer, QString());
 }

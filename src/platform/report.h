@@ -206,10 +206,17 @@ struct Page {
 };
 
 // One run of a report over the program's connection, with PRAGMA query_only
-// on for as long as the run lives. The constructor reads every row of the
-// report into a temporary table of the connection (kept in a file, so memory
-// does not grow with the data) and releases the statement: a run never holds
-// a lock on the database. When the rows cannot be read, the run holds no
+// on for as long as the run lives. Rows are taken from the report's
+// statement as the pages ask for them: the first page is laid out as soon
+// as its rows are read. The rest are read behind it (continueReading, as
+// the preview does from its event loop) or when a call needs them (the last
+// page, the page count, the PDF); once the last row is read the statement is
+// released, and the run holds no lock on the database however long it
+// lives. Every row taken is kept in the run's copy (a keyed scratch file of
+// its own beside the database, written on a connection of its own, holding
+// only the columns its pages use, a value repeated from the row before held
+// once), removed with the run.
+// When the rows cannot be read, at the start or later, the run holds no
 // pages: every call that needs them throws that ReportError (20599), so no
 // page and no total ever shows rows that were not read.
 //
@@ -232,13 +239,22 @@ public:
     const Page& page(int index);
     int pagesLaidOut() const;
     bool complete() const;           // every row read, every page laid out
-    int pageCount();                 // lays out the whole report
+    int pageCount();                 // reads and lays out the whole report
+    // Reads the rows not read yet, then lays out the pages not laid out yet,
+    // for about `milliseconds`: the work a preview does behind the page it
+    // shows. True once the report is complete; ReportError when its rows
+    // cannot be read.
+    bool continueReading(int milliseconds);
+    bool allRowsRead() const;        // the statement's last row read, the statement released
+    qint64 rowsRead() const;         // rows taken from the statement so far
+    bool failed() const;             // its rows could not be read: it shows nothing
     QSizeF pageSizePoints() const;
 
     // Draws a page with the painter's unit being one point.
     void draw(QPainter& painter, int index);
-    // Writes every page to a PDF file, laying out and drawing one page at a
-    // time; ReportError when the rows cannot be read or the file written.
+    // Writes every page to a PDF file, once every row is read, laying out
+    // and drawing one page at a time; ReportError when the rows cannot be
+    // read or the file written.
     void writePdf(const QString& path);
     // The same into an open device (a file of the caller's choosing).
     void writePdf(QIODevice* device);

@@ -37,7 +37,7 @@ QList<Token> lex(const QString& s) {
             out << Token{Tok::Field, s.mid(i + 1, close - i - 1).trimmed(), start};
             i = close + 1;
         } else if (c == '\'' || c == '"') {
-            // 'text' with the quote doubled inside; Crystal also takes "text"
+            // a text between single or double quotes; its own quote written twice inside stands for one
             const QChar q = c;
             QString value;
             ++i;

@@ -26,7 +26,9 @@ namespace {
 // The file in the data folder that lists the folders where files were
 // written for the user, so that the next start knows where to look.
 constexpr const char* kWrittenFolders = ".escrituras";
-// The mark of a temporary name: ".kelto-<pid>-<six letters>-<target's name>".
+// The mark of a temporary name: ".kelto-<pid>-<six letters>". Nothing of the
+// target's name goes into it, so that every name the folder allows can be
+// written (a name of 255 bytes leaves no room for more).
 constexpr const char* kTempMark = ".kelto-";
 
 struct Fd {
@@ -125,6 +127,24 @@ bool dbfIsWhole(const QString& path) {
     return size == expected || size == expected + 1;
 }
 
+// The bytes of source into the temporary file temp, which keeps the
+// owner-only permissions it was created with.
+void copyBytes(const QString& source, const QString& temp, const QString& target) {
+    QFile in(source), out(temp);
+    if (!in.open(QIODevice::ReadOnly)) throw FileError(source, in.errorString());
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw FileError(target, out.errorString());
+    QByteArray block;
+    while (!(block = in.read(1 << 20)).isEmpty())
+        if (out.write(block) != block.size()) {
+            const int e = diskFault(temp);
+            throw FileError(target, e ? SafeFile::errorText(e) : out.errorString());
+        }
+    if (!out.flush()) {
+        const int e = diskFault(temp);
+        throw FileError(target, e ? SafeFile::errorText(e) : out.errorString());
+    }
+}
+
 bool opensAsWorkbook(const QString& path) {
     int error = 0;
     zip_t* z = zip_open(enc(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
@@ -167,8 +187,15 @@ void removeExitFolders() {
 
 // A leftover of the program in folder: its temporary files and working
 // folders, written by a process that no longer runs. Only what the user owns.
-int removeLeftoversIn(const QString& folder, bool systemTemp) {
-    static const QRegularExpression temp(QStringLiteral(R"(^\.?\.kelto-(?<pid>\d+)-[A-Za-z0-9]{6}-.+$)"));
+// In a folder where archives are made in place (archives), libzip's own
+// temporary files too: "<archive>.zip.XXXXXX" carries no process id, and only
+// the holder of the data folder's lock makes archives there.
+int removeLeftoversIn(const QString& folder, bool systemTemp, bool archives = false) {
+    // Earlier versions put the target's name after the six letters; a
+    // producer's own temporary file beside ours adds its ending.
+    static const QRegularExpression temp(QStringLiteral(R"(^\.?\.kelto-(?<pid>\d+)-[A-Za-z0-9]{6}(?:[-.].+)?$)"));
+    static const QRegularExpression archive(QStringLiteral(R"(^.+\.zip\.[A-Za-z0-9]{6}$)"),
+                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression scratch(QStringLiteral(R"(^\.(?:%1)-(?:(?<pid>\d+)-)?[A-Za-z0-9]{6}$)")
                                                 .arg(SafeFile::scratchPrefixes().join('|')));
     static const QRegularExpression grid(QStringLiteral(R"(^kelto-grilla-(?:(?<pid>\d+)-)?[A-Za-z0-9]{6}$)"));
@@ -180,7 +207,7 @@ int removeLeftoversIn(const QString& folder, bool systemTemp) {
         bool isDir = true;
         if (systemTemp) {
             m = grid.match(name);
-        } else if ((m = temp.match(name)).hasMatch()) {
+        } else if ((m = temp.match(name)).hasMatch() || (archives && (m = archive.match(name)).hasMatch())) {
             isDir = false;
         } else {
             m = scratch.match(name);
@@ -253,6 +280,9 @@ QString SafeFile::errorText(int error) {
     case EROFS: return QString::fromUtf8("el disco es de solo lectura");
     case ENOENT: return QString::fromUtf8("no existe la carpeta");
     case EISDIR: return QString::fromUtf8("es una carpeta");
+    case ENOTDIR: return QString::fromUtf8("no es una carpeta");
+    case ENAMETOOLONG: return QString::fromUtf8("el nombre es demasiado largo");
+    case ENOLCK: return QString::fromUtf8("el disco no admite bloqueos");
     case EIO: return QString::fromUtf8("error de lectura o escritura en el disco");
     default: return QString::fromLocal8Bit(std::strerror(error));
     }
@@ -291,12 +321,9 @@ SafeFile::SafeFile(const QString& target, Check check) : m_target(target), m_che
     checkTarget(target);
     QString folder;
     realPath(target, &folder);
-    const QString name = QFileInfo(target).fileName();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString temp = QDir(folder).filePath(QStringLiteral("%1%2-%3-%4")
-                                                       .arg(kTempMark)
-                                                       .arg(qint64(::getpid()))
-                                                       .arg(randomLetters(6), name));
+        const QString temp = QDir(folder).filePath(
+            QStringLiteral("%1%2-%3").arg(kTempMark).arg(qint64(::getpid())).arg(randomLetters(6)));
         const int fd = ::open(enc(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
@@ -385,25 +412,10 @@ void SafeFile::write(const QString& target, const std::function<void(const QStri
 }
 
 void SafeFile::copy(const QString& source, const QString& target, Check check) {
-    write(
-        target,
-        [&](const QString& temp) {
-            QFile in(source), out(temp);
-            if (!in.open(QIODevice::ReadOnly)) throw FileError(source, in.errorString());
-            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw FileError(target, out.errorString());
-            QByteArray block;
-            while (!(block = in.read(1 << 20)).isEmpty())
-                if (out.write(block) != block.size()) {
-                    const int e = diskFault(temp);
-                    throw FileError(target, e ? errorText(e) : out.errorString());
-                }
-            if (!out.flush()) {
-                const int e = diskFault(temp);
-                throw FileError(target, e ? errorText(e) : out.errorString());
-            }
-        },
-        check);
+    write(target, [&](const QString& temp) { copyBytes(source, temp, target); }, check);
 }
+
+void SafeFile::fillFrom(const QString& source) { copyBytes(source, m_temp, m_target); }
 
 // ---- working folders and leftovers ----
 
@@ -426,7 +438,7 @@ void SafeFile::removeAtExit(const QString& folder) {
     exitFolders() << folder;
 }
 
-int SafeFile::removeLeftovers() {
+int SafeFile::removeLeftovers(const QStringList& archiveFolders) {
     int removed = removeLeftoversIn(QDir::tempPath(), true);
     const QString data = dataFolder();
     if (data.isEmpty()) return removed;
@@ -445,7 +457,11 @@ int SafeFile::removeLeftovers() {
         }
         list.close();
     }
-    for (const QString& f : std::as_const(folders)) removed += removeLeftoversIn(f, false);
+    QSet<QString> archives;
+    for (const QString& f : archiveFolders)
+        if (const QString real = QFileInfo(f).canonicalFilePath(); inside(data, real)) archives.insert(real);
+    for (const QString& f : std::as_const(folders))
+        removed += removeLeftoversIn(f, false, archives.contains(QFileInfo(f).canonicalFilePath()));
     for (const QString& f : std::as_const(written)) removed += removeLeftoversIn(f, false);
     list.remove();     // the folders were looked at; later writes list theirs again
     return removed;

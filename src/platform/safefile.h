@@ -19,9 +19,11 @@
 // never removed before the new one is complete. Every failure is a FileError
 // that names the file and the reason; the temporary file is then gone.
 //
-// The temporary names carry the writer's process id, so that the leftovers of
-// a run that was killed are known as the program's own and removed at the
-// next start (removeLeftovers), while another running copy's are kept.
+// The temporary names are short and of one length (".kelto-<pid>-<six
+// letters>"), so that every name the folder allows can be written. They
+// carry the writer's process id, so that the leftovers of a run that was
+// killed are known as the program's own and removed at the next start
+// (removeLeftovers), while another running copy's are kept.
 #pragma once
 #include <QString>
 #include <QStringList>
@@ -63,6 +65,9 @@ public:
     // unless told otherwise, and syncs the folder. Throws FileError; the target
     // is then as it was.
     void commit(bool ownerOnly = true);
+    // Copies an existing file's bytes into the temporary file, which stays
+    // owner-only from its first byte. Throws FileError.
+    void fillFrom(const QString& source);
     // Gives the write up: the temporary file is removed and a FileError
     // thrown, with the disk's reason when it refuses more, else `reason`.
     [[noreturn]] void abandon(const QString& reason);
@@ -97,8 +102,12 @@ public:
     // Start-up: removes the temporary files and working folders that earlier
     // runs of the program left in the data folder, in the folders where files
     // were written for the user and in the system's temporary folder (those
-    // of a copy of the program still running are kept). Returns how many.
-    static int removeLeftovers();
+    // of a copy of the program still running are kept). In archiveFolders,
+    // folders of the data folder where archives are made in place, libzip's
+    // own temporary files ("<archive>.zip.XXXXXX") go too: they name no
+    // process, so the caller must hold the data folder's lock. Returns how
+    // many.
+    static int removeLeftovers(const QStringList& archiveFolders = {});
 
     // A Spanish text for an error of the system (errno).
     static QString errorText(int error);

@@ -82,6 +82,84 @@ struct Stored {
                                                .arg(e.info.name, fileNameOf(archive), QString::fromUtf8(zip_error_strerror(error))));
 }
 
+// ---- The WinZip AES extra field, read from the file itself ------------------
+//
+// libzip refuses an archive whose AES extra field (0x9901) is cut short,
+// declares a length it does not have, or names a strength, vendor or
+// version that does not exist, with a text about the whole archive; and it
+// never looks at the local headers' copy of the field. These readers find
+// the entry that carries such a field, in the central directory or in its
+// local header, so that it can be called damaged by name.
+
+quint16 u16(const QByteArray& b, qsizetype at) { return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8); }
+quint32 u32(const QByteArray& b, qsizetype at) { return quint32(u16(b, at)) | quint32(u16(b, at + 2)) << 16; }
+
+constexpr quint16 kAesMethod = 99;
+constexpr quint16 kAesField = 0x9901;
+
+// True when the extra area of an entry stored with method 99 holds one
+// sound AES field: the fields before it tile the area, it is 7 bytes long
+// and fits, its version is 1 or 2, its vendor "AE", its strength 1 to 3.
+bool aesFieldSound(const QByteArray& extra) {
+    for (qsizetype at = 0; at + 4 <= extra.size();) {
+        const quint16 id = u16(extra, at), size = u16(extra, at + 2);
+        if (at + 4 + size > extra.size()) return false;
+        if (id == kAesField) {
+            if (size != 7) return false;
+            const quint16 version = u16(extra, at + 4);
+            const quint8 strength = quint8(extra[at + 8]);
+            return (version == 1 || version == 2) && extra.mid(at + 6, 2) == "AE" && strength >= 1 && strength <= 3;
+        }
+        at += 4 + size;
+    }
+    return false;
+}
+
+// The name of the first entry whose AES field, in the central directory or
+// in its local header, is not sound; "" when none is (or when the archive's
+// directory cannot be found, which libzip reports on its own).
+QString entryWithDamagedAesField(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const qint64 size = f.size();
+    const qint64 tail = qMin<qint64>(size, 22 + 0xFFFF);
+    if (!f.seek(size - tail)) return {};
+    const QByteArray end = f.read(tail);
+    const qsizetype eocd = end.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (eocd < 0 || eocd + 22 > end.size()) return {};
+    const quint16 count = u16(end, eocd + 10);
+    const quint32 cdSize = u32(end, eocd + 12), cdOffset = u32(end, eocd + 16);
+    if (count == 0xFFFF || cdSize == 0xFFFFFFFF || cdOffset == 0xFFFFFFFF) return {};    // zip64: not ours to judge
+    if (qint64(cdOffset) + cdSize > size || cdSize > (64 << 20) || !f.seek(cdOffset)) return {};
+    const QByteArray cd = f.read(cdSize);
+    for (qsizetype at = 0, n = 0; n < count && at + 46 <= cd.size(); ++n) {
+        if (u32(cd, at) != 0x02014b50) return {};
+        const quint16 method = u16(cd, at + 10);
+        const quint16 nameLength = u16(cd, at + 28), extraLength = u16(cd, at + 30), commentLength = u16(cd, at + 32);
+        const quint32 local = u32(cd, at + 42);
+        if (at + 46 + nameLength > cd.size()) return {};
+        const QString name = QString::fromUtf8(cd.mid(at + 46, nameLength));
+        const QByteArray extra = cd.mid(at + 46 + nameLength, extraLength);
+        at += 46 + nameLength + extraLength + commentLength;
+        if (method != kAesMethod) continue;
+        if (extra.size() < extraLength || !aesFieldSound(extra)) return name;
+        // The local header's copy: libzip reads the data after it.
+        if (!f.seek(local)) return name;
+        const QByteArray header = f.read(30);
+        if (header.size() < 30 || u32(header, 0) != 0x04034b50) return {};
+        if (u16(header, 8) != kAesMethod) return name;
+        const QByteArray localExtra = (f.seek(qint64(local) + 30 + u16(header, 26)) ? f.read(u16(header, 28)) : QByteArray());
+        if (localExtra.size() < u16(header, 28) || !aesFieldSound(localExtra)) return name;
+    }
+    return {};
+}
+
+// Refuses as damaged an archive with an entry whose AES field is not sound.
+void checkAesFields(const QString& archive) {
+    const QString entry = entryWithDamagedAesField(archive);
+    if (!entry.isEmpty()) damaged(archive, entry);
+}
+
 // PBKDF2 with HMAC-SHA1, as WinZip AES derives its keys.
 QByteArray pbkdf2Sha1(const QByteArray& password, const QByteArray& salt, int iterations, int length) {
     QMessageAuthenticationCode mac(QCryptographicHash::Sha1, password);
@@ -135,7 +213,23 @@ void checkAes(zip_t* z, const QString& archive, const Stored& e, const QByteArra
     QByteArray head(saltBytes + 2, Qt::Uninitialized);
     readExactly(head.data(), head.size());
     const QByteArray keys = pbkdf2Sha1(password, head.left(saltBytes), 1000, 2 * e.aesKeyBytes + 2);
-    if (keys.right(2) != head.right(2)) wrongPassword(archive, e.info.name);
+    if (keys.right(2) != head.right(2)) {
+        // A strength that lies puts the verifier elsewhere: when the password
+        // opens the entry under another strength, the entry is damaged.
+        const qint64 more = qMin<qint64>(total - 10, 16 + 2) - head.size();
+        if (more > 0) {
+            QByteArray rest(more, Qt::Uninitialized);
+            readExactly(rest.data(), more);
+            head += rest;
+        }
+        for (int keyBytes : {16, 24, 32}) {
+            const int salt = keyBytes / 2;
+            if (keyBytes == e.aesKeyBytes || salt + 2 > head.size()) continue;
+            if (pbkdf2Sha1(password, head.left(salt), 1000, 2 * keyBytes + 2).right(2) == head.mid(salt, 2))
+                damaged(archive, e.info.name);
+        }
+        wrongPassword(archive, e.info.name);
+    }
 
     QMessageAuthenticationCode mac(QCryptographicHash::Sha1, keys.mid(e.aesKeyBytes, e.aesKeyBytes));
     QByteArray buffer(1 << 16, Qt::Uninitialized);
@@ -267,6 +361,7 @@ QList<ZipEntryInfo> ZipArchive::entries(const QString& zipPath) {
 }
 
 QList<ZipArchive::Checked> ZipArchive::verify(const QString& zipPath, const QByteArray& password, int headBytes) {
+    checkAesFields(zipPath);
     Handle z(zipPath, ZIP_RDONLY | ZIP_CHECKCONS);
     const QList<Stored> list = listStored(z.get());
     QList<Checked> out;
@@ -294,6 +389,7 @@ ZipArchive::Extracted ZipArchive::extract(const QString& zipPath, const QString&
         if (wanted.contains(f.toLower()) && !QFile::remove(dir.filePath(f)))
             throw ZipError(ZipError::Kind::Failed, QStringLiteral("No se puede borrar %1 de la carpeta %2.").arg(f, folder));
 
+    checkAesFields(zipPath);
     Handle z(zipPath, ZIP_RDONLY);
     const QList<Stored> stored = listStored(z.get());
     QList<ZipEntryInfo> list;

@@ -32,7 +32,11 @@ public:
                          // encryption, also an entry damaged: it cannot tell them apart)
         Refused,         // the archive breaks the extraction's rules (see extract)
         Damaged          // an AES entry whose data fails its authentication code
-                         // (or does not unpack) although the password is right
+                         // (or does not unpack) although the password is right, or
+                         // whose AES extra field is cut short, declares a length it
+                         // does not have, names a strength, vendor or version that
+                         // does not exist, or names a strength whose salt does not
+                         // fit the entry (the password opens it under another)
     };
     ZipError(Kind kind, const QString& message);
     Kind kind() const { return m_kind; }

@@ -1,6 +1,8 @@
 #include "platform/desktop.h"
 
 #include "platform/formats.h"
+#include "platform/reloj.h"
+#include "platform/widgets.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -13,7 +15,10 @@
 #include <QTreeView>
 #include <QFont>
 #include <QFontInfo>
+#include <QEventLoop>
 #include <QLibraryInfo>
+#include <QProcess>
+#include <QTimer>
 #include <QTranslator>
 
 #include <algorithm>
@@ -154,6 +159,37 @@ QString drawnFamily(const QString& face) { return QFontInfo(QFont(face)).family(
 
 QLocale calendarLocale() { return QLocale(QLocale::Spanish, QLocale::Peru); }
 
+bool openFile(const QString& path, int waitMs) {
+    ui::Reloj espera;
+    auto* opener = new QProcess;
+    opener->setProgram(QStringLiteral("xdg-open"));
+    opener->setArguments({path});
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    opener->start();
+    if (!opener->waitForStarted(waitMs)) {
+        delete opener;
+        return false;
+    }
+    QEventLoop bucle;
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, &bucle, &QEventLoop::quit);
+    QObject::connect(opener, &QProcess::finished, &bucle, &QEventLoop::quit);
+    limite.start(waitMs);
+    bucle.exec(QEventLoop::ExcludeUserInputEvents);
+    if (opener->state() == QProcess::NotRunning) {
+        const bool abierto = opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
+        delete opener;
+        return abierto;
+    }
+    // Still at work: the program it started has the file. The opener is
+    // left to end by itself, never killed with the program it holds.
+    QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+    return true;
+}
+
 void setUp() {
     static bool hecho = false;
     if (hecho || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
@@ -161,6 +197,7 @@ void setUp() {
     installSpanishTranslations();
     installFontSubstitutes();
     qApp->installEventFilter(new CalendarioEspanol(qApp));
+    ui::instalaEstiloYTeclas();
 }
 
 }  // namespace desktop

@@ -1,8 +1,9 @@
 // desktop.h — what the program sets once on the desktop before its first
 // screen: Qt's own texts in Spanish (the standard buttons of message boxes,
-// the file and folder dialogs, the calendars of the date pickers), and
-// installed fonts in place of the Windows faces that the screens name.
-// main() and the tests' start-up call setUp().
+// the file and folder dialogs, the calendars of the date pickers), installed
+// fonts in place of the Windows faces that the screens name, and the look and
+// keys of the screens' controls (platform/widgets.h). main() and the tests'
+// start-up call setUp(). Also the desktop's opener of a file.
 #pragma once
 #include <QLocale>
 #include <QString>
@@ -39,5 +40,19 @@ void prepareFileDialog(QFileDialog* dialog);
 
 // The texts of the file list's columns, in order: name, size, kind, date.
 QStringList fileListHeadings();
+
+// How long the opener is given to say whether it opened a file.
+inline constexpr int kOpenerWaitMs = 4000;
+
+// Hands a file to the program that the desktop gives its kind (xdg-open)
+// and waits up to `waitMs` for the opener's verdict, with the hourglass
+// shown, the windows painted and the user's input held meanwhile. True when
+// the opener ended saying it opened the file, or is still at work when the
+// wait ends: an opener without a desktop session of its own runs the
+// program in its place and returns only when that program ends. False when
+// there is no opener or it ended with a failure (no program for the kind,
+// or the program failed), so that the caller can offer another way. The
+// opener's own lines (in English) are not passed on to the terminal.
+bool openFile(const QString& path, int waitMs = kOpenerWaitMs);
 
 }  // namespace desktop

@@ -1,5 +1,6 @@
 #include "platform/reportpreview.h"
 
+#include "platform/reloj.h"
 #include "platform/safefile.h"
 #include "platform/saveas.h"
 #include "platform/seams.h"
@@ -13,10 +14,17 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <limits>
 
 namespace report {
+
+namespace {
+// The reading behind the page shown goes on in slices this long, so that
+// the window answers between them.
+constexpr int kSliceMs = 40;
+}  // namespace
 
 // One page, drawn at the zoom asked for whenever it is painted.
 class PageView : public QWidget {
@@ -108,9 +116,14 @@ Preview::Preview(std::unique_ptr<Run> run, QWidget* parent) : QDialog(parent), m
     connect(m_pdf, &QPushButton::clicked, this, &Preview::exportPdf);
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
 
+    m_reading = new QTimer(this);
+    m_reading->setInterval(0);
+    connect(m_reading, &QTimer::timeout, this, &Preview::readBehind);
+
     m_zoom->setCurrentIndex(2);
     setZoom(1.0);
     goTo(0);
+    if (!m_run->complete() && !m_run->failed()) m_reading->start();
 }
 
 Preview::~Preview() = default;
@@ -121,6 +134,7 @@ void Preview::goTo(int index) {
         while (index > 0 && !m_run->hasPage(index)) --index;
         m_run->hasPage(index);
     } catch (const ReportError& e) {
+        if (failedRows(e)) return;
         seams::sistema(this, e.description(), QMessageBox::Critical);
     }
     m_page = index;
@@ -130,11 +144,32 @@ void Preview::goTo(int index) {
 void Preview::goToLast() {
     int last = m_page;
     try {
+        ui::Reloj reloj;
         last = m_run->pageCount() - 1;
     } catch (const ReportError& e) {
+        if (failedRows(e)) return;
         seams::sistema(this, e.description(), QMessageBox::Critical);
     }
     goTo(last);
+}
+
+void Preview::readBehind() {
+    try {
+        if (m_run->continueReading(kSliceMs)) m_reading->stop();
+    } catch (const ReportError& e) {
+        m_reading->stop();
+        failedRows(e);
+        return;
+    }
+    refreshControls();
+}
+
+bool Preview::failedRows(const ReportError& error) {
+    if (!m_run->failed()) return false;
+    m_reading->stop();
+    seams::sistema(this, error.description(), QMessageBox::Critical);
+    reject();
+    return true;
 }
 
 void Preview::setZoom(double zoom) {
@@ -145,6 +180,12 @@ void Preview::setZoom(double zoom) {
 double Preview::zoom() const { return m_view->zoom; }
 
 void Preview::refresh() {
+    refreshControls();
+    m_view->update();
+    m_scroll->ensureVisible(0, 0);
+}
+
+void Preview::refreshControls() {
     const bool hayMas = !m_run->complete() || m_page + 1 < m_run->pagesLaidOut();
     m_first->setEnabled(m_page > 0);
     m_prev->setEnabled(m_page > 0);
@@ -152,17 +193,25 @@ void Preview::refresh() {
     m_last->setEnabled(hayMas);
     m_pageLabel->setText(m_run->complete()
                              ? QStringLiteral("Página %1 de %2").arg(m_page + 1).arg(m_run->pagesLaidOut())
-                             : QStringLiteral("Página %1").arg(m_page + 1));
-    m_view->update();
-    m_scroll->ensureVisible(0, 0);
+                             : QStringLiteral("Página %1 de …").arg(m_page + 1));
 }
 
 void Preview::print() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(QPageLayout(m_run->definition().pageSize, m_run->definition().orientation, QMarginsF()));
     printer.setDocName(m_run->definition().title);
+    // the whole report read and laid out first: what is printed is complete
+    int pages = 0;
+    try {
+        ui::Reloj reloj;
+        pages = m_run->pageCount();
+    } catch (const ReportError& e) {
+        if (!failedRows(e)) seams::sistema(this, e.description(), QMessageBox::Critical);
+        return;
+    }
+    refreshControls();
     QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, m_run->complete() ? m_run->pagesLaidOut() : 9999);
+    dialog.setMinMax(1, pages);
     if (dialog.exec() != QDialog::Accepted) return;
     try {
         // pages are laid out and drawn one at a time, never all held at once
@@ -183,6 +232,7 @@ void Preview::print() {
         }
         p.end();
     } catch (const ReportError& e) {
+        if (failedRows(e)) return;
         seams::sistema(this, e.description(), QMessageBox::Critical);
     }
     refresh();
@@ -193,8 +243,11 @@ void Preview::exportPdf() {
                                          QStringLiteral("Documento PDF (*.pdf)"), QStringLiteral(".pdf"));
     if (path.isEmpty()) return;
     try {
+        // the PDF waits for the whole read
+        ui::Reloj reloj;
         SafeFile::write(path, [this](const QString& temporary) { m_run->writePdf(temporary); }, SafeFile::Check::Pdf);
     } catch (const ReportError& e) {
+        if (failedRows(e)) return;
         seams::sistema(this, e.description(), QMessageBox::Critical);
     } catch (const FileError& e) {
         ui::showWriteFailure(this, e);

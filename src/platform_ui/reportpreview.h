@@ -1,5 +1,11 @@
 // reportpreview.h — the report engine's preview window: the pages of a run
 // drawn as they are shown, page navigation, zoom, printing and PDF export.
+// The first page shows as soon as its rows are read; the rest are read from
+// the event loop behind it, a slice at a time, and the page count reads
+// "…" until it is known. Printing and the PDF wait for the whole read. When
+// the rows cannot be read after the first page showed, the window says so
+// in the "Sistema" box and closes: a report is never printed or exported
+// with rows missing.
 #pragma once
 #include "platform/report.h"
 
@@ -10,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QTimer;
 
 namespace report {
 
@@ -36,6 +43,9 @@ protected:
 
 private:
     void refresh();
+    void refreshControls();
+    void readBehind();                          // one slice of the reading behind the page shown
+    bool failedRows(const ReportError& error);  // the rows could not be read: told, window closed
 
     std::unique_ptr<Run> m_run;
     int m_page = 0;
@@ -50,6 +60,7 @@ private:
     QPushButton* m_print;
     QPushButton* m_pdf;
     QPushButton* m_close;
+    QTimer* m_reading;
 };
 
 // Shows a run in its preview window, modally through the modal seam; the run

@@ -96,6 +96,9 @@ void setModalHandler(ModalHandler handler) { gModal = std::move(handler); }
 
 bool openWithDesktop(const QUrl& url) {
     if (gDesktop) return gDesktop(url);
+    // A local file is opened through the opener whose verdict is awaited;
+    // Qt's own call reports success as soon as the opener has started.
+    if (url.isLocalFile()) return desktop::openFile(url.toLocalFile());
     return QDesktopServices::openUrl(url);
 }
 

@@ -66,7 +66,8 @@ void setModalHandler(ModalHandler handler);
 
 // ---- the desktop's handler for a file ----
 // Opens the file with the program that the desktop gives its kind (a
-// workbook with the spreadsheet program); false when the desktop has none.
+// workbook with the spreadsheet program); false when the desktop has none or
+// its program failed (desktop::openFile, which waits for the verdict).
 using DesktopHandler = std::function<bool(const QUrl&)>;
 bool openWithDesktop(const QUrl& url);
 void setDesktopHandler(DesktopHandler handler);     // empty handler: the real desktop again

@@ -15,7 +15,12 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionSpinBox>
 
 #include <algorithm>
 
@@ -24,6 +29,100 @@ namespace ui {
 QColor colorBgr(quint32 bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 QColor focusColor() { return QColor(127, 255, 212); }
+
+namespace {
+
+// The desktop's style shows where the focus is only after a move by the
+// keyboard (Tab); a screen that moves the focus itself, as Enter does from
+// field to field and onto a button, would leave it unseen. This style
+// always shows it, and frames the focused control.
+class EstiloPrograma : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPainter* p, const QWidget* w) const override {
+        QProxyStyle::drawPrimitive(pe, opt, p, w);
+        if (pe == PE_FrameLineEdit && conFoco(opt)) marco(opt, p, 1);
+    }
+
+    void drawControl(ControlElement ce, const QStyleOption* opt, QPainter* p, const QWidget* w) const override {
+        const auto* boton = qstyleoption_cast<const QStyleOptionButton*>(opt);
+        if (boton && conFoco(opt) && (ce == CE_PushButton || ce == CE_CheckBox || ce == CE_RadioButton)) {
+            QStyleOptionButton o(*boton);
+            o.state |= State_KeyboardFocusChange;
+            QProxyStyle::drawControl(ce, &o, p, w);
+            if (ce == CE_PushButton) marco(&o, p, 2);
+            return;
+        }
+        QProxyStyle::drawControl(ce, opt, p, w);
+    }
+
+    void drawComplexControl(ComplexControl cc, const QStyleOptionComplex* opt, QPainter* p,
+                            const QWidget* w) const override {
+        if (conFoco(opt)) {
+            if (const auto* lista = qstyleoption_cast<const QStyleOptionComboBox*>(opt); lista && cc == CC_ComboBox) {
+                QStyleOptionComboBox o(*lista);
+                o.state |= State_KeyboardFocusChange;
+                QProxyStyle::drawComplexControl(cc, &o, p, w);
+                marco(&o, p, 1);
+                return;
+            }
+            if (const auto* fecha = qstyleoption_cast<const QStyleOptionSpinBox*>(opt); fecha && cc == CC_SpinBox) {
+                QProxyStyle::drawComplexControl(cc, opt, p, w);
+                marco(fecha, p, 1);
+                return;
+            }
+        }
+        QProxyStyle::drawComplexControl(cc, opt, p, w);
+    }
+
+private:
+    static bool conFoco(const QStyleOption* opt) {
+        return opt && opt->state.testFlag(State_HasFocus) && opt->state.testFlag(State_Enabled);
+    }
+    // Two pixels of the highlight colour, `dentro` pixels inside the
+    // control's edge: inside its outline, on its own face, so that the
+    // frame shows on any background (the login's is blue).
+    static void marco(const QStyleOption* opt, QPainter* p, int dentro) {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing, false);
+        QPen pluma(opt->palette.color(QPalette::Active, QPalette::Highlight), 2);
+        pluma.setJoinStyle(Qt::MiterJoin);
+        p->setPen(pluma);
+        p->setBrush(Qt::NoBrush);
+        const qreal d = dentro + 1;
+        p->drawRect(QRectF(opt->rect).adjusted(d, d, -d, -d));
+        p->restore();
+    }
+};
+
+// Enter on a focused command button presses it, as the space bar does. A
+// button that is the screen's default or takes Enter itself keeps Qt's
+// handling; a held Enter presses once.
+class EnterEnBotones : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (ev->type() != QEvent::KeyPress) return false;
+        auto* ke = static_cast<QKeyEvent*>(ev);
+        if (ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter) return false;
+        if ((ke->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        auto* boton = qobject_cast<QPushButton*>(obj);
+        if (!boton || boton->autoDefault() || boton->isDefault() || !boton->isEnabled()) return false;
+        if (!ke->isAutoRepeat()) boton->click();
+        return true;
+    }
+};
+
+}  // namespace
+
+QStyle* estiloDelPrograma() { return new EstiloPrograma; }
+
+void instalaEstiloYTeclas() {
+    static bool hecho = false;
+    if (hecho || !qApp) return;
+    hecho = true;
+    QApplication::setStyle(estiloDelPrograma());
+    qApp->installEventFilter(new EnterEnBotones(qApp));
+}
 
 int virtualKey(const QKeyEvent* e) {
     const int k = e->key();

@@ -10,6 +10,7 @@ class QDialog;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QStyle;
 class QWidget;
 
 namespace ui {
@@ -27,6 +28,20 @@ QColor focusColor();
 // keypad digits, 109 keypad minus, 65-90 letters, 13 Enter, 8 Backspace,
 // 45 Insert, 113 F2, 27 Esc, 9 Tab, 46 Delete, 37-40 arrows, 32 space), 0 when none.
 int virtualKey(const QKeyEvent* event);
+
+// ---- the look and keys of every screen's controls ----
+// The program's style: the desktop's own, with the control that holds the
+// focus framed in the highlight colour however it got the focus (the mouse,
+// Tab, or a screen's own move after Enter): a command button, a text box, a
+// drop-down list or a date picker; check boxes and option buttons show their
+// focus mark. A new instance at each call, for a widget whose own style
+// wraps it (QProxyStyle takes it over).
+QStyle* estiloDelPrograma();
+// Sets the program's style on the application and makes Enter press a
+// focused command button, as the space bar does. The buttons never take
+// Enter as the screen's default button (autoDefault off), so Enter in a
+// field still goes to the next field. Once per run; desktop::setUp calls it.
+void instalaEstiloYTeclas();
 
 enum class Filtro {
     Ninguno,      // every key passes

@@ -67,6 +67,22 @@ QString TextoExcesoGrilla() {
         .arg(kMaximoFilasGrilla);
 }
 
+QString TextoLibroAbierto(const QString& ruta) {
+    return QString::fromUtf8("El libro de Excel se abrió desde %1. Ese archivo se borra al cerrar el Sistema: "
+                             "para conservarlo, guárdelo con otro nombre desde la hoja de cálculo.")
+        .arg(QDir::toNativeSeparators(ruta));
+}
+
+QString TextoLibroGuardado(const QString& ruta) {
+    return QString::fromUtf8("El libro de Excel se guardó en %1").arg(QDir::toNativeSeparators(ruta));
+}
+
+QString TituloGuardarLibro() { return QString::fromUtf8("No se pudo abrir el libro de Excel: elija dónde guardarlo"); }
+
+QString TextoLibroNoGuardado() {
+    return QString::fromUtf8("Exportación cancelada: el libro de Excel no se guardó.");
+}
+
 // A grid that reads its rows as it scrolls is read on, up to one row past
 // what a sheet holds.
 static void leeHastaHoja(QAbstractItemModel* m) {
@@ -149,6 +165,7 @@ bool ExportaGrillaExcel(QTableView* grilla, const QColor& colorEncabezado) {
     if (seams::openWithDesktop(QUrl::fromLocalFile(libro))) {
         carpeta.setAutoRemove(false);
         SafeFile::removeAtExit(carpeta.path());
+        seams::sistema(pantalla, TextoLibroAbierto(libro));
         return true;
     }
 
@@ -156,11 +173,15 @@ bool ExportaGrillaExcel(QTableView* grilla, const QColor& colorEncabezado) {
     // the file where they choose, or it goes with its folder.
     QString propuesto = QDir::home().filePath(kPlantillaGrilla);
     for (;;) {
-        const QString destino = ui::askSavePath(pantalla, QString::fromUtf8("Guardar el libro de Excel"), propuesto,
+        const QString destino = ui::askSavePath(pantalla, TituloGuardarLibro(), propuesto,
                                                 QString::fromUtf8("Libro de Excel (*.xlsx)"), QStringLiteral(".xlsx"));
-        if (destino.isEmpty()) return false;
+        if (destino.isEmpty()) {
+            seams::sistema(pantalla, TextoLibroNoGuardado());
+            return false;
+        }
         try {
             SafeFile::copy(libro, destino, SafeFile::Check::Xlsx);
+            seams::sistema(pantalla, TextoLibroGuardado(destino));
             return true;
         } catch (const std::exception& e) {
             ui::showWriteFailure(pantalla, e);

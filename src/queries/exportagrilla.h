@@ -19,10 +19,13 @@
 //
 // The workbook is written to a private temporary file (a folder of its own,
 // owner-only, removed when the program ends) and opened with the desktop's
-// program for .xlsx; when the desktop has none or it fails, the user is
-// offered a save dialog for it, and a cancelled dialog removes it. The file
-// saved there is written through SafeFile: never over the program's own
-// files, and an older file of that name is kept until the new one is whole.
+// program for .xlsx, whose opener's verdict is awaited; the user is then
+// told where that file is and that it goes when the program ends. When the
+// desktop has no program for it or the program fails, the user is offered a
+// save dialog for it and told where it was saved; a cancelled dialog removes
+// it and says that the export was not kept. The file saved there is written
+// through SafeFile: never over the program's own files, and an older file of
+// that name is kept until the new one is whole.
 #pragma once
 #include <QColor>
 #include <QString>
@@ -45,6 +48,10 @@ inline constexpr const char* kPlantillaGrilla = "Libro1.xlsx";
 // Texts shown to the user.
 inline constexpr const char* kSinDatosGrilla = "No hay datos para exportar a excel";
 QString TextoExcesoGrilla();
+QString TextoLibroAbierto(const QString& ruta);      // opened from the temporary file
+QString TextoLibroGuardado(const QString& ruta);     // saved where the user chose
+QString TituloGuardarLibro();                        // the save dialog's caption
+QString TextoLibroNoGuardado();                      // the save dialog cancelled
 
 // Exports the grid's visible columns and rows. An empty grid is told with
 // kSinDatosGrilla ("Sistema" box) and nothing starts; a missing or damaged
@@ -52,7 +59,7 @@ QString TextoExcesoGrilla();
 // application's title, a file that cannot be written as a critical
 // "Sistema" box naming it and the reason, and the calling screen stays as
 // it was. Returns true when the workbook was handed to the user (opened,
-// or saved where the user chose).
+// or saved where the user chose), and tells the user where it is.
 bool ExportaGrillaExcel(QTableView* grilla, const QColor& colorEncabezado);
 
 // The workbook alone, without the desktop: the grid's visible columns and

@@ -116,7 +116,9 @@ private:
     void chameleonButton1_Click();     // Sali&r
     void DTPicker1_Change();
     void chameleonBGrabar_Click();     // &Grabar
-    bool revisaAntesDeGrabar();
+    // The header that passed the checks before the question; none when the
+    // save stops there.
+    std::optional<registro::Cabecera> revisaAntesDeGrabar();
     void enfocaRechazo(const registro::Rechazo& r);
     void reiniciaTrasGrabar();
     void muestraCuentaDelDia();

@@ -253,17 +253,20 @@ Cabecera frmcampañaKELTO::cabecera() const {
 
 void frmcampañaKELTO::chameleonBGrabar_Click() {
     ui::runAction(this, [this] {
-        if (!revisaAntesDeGrabar()) return;
-        const QString pregunta = PreguntaGrabar(cabecera(), ModoFormulario == 1);
+        // One header for the check, the question and the save: the screen is
+        // modal while it asks, so its fields stay as they were checked.
+        const std::optional<Cabecera> c = revisaAntesDeGrabar();
+        if (!c) return;
+        const QString pregunta = PreguntaGrabar(*c, ModoFormulario == 1);
         const bool si = seams::pregunta(this, pregunta);
         gRespuesta = si ? "6" : "7";
         if (!si) return;
-        if (const auto r = RevisaReferencias(cabecera())) {
+        if (const auto r = RevisaReferencias(*c)) {
             enfocaRechazo(*r);
             return;
         }
         const auto modificado = ModoFormulario == 1 ? FormularioCargado : std::nullopt;
-        const Grabado g = GrabaFormularioA1(sentencias(), cabecera(), grilla(), modificado, PuntoActual());
+        const Grabado g = GrabaFormularioA1(sentencias(), *c, grilla(), modificado, PuntoActual());
         Text3->setText(g.nroFormula);
         seams::sistema(this, g.mensaje);
         reiniciaTrasGrabar();
@@ -274,15 +277,15 @@ void frmcampañaKELTO::chameleonBGrabar_Click() {
 
 // The checks before the question. A value still open in the editor goes
 // through its Enter rules first; a modified formulario must be loaded.
-bool frmcampañaKELTO::revisaAntesDeGrabar() {
-    if (ModoFormulario == 1 && !FormularioCargado) return false;
-    if (Text7->isVisible() && !confirmaEditor()) return false;
+std::optional<Cabecera> frmcampañaKELTO::revisaAntesDeGrabar() {
+    if (ModoFormulario == 1 && !FormularioCargado) return std::nullopt;
+    if (Text7->isVisible() && !confirmaEditor()) return std::nullopt;
     Text7->hide();
-    const auto r =
-        RevisaFormulario(sentencias(), cabecera(), grilla(), contexto(), FechaInicioJornada, seams::today());
-    if (!r) return true;
+    Cabecera c = cabecera();
+    const auto r = RevisaFormulario(sentencias(), c, grilla(), contexto(), FechaInicioJornada, seams::today());
+    if (!r) return c;
     enfocaRechazo(*r);
-    return false;
+    return std::nullopt;
 }
 
 void frmcampañaKELTO::enfocaRechazo(const Rechazo& r) {

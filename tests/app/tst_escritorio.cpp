@@ -1,7 +1,9 @@
 // The program as a person sees it on the desktop: Qt's own texts in Spanish,
 // the fonts that draw the screens' faces, the registration grids' rows whole,
-// the search dialog's columns as wide as what they show, and every screen
-// inside a 1024×768 desktop with its texts whole.
+// the search dialog's columns as wide as what they show, every screen
+// inside a 1024×768 desktop with its texts whole, and Enter pressing the
+// focused button of every screen (the user, supervisor and vaccinator
+// screens' "Nuevo" and "Grabar" reached with the keyboard alone).
 //
 // With KELTO_CAPTURAS=<folder> the test also saves a picture of every screen
 // it opens there (run it under Xvfb to see them as on a desktop).
@@ -35,6 +37,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -136,6 +139,10 @@ private Q_SLOTS:
     void busquedaMuestraTitulosYValores();
     void pantallasCabenYSeLeen_data();
     void pantallasCabenYSeLeen();
+    void enterPresionaCadaBoton_data() { pantallasCabenYSeLeen_data(); }
+    void enterPresionaCadaBoton();
+    void nuevoYGrabarConEnter_data();
+    void nuevoYGrabarConEnter();
     void ingresoYVentanaPrincipal();
     void rutaLargaMuestraPrincipioYFin();
     void pantallaMinimizadaVuelve();
@@ -156,6 +163,10 @@ void tst_escritorio::init() {
 void tst_escritorio::cleanup() { e.reset(); }
 
 QDialog* tst_escritorio::abre(const QString& nombre) {
+    // The search dialogs as their callers fill them.
+    const bool distrito = nombre == "frmbuscarF";
+    gTituloBusca = distrito ? "DISTRITO DE RESIDENCIA" : "ESTABLECIMIENTOS";
+    gMensaje = distrito ? "Ingrese Distrito a Buscar:" : "Ingrese Establecimiento a Buscar:";
     QDialog* d = pantallas::instancia(nombre);
     if (auto* c = dynamic_cast<Cargable*>(d)) c->load();
     d->show();
@@ -395,10 +406,6 @@ void tst_escritorio::pantallasCabenYSeLeen_data() {
 void tst_escritorio::pantallasCabenYSeLeen() {
     QFETCH(QString, pantalla);
     QVERIFY(pantallas::existe(pantalla));
-    // The search dialogs as their callers fill them.
-    const bool distrito = pantalla == "frmbuscarF";
-    gTituloBusca = distrito ? "DISTRITO DE RESIDENCIA" : "ESTABLECIMIENTOS";
-    gMensaje = distrito ? "Ingrese Distrito a Buscar:" : "Ingrese Establecimiento a Buscar:";
     QDialog* d = abre(pantalla);
     captura(d, pantalla);
     // Designed with a fixed border: one size, no minimise or maximise button.
@@ -424,6 +431,75 @@ void tst_escritorio::pantallasCabenYSeLeen() {
     QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join(" | ")));
 }
 
+// Every button the screen offers when it opens, with what it does set
+// aside: Enter and the keypad's Enter each press it once; a held Enter does
+// not repeat it.
+void tst_escritorio::enterPresionaCadaBoton() {
+    QFETCH(QString, pantalla);
+    QDialog* d = abre(pantalla);
+    d->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    const QStringList alAbrir = e->textos();
+    int probados = 0;
+    for (QPushButton* b : d->findChildren<QPushButton*>()) {
+        if (!b->isVisibleTo(d) || !b->isEnabled() || b->focusPolicy() == Qt::NoFocus) continue;
+        b->disconnect(SIGNAL(clicked(bool)));
+        QSignalSpy pulsado(b, &QAbstractButton::clicked);
+        b->setFocus();
+        QCOMPARE(QApplication::focusWidget(), b);
+        QTest::keyClick(b, Qt::Key_Return);
+        QVERIFY2(pulsado.count() == 1, qPrintable(b->objectName() + " " + b->text()));
+        QTest::keyClick(b, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(pulsado.count(), 2);
+        QKeyEvent sostenido(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+        QApplication::sendEvent(b, &sostenido);
+        QCOMPARE(pulsado.count(), 2);
+        ++probados;
+    }
+    QVERIFY(probados > 0);
+    QCOMPARE(e->textos(), alAbrir);
+}
+
+void tst_escritorio::nuevoYGrabarConEnter_data() {
+    QTest::addColumn<QString>("pantalla");
+    QTest::addColumn<QString>("nuevo");
+    QTest::addColumn<QString>("documento");
+    QTest::addColumn<QString>("grabar");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("usuarios") << "FrmUsuario" << "chameleonButton2" << "Text7" << "chameleonButton1"
+                              << "Falta ingresar D.N.I. del Usuario...!!!";
+    QTest::newRow("supervisores") << "frmSupervisor" << "chameleonButton1" << "TxtDni" << "chameleonButton4"
+                                  << "No ingreso el Apellido Paterno del Supervisor...!";
+    QTest::newRow("vacunadores") << "frmVacunador" << "chameleonButton1" << "TxtDni" << "chameleonButton4"
+                                 << "No ingreso el Apellido Paterno del Vacunador...!";
+}
+
+// The save itself, reached with the keyboard alone: "Nuevo" opens the empty
+// boxes with the focus in the document, and Enter on "Grabar" runs the
+// save, whose first check speaks.
+void tst_escritorio::nuevoYGrabarConEnter() {
+    QFETCH(QString, pantalla);
+    QFETCH(QString, nuevo);
+    QFETCH(QString, documento);
+    QFETCH(QString, grabar);
+    QFETCH(QString, mensaje);
+    QDialog* d = abre(pantalla);
+    d->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    auto* botonNuevo = d->findChild<QPushButton*>(nuevo);
+    auto* botonGrabar = d->findChild<QPushButton*>(grabar);
+    QVERIFY(botonNuevo && botonGrabar);
+    QVERIFY(!botonGrabar->isEnabled());
+    botonNuevo->setFocus();
+    QTest::keyClick(botonNuevo, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), d->findChild<QLineEdit*>(documento));
+    QVERIFY(botonGrabar->isEnabled());
+    botonGrabar->setFocus();
+    QTest::keyClick(botonGrabar, Qt::Key_Return);
+    QCOMPARE(e->textos(), QStringList{mensaje});
+    QCOMPARE(e->mensajes.first().title, QString("Sistema"));
+}
+
 // The login and the main window, as a user meets them.
 void tst_escritorio::ingresoYVentanaPrincipal() {
     frmseguridad login;
@@ -433,6 +509,13 @@ void tst_escritorio::ingresoYVentanaPrincipal() {
     captura(&login, "frmseguridad");
     QStringList cortados = textosCortados(&login);
     QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join(" | ")));
+    // Enter in the password box moves to "Aceptar", which shows it has the focus.
+    login.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&login));
+    login.txtclave->setFocus();
+    QTest::keyClick(login.txtclave, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), login.chameleonButton1);
+    captura(&login, "frmseguridad_aceptar");
     login.hide();
 
     // The main window as the login opens it: maximised.

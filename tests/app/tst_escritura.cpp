@@ -6,6 +6,7 @@
 #include "core/globales.h"
 #include "reporting/habitosreporte.h"
 #include "exchange/FrmExportar.h"
+#include "exchange/paquete.h"
 #include "maintenance/archivos.h"
 #include "maintenance/copias.h"
 #include "maintenance/reparacion.h"
@@ -26,6 +27,7 @@
 #include <QTableView>
 #include <QtTest>
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -104,8 +106,10 @@ struct Salida {
     QString nombre;
     bool disco = false;            // the disk fills right before the write
     DiscoLleno lleno;
+    QString archivo;               // the name the user gives, where the user names it
 
     QString destino() const {
+        if (!archivo.isEmpty()) return QDir(e.temporal()).filePath(archivo);
         if (nombre == "listado") return appfolder::file("ListadoPrueba.xlsx");
         if (nombre == "tabla") return QDir(appfolder::file("Tablas")).filePath("REGISTRO.DBF");
         if (nombre == "pdf") return QDir(e.temporal()).filePath("informe.pdf");
@@ -177,6 +181,52 @@ struct Salida {
     }
 };
 
+// One vaccinated person: every output has a row to write.
+void unaPersona() {
+    gConexion.exec("INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, Edad) "
+                   "VALUES (1102, '000001', '2010-05-03', 1, '41234567', 30)");
+}
+
+// A name of exactly `bytes` bytes (UTF-8) ending in `extension`; with `enes`,
+// made of two-byte letters as far as they go.
+QString nombreDeBytes(int bytes, const QString& extension, bool enes) {
+    QString n;
+    const int resto = bytes - int(extension.toUtf8().size());
+    if (enes) n = QString(resto / 2, QChar(0x00F1));
+    n += QString(resto - int(n.toUtf8().size()), QLatin1Char('a'));
+    return n + extension;
+}
+
+// The bytes of a zip archive that holds the named entries.
+QByteArray zipCon(const QStringList& entradas) {
+    QTemporaryDir dir;
+    const QByteArray ruta = QFile::encodeName(QDir(dir.path()).filePath("a.zip"));
+    int error = 0;
+    zip_t* z = zip_open(ruta.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!z) return {};
+    static const char xml[] = "<?xml version=\"1.0\"?><workbook/>";
+    for (const QString& e : entradas) {
+        zip_source_t* src = zip_source_buffer(z, xml, sizeof xml - 1, 0);
+        zip_file_add(z, e.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
+    }
+    zip_close(z);
+    QFile f(QString::fromLocal8Bit(ruta));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A dBase header that counts `registros` records of 10 bytes after a 33-byte
+// header, followed by `bytes` bytes in all.
+QByteArray dbfDe(int registros, int bytes) {
+    QByteArray d(32, '\0');
+    d[0] = 0x03;
+    d[4] = char(registros);
+    d[8] = 33;
+    d[10] = 10;
+    d += '\r';
+    d += QByteArray(qMax(0, bytes - int(d.size())), ' ');
+    return d.left(bytes);
+}
+
 }  // namespace
 
 class tst_escritura : public QObject {
@@ -190,6 +240,11 @@ private Q_SLOTS:
     void extensionAgregadaPregunta();
     void restosDeCorridasAnteriores();
     void nombresPropiosDelPrograma();
+    void contenidoRotoRechazado_data();
+    void contenidoRotoRechazado();
+    void nombreDeLaLongitudMaxima_data();
+    void nombreDeLaLongitudMaxima();
+    void copiaSoloDelDuenoDesdeElPrimerByte();
 };
 
 void tst_escritura::init() {
@@ -274,8 +329,7 @@ void tst_escritura::reemplazaUnArchivoAnterior() {
     QFETCH(QByteArray, comienzo);
     Entorno e;
     e.configuraPunto(1, 11);
-    gConexion.exec("INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, Edad) "
-                   "VALUES (1102, '000001', '2010-05-03', 1, '41234567', 30)");
+    unaPersona();
     QDir().mkpath(appfolder::file("Tablas"));
     Salida s{e, salida};
     const QString destino = s.destino();
@@ -343,6 +397,22 @@ void tst_escritura::restosDeCorridasAnteriores() {
     QVERIFY(hijo > 0);
     waitpid(hijo, nullptr, 0);
     const QString muerto = QString::number(hijo), vivo = QString::number(QCoreApplication::applicationPid());
+    // another copy of the program that still runs: a process of its own that
+    // stays alive until the test ends
+    const pid_t otro = fork();
+    if (otro == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (;;) pause();
+    }
+    QVERIFY(otro > 0);
+    const auto terminaOtro = qScopeGuard([otro] {
+        kill(otro, SIGKILL);
+        waitpid(otro, nullptr, 0);
+    });
+    const QString otroVivo = QString::number(otro);
+    // where the send packs its archive, in place
+    const QString staging = appfolder::file(paquete::kCarpetaStaging);
+    QDir().mkpath(staging);
 
     const QString usuario = QDir(e.temporal()).filePath("usuario");
     QDir().mkpath(usuario);
@@ -359,6 +429,9 @@ void tst_escritura::restosDeCorridasAnteriores() {
         QDir(usuario).filePath(".kelto-" + muerto + "-abcDEF-informe.pdf"),
         appfolder::file(".kelto-" + muerto + "-x1y2z3-ListadoA.xlsx"),
         QDir(tablas).filePath(".kelto-" + muerto + "-qwerty-REGISTRO.DBF"),
+        QDir(usuario).filePath(".kelto-" + muerto + "-Gh7Jk9"),
+        QDir(usuario).filePath(".kelto-" + muerto + "-Gh7Jk9.Xy12Zw"),     // a producer's own beside it
+        QDir(staging).filePath("E1-11-20100510.zip.aB3xY9"),                // libzip's, of a killed packing
     };
     const QStringList carpetasBorrables{
         appfolder::file(".listado-aB3dE5"),
@@ -369,6 +442,11 @@ void tst_escritura::restosDeCorridasAnteriores() {
     };
     const QStringList conservados{
         QDir(usuario).filePath(".kelto-" + vivo + "-abcDEF-informe.pdf"),     // being written now
+        QDir(usuario).filePath(".kelto-" + otroVivo + "-abcDEF-informe.pdf"),
+        QDir(usuario).filePath(".kelto-" + otroVivo + "-Gh7Jk9"),
+        appfolder::file(".kelto-" + otroVivo + "-Gh7Jk9-trabajo.db"),
+        QDir(usuario).filePath("paquete.zip.aB3xY9"),      // outside the staging folder: maybe the user's
+        QDir(staging).filePath("E1-11-20100510.zip"),
         QDir(usuario).filePath("kelto-" + muerto + "-abcDEF-informe.pdf"),    // not the program's name
         QDir(usuario).filePath(".listado.xlsx"),
         QDir(usuario).filePath("hecho.pdf"),
@@ -382,10 +460,17 @@ void tst_escritura::restosDeCorridasAnteriores() {
         escribe(QDir(p).filePath("Libro1.xlsx"), "datos personales");
     }
     QVERIFY(QDir().mkpath(QDir(QDir::tempPath()).filePath("kelto-grilla-" + vivo + "-Ab12Cd")));
+    const QStringList carpetasConservadas{
+        appfolder::file(".listado-" + otroVivo + "-aB3dE5"),
+        QDir(tablas).filePath(".exportando-" + otroVivo + "-Zx81Qw"),
+        QDir(QDir::tempPath()).filePath("kelto-grilla-" + otroVivo + "-Ab12Cd"),
+    };
+    for (const QString& p : carpetasConservadas) QVERIFY(QDir().mkpath(p));
 
-    QCOMPARE(SafeFile::removeLeftovers(), borrables.size() + carpetasBorrables.size());
+    QCOMPARE(SafeFile::removeLeftovers({staging}), borrables.size() + carpetasBorrables.size());
     for (const QString& p : borrables + carpetasBorrables) QVERIFY2(!QFileInfo::exists(p), qPrintable(p));
-    for (const QString& p : conservados) QVERIFY2(QFileInfo::exists(p), qPrintable(p));
+    for (const QString& p : conservados + carpetasConservadas) QVERIFY2(QFileInfo::exists(p), qPrintable(p));
+    QDir(carpetasConservadas.last()).removeRecursively();
     QVERIFY(QFileInfo::exists(QDir(QDir::tempPath()).filePath("kelto-grilla-" + vivo + "-Ab12Cd")));
     QDir(QDir(QDir::tempPath()).filePath("kelto-grilla-" + vivo + "-Ab12Cd")).removeRecursively();
 }
@@ -401,6 +486,109 @@ void tst_escritura::nombresPropiosDelPrograma() {
     QVERIFY(SafeFile::isOwnFile(QDir(appfolder::file("Backup")).filePath("config.ini")));
     QVERIFY(!SafeFile::isOwnFile(QDir(e.temporal()).filePath("config.ini")));
     QVERIFY(!SafeFile::isOwnFile(appfolder::file("ListadoA.xlsx")));
+}
+
+// A producer that writes a broken file and reports no error: the check of its
+// kind refuses it before it takes the target's name.
+void tst_escritura::contenidoRotoRechazado_data() {
+    QTest::addColumn<SafeFile::Check>("tipo");
+    QTest::addColumn<QByteArray>("contenido");
+    QTest::addColumn<bool>("aceptado");
+    const QByteArray libro = zipCon({"[Content_Types].xml", "xl/workbook.xml", "xl/worksheets/sheet1.xml"});
+    QTest::newRow("libro") << SafeFile::Check::Xlsx << libro << true;
+    QTest::newRow("libro vacío") << SafeFile::Check::Xlsx << QByteArray() << false;
+    QTest::newRow("libro que no es un zip") << SafeFile::Check::Xlsx << QByteArray("PK\x03\x04 no es un libro") << false;
+    QTest::newRow("zip sin la parte del libro")
+        << SafeFile::Check::Xlsx << zipCon({"[Content_Types].xml", "xl/worksheets/sheet1.xml"}) << false;
+    QTest::newRow("libro cortado") << SafeFile::Check::Xlsx << libro.left(libro.size() - 30) << false;
+    QTest::newRow("pdf") << SafeFile::Check::Pdf << QByteArray("%PDF-1.4\n1 0 obj\n%%EOF\n") << true;
+    QTest::newRow("pdf sin su final") << SafeFile::Check::Pdf << QByteArray("%PDF-1.4\n1 0 obj\n") << false;
+    QTest::newRow("dbf") << SafeFile::Check::Dbf << dbfDe(3, 63) << true;
+    QTest::newRow("dbf cortado") << SafeFile::Check::Dbf << dbfDe(3, 50) << false;
+}
+
+void tst_escritura::contenidoRotoRechazado() {
+    QFETCH(SafeFile::Check, tipo);
+    QFETCH(QByteArray, contenido);
+    QFETCH(bool, aceptado);
+    Entorno e(false);
+    const QString destino = QDir(e.temporal()).filePath("salida");
+    escribe(destino, "anterior");
+    QString falla;
+    try {
+        SafeFile::write(destino, [&](const QString& t) { escribe(t, contenido); }, tipo);
+    } catch (const FileError& f) {
+        falla = f.message();
+    }
+    if (aceptado) {
+        QCOMPARE(falla, QString());
+        QCOMPARE(huella(destino), QCryptographicHash::hash(contenido, QCryptographicHash::Sha256));
+    } else {
+        QCOMPARE(falla, "No se puede guardar el archivo " + QDir::toNativeSeparators(destino) +
+                            ": el archivo quedó incompleto");
+        QFile f(destino);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("anterior"));
+    }
+    QCOMPARE(restos(e.temporal()), QStringList());
+}
+
+// Every name that the folder allows (255 bytes) is saved, by each output the
+// user names; one byte more is refused in Spanish before anything is written.
+void tst_escritura::nombreDeLaLongitudMaxima_data() {
+    QTest::addColumn<QString>("salida");
+    QTest::addColumn<QString>("archivo");
+    QTest::addColumn<bool>("aceptado");
+    for (const QString& s : {QString("pdf"), QString("grilla"), QString("estadistica")}) {
+        const QString ext = s == "pdf" ? ".pdf" : ".xlsx";
+        QTest::addRow("%s, 255 letras", qPrintable(s)) << s << nombreDeBytes(255, ext, false) << true;
+        QTest::addRow("%s, 255 bytes con eñes", qPrintable(s)) << s << nombreDeBytes(255, ext, true) << true;
+        QTest::addRow("%s, 256 bytes", qPrintable(s)) << s << nombreDeBytes(256, ext, false) << false;
+    }
+}
+
+void tst_escritura::nombreDeLaLongitudMaxima() {
+    QFETCH(QString, salida);
+    QFETCH(QString, archivo);
+    QFETCH(bool, aceptado);
+    Entorno e;
+    e.configuraPunto(1, 11);
+    unaPersona();
+    Salida s{e, salida};
+    s.archivo = archivo;
+    const QString destino = s.destino();
+    s.ejecuta();
+    if (aceptado) {
+        QCOMPARE(s.mensajeDeFalla(), QString());
+        QVERIFY(QFileInfo(destino).size() > 100);
+    } else {
+        QCOMPARE(s.mensajeDeFalla(), "Sistema: No se puede guardar el archivo " + QDir::toNativeSeparators(destino) +
+                                         ": el nombre es demasiado largo");
+    }
+    QCOMPARE(restos(e.temporal()), QStringList());
+    QCOMPARE(restos(QDir::tempPath()), QStringList());
+}
+
+// A copy put in place by the routine (the send's package at its destination)
+// is the owner's alone while it is checked, whatever the source's permissions.
+void tst_escritura::copiaSoloDelDuenoDesdeElPrimerByte() {
+    Entorno e(false);
+    const QString origen = QDir(e.temporal()).filePath("origen.zip");
+    escribe(origen, zipCon({"REGIS.DBF"}));
+    QVERIFY(QFile::setPermissions(origen, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QString destino = QDir(e.temporal()).filePath("paquete.zip");
+    SafeFile copia(destino);
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(copia.temporaryPath()).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0600u);
+    copia.fillFrom(origen);
+    QCOMPARE(::lstat(QFile::encodeName(copia.temporaryPath()).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0600u);
+    QCOMPARE(huella(copia.temporaryPath()), huella(origen));
+    copia.commit();
+    QCOMPARE(huella(destino), huella(origen));
+    QCOMPARE(estado(destino).section(' ', 1, 1), QString("600"));
+    QCOMPARE(restos(e.temporal()), QStringList());
 }
 
 QTEST_MAIN(tst_escritura)

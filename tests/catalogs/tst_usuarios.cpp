@@ -138,10 +138,12 @@ void tst_usuarios::primeraVezHastaLaConfiguracion() {
     QVERIFY(!admin->text("CCla_Usu").contains("ecreta", Qt::CaseInsensitive));
     QCOMPARE(gConexion.scalar("SELECT count(*) FROM T_Usuario").toInt(), 1);
 
-    // The login's values stay as they were.
+    // The login's values stay as they were, but for the name that the
+    // status bar shows from here on: the names entered, not "ADMIN ADMIN".
     QCOMPARE(gDniUsuario.toString(), QString("99999999"));
     QCOMPARE(gPrimeraVez, QString("1"));
     QCOMPARE(gApePaterno.toString(), QString("ADMIN"));
+    QCOMPARE(gNomUsuario.toString(), QString("ROSA QUISPE"));
 
     // Opened again in the same run, the account is complete: an ordinary opening.
     f = abre(e);

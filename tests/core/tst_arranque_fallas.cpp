@@ -9,6 +9,8 @@
 #include "platform/database.h"
 #include "platform/settings.h"
 #include "support/entorno.h"
+#include "support/foto.h"
+#include "support/usuariocomun.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -37,26 +39,6 @@ private Q_SLOTS:
 };
 
 namespace {
-
-// Everything in the data folder: name, kind, size, content and permissions.
-QStringList foto(const QString& carpeta) {
-    QStringList out;
-    QDirIterator it(carpeta, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString ruta = it.next();
-        const QFileInfo fi(ruta);
-        QString linea = QDir(carpeta).relativeFilePath(ruta) + " " + QString::number(fi.size()) + " " +
-                        QString::number(int(fi.permissions()), 16) + " " +
-                        fi.lastModified().toString(Qt::ISODateWithMs);
-        QFile f(ruta);
-        if (fi.isFile() && f.open(QIODevice::ReadOnly))
-            linea += " " + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex();
-        out << linea;
-    }
-    out.sort();
-    return out;
-}
 
 void escribe(const QString& ruta, const QByteArray& bytes) {
     QFile f(ruta);
@@ -214,47 +196,6 @@ void tst_arranque_fallas::archivoRoto() {
     QVERIFY(!m.text.contains(QString::fromUtf8(buena)));
     QCOMPARE(foto(e.carpeta()), antes);
 }
-
-namespace {
-
-// Runs `f` as an ordinary user: root may write anywhere, so a read-only
-// file means nothing to it. The answer comes back through a pipe.
-QString comoUsuarioComun(const std::function<QString()>& f) {
-    if (geteuid() != 0) return f();
-    int tubo[2];
-    if (pipe(tubo) != 0) return "pipe";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(tubo[0]);
-        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-        const QByteArray b = f().toUtf8();
-        if (write(tubo[1], b.constData(), size_t(b.size())) < 0) _exit(3);
-        _exit(0);
-    }
-    close(tubo[1]);
-    QByteArray out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(tubo[0], buf, sizeof buf)) > 0) out.append(buf, qsizetype(n));
-    close(tubo[0]);
-    int estado = 0;
-    waitpid(pid, &estado, 0);
-    return QString::fromUtf8(out);
-}
-
-// The folder and its files become the ordinary user's (when run as root),
-// and the folder's parent is passable.
-void daCarpetaAlUsuarioComun(const QString& carpeta) {
-    if (geteuid() != 0) return;
-    chmod(QFile::encodeName(QFileInfo(carpeta).absolutePath()).constData(), 0711);
-    QDirIterator it(carpeta, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    QStringList rutas{carpeta};
-    while (it.hasNext()) rutas << it.next();
-    for (const QString& r : rutas)
-        QVERIFY(chown(QFile::encodeName(r).constData(), 65534, 65534) == 0);
-}
-
-}  // namespace
 
 void tst_arranque_fallas::soloLectura_data() {
     QTest::addColumn<int>("modoCarpeta");

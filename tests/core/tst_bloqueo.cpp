@@ -1,54 +1,101 @@
 // One running program per data folder: a second start on the same folder is
-// told and stops before the database; a lock left by a process that died
-// never keeps the next start out.
+// told and stops before the database, whatever became of the files inside
+// the folder; a folder that cannot be locked stops the start too; a lock left
+// by a process that died never keeps the next start out.
 #include "core/arranque.h"
 #include "core/globales.h"
 #include "platform/appfolder.h"
 #include "platform/folderlock.h"
 #include "support/entorno.h"
+#include "support/foto.h"
+#include "support/usuariocomun.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QtTest>
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 const char* kYaAbierto = "El sistema ya se está ejecutando con esta base de datos.";
 
-// Another process that takes the folder's lock as the program does (flock on
-// the same file) and keeps it until it is killed.
+// Another running copy of the program: a child process that takes the data
+// folder's lock with the program's own routine and keeps it until it is
+// killed (or the test ends).
 class OtroPrograma {
 public:
     explicit OtroPrograma(const QString& carpeta) {
-        m_p.start("/usr/bin/python3",
-                  {"-c",
-                   "import fcntl, os, sys, time\n"
-                   "fd = os.open(sys.argv[1], os.O_RDWR | os.O_CREAT, 0o600)\n"
-                   "fcntl.flock(fd, fcntl.LOCK_EX)\n"
-                   "print('tomado', flush=True)\n"
-                   "time.sleep(120)\n",
-                   QDir(carpeta).filePath(QString::fromLatin1(kLockFile))});
+        int tubo[2];
+        if (::pipe(tubo) != 0) return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::close(tubo[0]);
+            FolderLock bloqueo;
+            const char r = bloqueo.tryLock(carpeta) ? '1' : '0';
+            (void)!::write(tubo[1], &r, 1);
+            ::close(tubo[1]);
+            for (;;) ::pause();
+        }
+        ::close(tubo[1]);
+        char r = 0;
+        m_tomado = m_pid > 0 && ::read(tubo[0], &r, 1) == 1 && r == '1';
+        ::close(tubo[0]);
     }
-    bool espera() { return m_p.waitForReadyRead(20000) && m_p.readAll().startsWith("tomado"); }
-    void mata() {
-        m_p.kill();
-        m_p.waitForFinished(20000);
+    bool tomado() const { return m_tomado; }
+    void mata() {     // as a kill -9: no chance to clean up
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
     }
-    ~OtroPrograma() {
-        if (m_p.state() != QProcess::NotRunning) mata();
-    }
+    ~OtroPrograma() { mata(); }
+    OtroPrograma(const OtroPrograma&) = delete;
+    OtroPrograma& operator=(const OtroPrograma&) = delete;
 
 private:
-    QProcess m_p;
+    pid_t m_pid = -1;
+    bool m_tomado = false;
 };
+
+// What a start made of the data folder: whether it took it, and the boxes it showed.
+struct Inicio {
+    bool tomado = false;
+    QStringList textos;
+    QStringList titulos;
+};
+
+// A start's TomaCarpetaDatos, in this process or as an ordinary user.
+Inicio inicia(Entorno& e, bool usuarioComun) {
+    e.limpiaMensajes();
+    auto toma = [&e] {
+        FolderLock bloqueo;
+        QStringList lineas{TomaCarpetaDatos(bloqueo) ? "1" : "0"};
+        for (const auto& m : e.mensajes) lineas << m.title << m.text;
+        return lineas.join('\n');
+    };
+    const QStringList lineas = (usuarioComun ? comoUsuarioComun(toma) : toma()).split('\n');
+    Inicio r;
+    r.tomado = lineas.value(0) == "1";
+    for (int i = 1; i + 1 < lineas.size(); i += 2) {
+        r.titulos << lineas[i];
+        r.textos << lineas[i + 1];
+    }
+    return r;
+}
 
 QByteArray huellaBase(const QString& carpeta) {
     QFile f(QDir(carpeta).filePath(QString::fromLatin1(kArchivoBaseDatos)));
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
+
+enum class LockFile { Enlace, EnlaceColgante, Carpeta, SoloLectura, Borrado, Tuberia, CarpetaPorEnlace };
 
 }  // namespace
 
@@ -57,6 +104,10 @@ class tst_bloqueo : public QObject {
 private Q_SLOTS:
     void unaCopiaPorCarpeta();
     void segundoInicioTermina();
+    void segundoInicioRechazadoHagaLoQueHagaElArchivo_data();
+    void segundoInicioRechazadoHagaLoQueHagaElArchivo();
+    void carpetaQueNoSePuedeAsegurar_data();
+    void carpetaQueNoSePuedeAsegurar();
     void bloqueoDeUnProcesoMuertoNoImpide();
 };
 
@@ -70,6 +121,8 @@ void tst_bloqueo::unaCopiaPorCarpeta() {
     QVERIFY(b.tryLock(dir.path()));
     QTemporaryDir otra;     // another data folder is another program's
     QVERIFY(a.tryLock(otra.path()));
+    // nothing is written into the folder to hold it
+    QVERIFY(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
 }
 
 void tst_bloqueo::segundoInicioTermina() {
@@ -77,7 +130,7 @@ void tst_bloqueo::segundoInicioTermina() {
     const QByteArray antes = huellaBase(e.carpeta());
     QVERIFY(!antes.isEmpty());
     OtroPrograma otro(e.carpeta());
-    QVERIFY(otro.espera());
+    QVERIFY(otro.tomado());
     FolderLock bloqueo;
     QVERIFY(!TomaCarpetaDatos(bloqueo));
     QCOMPARE(e.textos(), QStringList{QString::fromUtf8(kYaAbierto)});
@@ -93,14 +146,123 @@ void tst_bloqueo::segundoInicioTermina() {
     QCOMPARE(e.textos(), QStringList{QString::fromUtf8(kYaAbierto)});
 }
 
+// While a first copy runs, whatever is done to the lock file of earlier
+// versions (or however the folder is reached), a second start is refused
+// with the database and the folder untouched; once the first copy is killed,
+// the next start takes the folder.
+void tst_bloqueo::segundoInicioRechazadoHagaLoQueHagaElArchivo_data() {
+    QTest::addColumn<LockFile>("caso");
+    QTest::addColumn<bool>("sinPrivilegios");     // the second start runs without privileges
+    QTest::newRow("enlace a un archivo") << LockFile::Enlace << false;
+    QTest::newRow("enlace colgante") << LockFile::EnlaceColgante << false;
+    QTest::newRow("carpeta") << LockFile::Carpeta << false;
+    QTest::newRow("solo lectura para su dueño") << LockFile::SoloLectura << true;
+    QTest::newRow("borrado con la primera copia abierta") << LockFile::Borrado << false;
+    QTest::newRow("tubería") << LockFile::Tuberia << false;
+    QTest::newRow("carpeta de datos por un enlace") << LockFile::CarpetaPorEnlace << false;
+}
+
+void tst_bloqueo::segundoInicioRechazadoHagaLoQueHagaElArchivo() {
+    QFETCH(LockFile, caso);
+    QFETCH(bool, sinPrivilegios);
+    Entorno e(false);
+    const QString datos = e.carpeta();     // the test's folder, whatever the program is told
+    const QString lock = QDir(datos).filePath(QString::fromLatin1(kLockFile));
+    const QByteArray candado = QFile::encodeName(lock);
+    const QString fuera = QDir(e.temporal()).filePath("otro.txt");
+    QFile(fuera).open(QIODevice::WriteOnly);
+    switch (caso) {
+    case LockFile::Enlace: QVERIFY(QFile::link(fuera, lock)); break;
+    case LockFile::EnlaceColgante: QVERIFY(QFile::link(fuera + ".no", lock)); break;
+    case LockFile::Carpeta: QVERIFY(QDir().mkdir(lock)); break;
+    case LockFile::Tuberia: QCOMPARE(::mkfifo(candado.constData(), 0600), 0); break;
+    case LockFile::SoloLectura:
+        QFile(lock).open(QIODevice::WriteOnly);
+        QCOMPARE(::chmod(candado.constData(), 0400), 0);
+        daCarpetaAlUsuarioComun(datos);
+        break;
+    case LockFile::Borrado: QFile(lock).open(QIODevice::WriteOnly); break;
+    case LockFile::CarpetaPorEnlace: break;
+    }
+
+    OtroPrograma primera(datos);
+    QVERIFY(primera.tomado());
+    if (caso == LockFile::Borrado) QVERIFY(QFile::remove(lock));
+    const QString enlace = QDir(e.temporal()).filePath("datos-enlace");
+    if (caso == LockFile::CarpetaPorEnlace) {
+        QVERIFY(QFile::link(datos, enlace));
+        appfolder::set(enlace);
+    }
+    const QByteArray base = huellaBase(datos);
+    QVERIFY(!base.isEmpty());
+    const QStringList antes = foto(datos);
+
+    const Inicio segunda = inicia(e, sinPrivilegios);
+    QVERIFY(!segunda.tomado);
+    QCOMPARE(segunda.textos, QStringList{QString::fromUtf8(kYaAbierto)});
+    QVERIFY(!gConexion.isOpen());
+    QCOMPARE(huellaBase(datos), base);
+    QCOMPARE(foto(datos), antes);
+
+    primera.mata();
+    const Inicio despues = inicia(e, sinPrivilegios);
+    QVERIFY(despues.tomado);
+    QVERIFY(despues.textos.isEmpty());
+    QCOMPARE(foto(datos), antes);
+    appfolder::set(datos);
+}
+
+// A folder that cannot be locked is not worked on: the start says why and
+// ends, and the folder is as it was.
+void tst_bloqueo::carpetaQueNoSePuedeAsegurar_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("no existe") << "no existe" << "no existe la carpeta";
+    QTest::newRow("es un archivo") << "archivo" << "no es una carpeta";
+    QTest::newRow("sin permiso de lectura") << "sin lectura" << "no tiene permiso";
+}
+
+void tst_bloqueo::carpetaQueNoSePuedeAsegurar() {
+    QFETCH(QString, caso);
+    QFETCH(QString, motivo);
+    Entorno e(false);
+    const QString datos = e.carpeta();     // the test's folder, whatever the program is told
+    QString carpeta = datos;
+    bool sinPrivilegios = false;
+    if (caso == "no existe") {
+        carpeta = QDir(e.temporal()).filePath("falta");
+    } else if (caso == "archivo") {
+        carpeta = QDir(e.temporal()).filePath("un-archivo");
+        QFile(carpeta).open(QIODevice::WriteOnly);
+    } else {
+        // its owner may still enter it, and write, but not list it
+        sinPrivilegios = true;
+        daCarpetaAlUsuarioComun(datos);
+        QCOMPARE(::chmod(QFile::encodeName(carpeta).constData(), 0300), 0);
+    }
+    appfolder::set(carpeta);
+    const QStringList antes = foto(datos);
+    const QStringList temporalAntes = foto(e.temporal());
+
+    const Inicio inicio = inicia(e, sinPrivilegios);
+    QVERIFY(!inicio.tomado);
+    QCOMPARE(inicio.textos, QStringList{QString::fromUtf8("No se puede asegurar la carpeta de datos %1: %2")
+                                            .arg(QDir::toNativeSeparators(carpeta), motivo)});
+    QCOMPARE(inicio.titulos, QStringList{"Sistema"});
+    QVERIFY(!gConexion.isOpen());
+    ::chmod(QFile::encodeName(datos).constData(), 0700);
+    QCOMPARE(foto(datos), antes);
+    QCOMPARE(foto(e.temporal()), temporalAntes);
+    appfolder::set(datos);
+}
+
 void tst_bloqueo::bloqueoDeUnProcesoMuertoNoImpide() {
     Entorno e(false);
     {
         OtroPrograma otro(e.carpeta());
-        QVERIFY(otro.espera());
+        QVERIFY(otro.tomado());
         otro.mata();     // killed: no chance to clean up
     }
-    QVERIFY(QFile::exists(QDir(e.carpeta()).filePath(QString::fromLatin1(kLockFile))));
     FolderLock bloqueo;
     QVERIFY(TomaCarpetaDatos(bloqueo));
     QVERIFY(bloqueo.isLocked());

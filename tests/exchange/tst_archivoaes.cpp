@@ -65,6 +65,11 @@ void tst_archivoaes::recibePaqueteDeOtraHerramienta_data() {
     QTest::newRow("AES-256, otra contraseña") << "AES256" << "clave" << "Password Invalido del archivo ha desempaquetar";
     QTest::newRow("AES-256, un byte cambiado")
         << "AES256" << "byte" << "El archivo @ está dañado (REGIS.DBF). Pida una nueva copia del archivo.";
+    // a damaged AES field is told once, without asking to try again
+    for (const char* dano : {"corto", "largo", "cortado", "fuerza", "version", "fabricante", "sal"})
+        QTest::newRow(qPrintable(QStringLiteral("AES-256, campo AES %1").arg(dano)))
+            << "AES256" << QStringLiteral("campo:%1").arg(dano)
+            << "El archivo @ está dañado (REGIS.DBF). Pida una nueva copia del archivo.";
     QTest::newRow("tradicional, recibido") << "ZipCrypto" << "bien" << "";
     QTest::newRow("tradicional, otra contraseña")
         << "ZipCrypto" << "clave" << "Password Invalido del archivo ha desempaquetar";
@@ -86,6 +91,7 @@ void tst_archivoaes::recibePaqueteDeOtraHerramienta() {
     const QByteArray clave = InstallationSettings::current().packagePassword;
     EmpaquetaCon7z(carpeta, zip, paquete::Archivos(), metodo, caso == "clave" ? QByteArray("OtraClave123") : clave);
     if (caso == "byte") VolteaByteCifrado(zip, "REGIS.DBF", 16);
+    if (caso.startsWith("campo:")) DanaCampoAes(zip, "REGIS.DBF", caso.section(':', 1));
 
     frmRecepcion f;
     f.load();

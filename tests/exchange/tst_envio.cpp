@@ -95,6 +95,9 @@ private Q_SLOTS:
     void copiaFallidaNoMarcaNada_data();
     void copiaFallidaNoMarcaNada();
     void marcaSoloLoPreparado();
+    void cambiosDuranteLaPreguntaQuedanPendientes();
+    void formularioSeMarcaEntero_data();
+    void formularioSeMarcaEntero();
     void indiceDeLosPendientes();
 
 private:
@@ -480,6 +483,99 @@ void tst_envio::marcaSoloLoPreparado() {
     // a marking without a new staging marks nothing again
     QCOMPARE(envio::MarcaEnviados(gConexion), 0);
     QCOMPARE(estado(1102, "000005", QDate(2010, 5, 7)), QString("00"));
+}
+
+// While the send waits on its replace question, a second copy of the program
+// saves formularios of the range again in the same second: the newest one
+// deleted and entered again with one value changed takes back the same row
+// ids, key and stamps; an older one entered again gets new rows; another
+// older one has a document corrected where its rows stand. None of them is
+// what the package carries, so each stays pending whole; an untouched one is
+// marked.
+void tst_envio::cambiosDuranteLaPreguntaQuedanPendientes() {
+    Entorno e;
+    prepara(e);
+    formulario(1102, "000006", QDate(2010, 5, 7), 3);      // the newest, in the range
+    auto f = abre();
+    const QString zip = QDir(QDir(e.carpeta()).filePath("Envio")).filePath("4110210052010.zip");
+    {
+        QFile viejo(zip);
+        QVERIFY(viejo.open(QIODevice::WriteOnly));
+        viejo.write("el paquete de ayer");
+    }
+    const auto ids = [] {
+        QStringList l;
+        for (const Row& f : gConexion.query("SELECT rowid FROM Registro WHERE NroFormula = '000006' ORDER BY rowid"))
+            l << f.text("rowid");
+        return l;
+    };
+    const QStringList idsAntes = ids();
+    e.respuestas = {QMessageBox::Yes};
+    e.alMensaje = [&](const seams::Message& m) {
+        if (!m.buttons.testFlag(QMessageBox::Yes)) return;
+        Database otra;
+        otra.open(gConexion.path(), InstallationSettings::current().databasePassword);
+        // a save deletes the formulario and writes its rows again
+        const auto guarda = [&](const QString& nro, const QString& fecha, const QString& cambio) {
+            Transaction t(otra);
+            otra.exec("DROP TABLE IF EXISTS temp.Copia");
+            otra.exec("CREATE TEMP TABLE Copia AS SELECT * FROM Registro WHERE CCod_Est = 1102 AND NroFormula = ? "
+                      "AND DFechaVac = ? ORDER BY rowid",
+                      {nro, fecha});
+            otra.exec("UPDATE temp.Copia SET " + cambio + " WHERE NCod_Reg = 2");
+            otra.exec("DELETE FROM Registro WHERE CCod_Est = 1102 AND NroFormula = ? AND DFechaVac = ?", {nro, fecha});
+            otra.exec("INSERT INTO Registro SELECT * FROM temp.Copia");
+            t.commit();
+        };
+        guarda("000006", "2010-05-07", "Edad = 35");
+        guarda("000001", "2010-05-03", "Sexo = 'M'");
+        otra.exec("UPDATE Registro SET CSuperDNI = '42345679' WHERE CCod_Est = 1102 AND NroFormula = '000001' "
+                  "AND DFechaVac = '2010-05-04'");
+    };
+    f->chameleonButton2->click();
+    QCOMPARE(e.ultimoTexto(), QString("EL ENVIO DE LA INFORMACION HA CONCLUIDO...!!!"));
+    QCOMPARE(ids(), idsAntes);
+    QCOMPARE(gConexion.scalar("SELECT Edad FROM Registro WHERE NroFormula = '000006' AND NCod_Reg = 2").toInt(), 35);
+    QCOMPARE(estado(1102, "000006", QDate(2010, 5, 7)), QString("000"));
+    QCOMPARE(estado(1102, "000001", QDate(2010, 5, 3)), QString("0000"));
+    QCOMPARE(estado(1102, "000001", QDate(2010, 5, 4)), QString("00"));
+    QCOMPARE(estado(9999, "000007", QDate(2010, 5, 6)), QString("11"));
+    QCOMPARE(estado(1102, "000002", QDate(2010, 5, 5)), QString("111"));
+    // the package holds the rows as they were when the send took them
+    QCOMPARE(ZipArchive::verify(zip, InstallationSettings::current().packagePassword).size(), 6);
+}
+
+// The level above replaces a formulario whole with what a package brings,
+// so a formulario is marked whole or not at all: one that gained or lost a
+// row since the staging stays pending whole; one saved again exactly as it
+// was (same rows, same values) is what the package carries, and is marked.
+void tst_envio::formularioSeMarcaEntero_data() {
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<QString>("esperado");      // the newest formulario's rows after the marking
+    QTest::newRow("fila agregada") << "agrega" << "0000";
+    QTest::newRow("fila quitada") << "quita" << "00";
+    QTest::newRow("guardado igual") << "igual" << "111";
+}
+
+void tst_envio::formularioSeMarcaEntero() {
+    QFETCH(QString, cambio);
+    QFETCH(QString, esperado);
+    Entorno e;
+    prepara(e);
+    formulario(1102, "000006", QDate(2010, 5, 7), 3);      // the newest, in the range
+    QCOMPARE(envio::EnvioR(gConexion, {QDate(2008, 2, 7), QDate(2010, 5, 10), true}), 11);
+    gConexion.exec("CREATE TEMP TABLE Copia AS SELECT * FROM Registro WHERE NroFormula = '000006' ORDER BY rowid");
+    if (cambio == "agrega") {
+        gConexion.exec("INSERT INTO temp.Copia SELECT * FROM temp.Copia WHERE NCod_Reg = 3");
+        gConexion.exec("UPDATE temp.Copia SET NCod_Reg = 4 WHERE rowid = 4");
+    }
+    if (cambio == "quita") gConexion.exec("DELETE FROM temp.Copia WHERE NCod_Reg = 3");
+    gConexion.exec("DELETE FROM Registro WHERE NroFormula = '000006'");
+    gConexion.exec("INSERT INTO Registro SELECT * FROM temp.Copia");
+    envio::MarcaEnviados(gConexion);
+    QCOMPARE(estado(1102, "000006", QDate(2010, 5, 7)), esperado);
+    QCOMPARE(estado(1102, "000001", QDate(2010, 5, 3)), QString("1111"));
+    QCOMPARE(estado(9999, "000007", QDate(2010, 5, 6)), QString("11"));
 }
 
 // The pending rows of a range are found through their index, which a

@@ -454,6 +454,13 @@ void tst_recepcion::rechazos_data() {
         << "dia" << "REGIS.DBF, fila 1, campo DFechaVac, tiene un dato no válido (\"31/02/2010\")";
     QTest::newRow("letras en un numero, como se leen")
         << "letras" << "REGIS.DBF, fila 2, campo NroDosis, tiene un dato no válido (\"X9\")";
+    QTest::newRow("fila copiada")
+        << "copia" << "REGIS.DBF, filas 1 y 4, repiten la fila 1 del formulario 000001 (establecimiento 1102, día 03/05/2010).";
+    QTest::newRow("numero de fila repetido con otra persona")
+        << "nreg" << "REGIS.DBF, filas 2 y 4, repiten la fila 2 del formulario 000001 (establecimiento 1102, día 03/05/2010).";
+    QTest::newRow("supervisor dos veces") << "integran" << "INTEGRAN.DBF, filas 1 y 2, repiten el DNI 42345678.";
+    QTest::newRow("vacunador dos veces, uno con blancos") << "vacuna" << "VACUNA.DBF, filas 1 y 2, repiten el DNI 41234567.";
+    QTest::newRow("documento de dos cuentas") << "cuentadni" << "USUARIO.DBF, filas 1 y 2, repiten el DNI 40000001.";
 }
 
 // Each refusal is told, nothing changes, and the scratch data is gone.
@@ -485,6 +492,23 @@ void tst_recepcion::rechazos() {
     if (caso == "nombres") c.filas["VACUNA"][0][4] = QString(51, 'M');
     if (caso == "login") c.filas["USUARIO"][0][0] = "usuario-de-18-letr";
     if (caso == "grupo") regis(1, 9, "051");
+    if (caso == "copia") c.filas["REGIS"] << c.filas["REGIS"][0];
+    if (caso == "nreg") {
+        c.filas["REGIS"] << c.filas["REGIS"][1];
+        c.filas["REGIS"][3][4] = "45009999";
+    }
+    if (caso == "integran") {
+        c.filas["INTEGRAN"] << c.filas["INTEGRAN"][0];
+        c.filas["INTEGRAN"][1][4] = "JUAN";
+    }
+    if (caso == "vacuna") {
+        c.filas["VACUNA"] << c.filas["VACUNA"][0];
+        c.filas["VACUNA"][1][0] = " 41234567";
+    }
+    if (caso == "cuentadni") {
+        c.filas["USUARIO"] << c.filas["USUARIO"][0];
+        c.filas["USUARIO"][1][0] = "otrousuario";
+    }
 
     if (caso == "clave") {
         const QString staging = QDir(fuera.path()).filePath("s");

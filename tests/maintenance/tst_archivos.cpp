@@ -208,7 +208,7 @@ void tst_archivos::restauracionUsaSuPropioIni() {
     r.CmdRecuperar_Click();
     QCOMPARE(e.dialogos[0].kind, seams::FileDialogKind::Open);
     QCOMPARE(e.dialogos[0].directory, appfolder::path() + "/");
-    QVERIFY(e.dialogos[0].filter.contains("all files (*)"));
+    QCOMPARE(e.dialogos[0].filter, QString("Backup (*.bak);;Todos los archivos (*)"));
     QCOMPARE(e.ultimoTexto(), QString::fromUtf8("Restauración de la base de datos cancelada por el usuario"));
     QCOMPARE(e.mensajes.last().title, QString("Sistema"));
     QVERIFY(gConexion.isOpen());

@@ -1,19 +1,26 @@
 // The shared field behaviour against keys that do not come from a keyboard:
 // events without text (input methods, synthetic events), texts of several
-// characters, and every way of pasting into a filtered box.
+// characters, and every way of pasting into a filtered box. The program's
+// keys and look on every control: Enter presses a focused command button,
+// and the focused control is framed however it got the focus.
 #include "platform/widgets.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 class tst_campos : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void teclaSinTexto_data();
     void teclaSinTexto();
     void textoDeVariosCaracteresSeFiltraEntero_data();
@@ -21,6 +28,10 @@ private Q_SLOTS:
     void pegadoBloqueado_data();
     void pegadoBloqueado();
     void cajaLibreSiguePegando();
+    void enterEnBoton_data();
+    void enterEnBoton();
+    void focoSeVe_data();
+    void focoSeVe();
 };
 
 namespace {
@@ -57,6 +68,9 @@ void envia(QWidget* w, int tecla, const QString& texto, Qt::KeyboardModifiers mo
 }
 
 }  // namespace
+
+// As desktop::setUp does for the program.
+void tst_campos::initTestCase() { ui::instalaEstiloYTeclas(); }
 
 void tst_campos::teclaSinTexto_data() {
     QTest::addColumn<QString>("tipo");
@@ -132,6 +146,80 @@ void tst_campos::cajaLibreSiguePegando() {
     QApplication::clipboard()->setText("libre");
     QTest::keyClick(p.caja, Qt::Key_Insert, Qt::ShiftModifier);
     QCOMPARE(p.caja->text(), QString("libre"));
+}
+
+void tst_campos::enterEnBoton_data() {
+    QTest::addColumn<QString>("destino");       // "boton", "propio" (takes Enter itself) or "campo"
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificadores");
+    QTest::addColumn<int>("pulsaciones");
+    QTest::newRow("Enter en un botón") << "boton" << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+    QTest::newRow("Enter del teclado numérico") << "boton" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+    QTest::newRow("Ctrl+Enter") << "boton" << int(Qt::Key_Return) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("espacio") << "boton" << int(Qt::Key_Space) << int(Qt::NoModifier) << 1;
+    QTest::newRow("botón que toma Enter él mismo") << "propio" << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+    QTest::newRow("Enter en un campo") << "campo" << int(Qt::Key_Return) << int(Qt::NoModifier) << 0;
+}
+
+// A focused command button is pressed once by Enter; Enter in a field goes
+// to the next field and presses no button.
+void tst_campos::enterEnBoton() {
+    QFETCH(QString, destino);
+    QFETCH(int, tecla);
+    QFETCH(int, modificadores);
+    QFETCH(int, pulsaciones);
+    Pantalla p(ui::Campo{});
+    auto* boton = new QPushButton("&Grabar", &p.d);
+    boton->setAutoDefault(destino == "propio");
+    boton->show();
+    QSignalSpy pulsado(boton, &QAbstractButton::clicked);
+    QWidget* w = destino == "campo" ? static_cast<QWidget*>(p.caja) : boton;
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
+    QCOMPARE(pulsado.count(), pulsaciones);
+    QCOMPARE(QApplication::focusWidget(), destino == "campo" ? static_cast<QWidget*>(p.otra) : w);
+}
+
+void tst_campos::focoSeVe_data() {
+    QTest::addColumn<QString>("control");
+    QTest::newRow("botón") << "boton";
+    QTest::newRow("caja") << "caja";
+    QTest::newRow("lista desplegable") << "lista";
+    QTest::newRow("fecha") << "fecha";
+}
+
+// The control that a screen gives the focus itself (no Tab) is framed in
+// the highlight colour along its edge; without the focus it is not.
+void tst_campos::focoSeVe() {
+    QFETCH(QString, control);
+    QDialog d;
+    d.resize(300, 200);
+    auto* otra = new QLineEdit(&d);
+    QWidget* w = nullptr;
+    if (control == "boton") w = new QPushButton("Aceptar", &d);
+    else if (control == "caja") w = new QLineEdit("texto", &d);
+    else if (control == "lista") {
+        auto* lista = new QComboBox(&d);
+        lista->addItem("RED");
+        w = lista;
+    } else w = new QDateEdit(QDate(2010, 5, 10), &d);
+    w->setGeometry(20, 60, 120, 32);
+    d.show();
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    otra->setFocus(Qt::OtherFocusReason);
+    const QColor realce = w->palette().color(QPalette::Active, QPalette::Highlight);
+    auto borde = [&] {
+        const QImage img = w->grab().toImage();
+        int marcados = 0;
+        for (int y = 6; y < img.height() - 6; ++y)
+            marcados += img.pixelColor(2, y) == realce && img.pixelColor(img.width() - 3, y) == realce;
+        return marcados;
+    };
+    QCOMPARE(borde(), 0);
+    w->setFocus(Qt::OtherFocusReason);
+    QVERIFY(w->hasFocus());
+    QCOMPARE(borde(), w->height() - 12);
 }
 
 QTEST_MAIN(tst_campos)

@@ -1,17 +1,24 @@
 // The platform layer: number readings, regional formats, the encrypted
-// database (keys, Null against "", transactions) and the data folder.
+// database (keys, Null against "", transactions), the data folder and the
+// runtime folder.
 #include "platform/appfolder.h"
 #include "platform/database.h"
 #include "platform/formats.h"
 #include "platform/passwords.h"
+#include "platform/runtimedir.h"
 #include "platform/scopeguard.h"
 #include "platform/textnumber.h"
 #include "platform/widgets.h"
 
 #include <QFile>
 #include <QKeyEvent>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class tst_plataforma : public QObject {
     Q_OBJECT
@@ -33,6 +40,8 @@ private Q_SLOTS:
     void teclasVirtuales();
     void limpiezaAlSalir_data();
     void limpiezaAlSalir();
+    void carpetaDeEjecucion_data();
+    void carpetaDeEjecucion();
 };
 
 void tst_plataforma::val_data() {
@@ -309,6 +318,83 @@ void tst_plataforma::limpiezaAlSalir() {
         }
     }
     QCOMPARE(corrio, corre);
+}
+
+void tst_plataforma::carpetaDeEjecucion_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("elegida");     // "fijada", "sesion", "temporal" (runtime-<user>) or "nueva"
+    QTest::newRow("ya fijada") << "fijada" << "fijada";
+    QTest::newRow("la de la sesión") << "sesion" << "sesion";
+    QTest::newRow("la de la sesión abierta a otros") << "sesionabierta" << "temporal";
+    QTest::newRow("sin sesión: una en temporales") << "ninguna" << "temporal";
+    QTest::newRow("la de temporales abierta a otros se cierra") << "temporalabierta" << "temporal";
+    QTest::newRow("la de temporales es un enlace") << "enlace" << "nueva";
+}
+
+// Without XDG_RUNTIME_DIR the program names a folder of the user's own that
+// nobody else may enter, never one reached through a link, and Qt then
+// finds it without a warning.
+void tst_plataforma::carpetaDeEjecucion() {
+    QFETCH(QString, caso);
+    QFETCH(QString, elegida);
+    QTemporaryDir dir;
+    const QString sistema = dir.filePath("run/user");
+    const QString temporales = dir.filePath("tmp");
+    const QString sesion = QDir(sistema).filePath(QString::number(geteuid()));
+    const passwd* pw = getpwuid(geteuid());
+    const QString temporal = QDir(temporales).filePath("runtime-" + QString::fromLocal8Bit(pw->pw_name));
+    QVERIFY(QDir().mkpath(sistema) && QDir().mkpath(temporales));
+    const QByteArray antes = qgetenv("XDG_RUNTIME_DIR"), tmpdir = qgetenv("TMPDIR");
+    auto restaura = onExit([&] {
+        if (antes.isNull()) qunsetenv("XDG_RUNTIME_DIR");
+        else qputenv("XDG_RUNTIME_DIR", antes);
+        if (tmpdir.isNull()) qunsetenv("TMPDIR");
+        else qputenv("TMPDIR", tmpdir);
+    });
+    qputenv("TMPDIR", QFile::encodeName(temporales));
+    qunsetenv("XDG_RUNTIME_DIR");
+    auto carpeta = [](const QString& ruta, mode_t modo) {
+        return mkdir(QFile::encodeName(ruta).constData(), modo) == 0 && chmod(QFile::encodeName(ruta).constData(), modo) == 0;
+    };
+    const QString fijada = dir.filePath("fijada");
+    if (caso == "fijada") {
+        QVERIFY(carpeta(fijada, 0700));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(fijada));
+    }
+    if (caso == "sesion") QVERIFY(carpeta(sesion, 0700));
+    if (caso == "sesionabierta") QVERIFY(carpeta(sesion, 0755));
+    if (caso == "temporalabierta") QVERIFY(carpeta(temporal, 0755));
+    const QString otra = dir.filePath("otra");
+    if (caso == "enlace") {
+        QVERIFY(carpeta(otra, 0700));
+        QVERIFY(QFile::link(otra, temporal));
+    }
+
+    const QString obtenida = runtimedir::ensure(sistema);
+    QCOMPARE(QFile::decodeName(qgetenv("XDG_RUNTIME_DIR")), obtenida);
+    if (elegida == "fijada") QCOMPARE(obtenida, fijada);
+    else if (elegida == "sesion") QCOMPARE(obtenida, sesion);
+    else if (elegida == "temporal") QCOMPARE(obtenida, temporal);
+    else {
+        QCOMPARE(QFileInfo(obtenida).absolutePath(), temporales);
+        QVERIFY(obtenida != temporal);
+        QCOMPARE(QFile::symLinkTarget(temporal), otra);     // the link is left alone
+    }
+    struct stat st;
+    QCOMPARE(lstat(QFile::encodeName(obtenida).constData(), &st), 0);
+    QVERIFY(S_ISDIR(st.st_mode));
+    QCOMPARE(st.st_uid, geteuid());
+    QCOMPARE(int(st.st_mode & 0777), 0700);
+
+    static QStringList avisos;
+    avisos.clear();
+    const QtMessageHandler previo = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        avisos << m;
+    });
+    const QString deQt = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    qInstallMessageHandler(previo);
+    QVERIFY2(avisos.isEmpty(), qPrintable(avisos.join(" | ")));
+    QCOMPARE(deQt, obtenida);
 }
 
 QTEST_MAIN(tst_plataforma)

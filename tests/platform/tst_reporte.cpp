@@ -141,6 +141,10 @@ private Q_SLOTS:
     void gruposSubtotalesYTotales();
     void pdfConEncabezadoGrupoYTotales();
     void otraConexionEscribeMientrasCorre();
+    void lecturaQueFallaTrasLaPrimeraPagina_data();
+    void lecturaQueFallaTrasLaPrimeraPagina();
+    void copiaDeLasFilasPequenaYSeVaConLaCorrida();
+    void seguimientoLeidoEnteroTrasLaPrimeraPagina();
     void paginasRehechasIguales();
     void encabezadoNoQuedaSoloAlPie();
     void textoLargoSeParteYNoSeCorta();
@@ -575,6 +579,10 @@ void tst_reporte::primeraPaginaSinMaquetarTodo() {
     QVERIFY(run.hasPage(0));
     QCOMPARE(run.pagesLaidOut(), 1);
     QVERIFY(!run.complete());
+    // only the rows that the first page shows were read, and one more to
+    // know that the page ends there
+    QVERIFY2(run.rowsRead() < 80, qPrintable(QString::number(run.rowsRead())));
+    QVERIFY(!run.allRowsRead());
     QCOMPARE(run.page(0).bands.first().text, QString("PRUEBA"));
     const int n = run.pageCount();
     QVERIFY(run.complete());
@@ -724,13 +732,19 @@ QString pdfATexto(const QString& pdf) {
 }
 }  // namespace
 
-// The run reads its rows whole and lets go of the database: another
-// connection writes while the run is alive, and the run shows what it read.
+// Once the run has read its rows (behind the first page) it lets go of the
+// database: another connection writes while the run is alive, and the run
+// shows what it read.
 void tst_reporte::otraConexionEscribeMientrasCorre() {
     Entorno e;
     siembraLargos({300});
     report::Run run(gConexion, report::Definition::load(archivoLargo(e.temporal())), QString(), parametrosLargos());
     QVERIFY(run.hasPage(0));
+    QVERIFY(!run.allRowsRead());
+    while (!run.continueReading(20)) {
+    }
+    QVERIFY(run.allRowsRead());
+    QVERIFY(run.complete());
     Database otra;
     otra.open(gConexion.path(), InstallationSettings::current().databasePassword);
     otra.exec("PRAGMA busy_timeout = 200");
@@ -743,13 +757,167 @@ void tst_reporte::otraConexionEscribeMientrasCorre() {
     QCOMPARE(docs.size(), 300);
 }
 
-// A page asked for again, after many others, is laid out exactly as it was.
+namespace {
+// A list of 1000 documents in the order they were written, whose rows after
+// the 250th cannot be read: the engine stops on them with an error.
+QString archivoQueFalla(const QString& carpeta) {
+    {
+        Transaction t(gConexion);
+        Statement ins(gConexion, "INSERT INTO Registro (CNroDNI, CCod_Est) VALUES (?, 1102)");
+        for (int i = 0; i < 1000; ++i) ins.run({QString::number(20000000 + i)});
+        t.commit();
+    }
+    const QString ruta = QDir(carpeta).filePath("falla.rpt");
+    QFile f(ruta);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(R"({"title": "LISTA", "query": {"select": "r.CNroDNI AS dni, CASE WHEN r.rowid > 250 THEN abs(r.rowid * 0 - 9223372036854775807 - 1) ELSE 'A' END AS marca",
+      "from": "Registro r", "orderBy": "r.rowid"},
+      "fields": [{"name": "Registro.CNroDNI", "sql": "r.CNroDNI", "type": "text"}],
+      "columns": [{"column": "dni", "title": "DNI", "width": 100}, {"column": "marca", "title": "Marca", "width": 100, "total": "count"}],
+      "totalLabel": "TOTAL"})");
+    return ruta;
+}
+
+// The run's copy of its rows: the scratch files beside the database.
+QStringList copias() {
+    return QDir(QFileInfo(gConexion.path()).absolutePath())
+        .entryList({QStringLiteral(".kelto-*-copia.db*")}, QDir::Files | QDir::Hidden);
+}
+}  // namespace
+
+// Rows that cannot be read after the first page showed: whichever call
+// meets them, the run then shows nothing and writes no PDF, the connection
+// stays read-only while it lives and its copy is gone.
+void tst_reporte::lecturaQueFallaTrasLaPrimeraPagina_data() {
+    QTest::addColumn<QString>("como");
+    QTest::newRow("leyendo detrás") << "detras";
+    QTest::newRow("última página") << "ultima";
+    QTest::newRow("pdf") << "pdf";
+}
+
+void tst_reporte::lecturaQueFallaTrasLaPrimeraPagina() {
+    QFETCH(QString, como);
+    Entorno e;
+    const QString ruta = archivoQueFalla(e.temporal());
+    const QString pdf = QDir(e.temporal()).filePath("falla.pdf");
+    {
+        report::Run run(gConexion, report::Definition::load(ruta), QString(), {});
+        QVERIFY(run.hasPage(0));
+        QVERIFY(!run.failed());
+        try {
+            if (como == "detras")
+                while (!run.continueReading(20)) {
+                }
+            else if (como == "ultima")
+                run.pageCount();
+            else
+                run.writePdf(pdf);
+            QFAIL("the rows after the 250th were read");
+        } catch (const report::ReportError& err) {
+            QCOMPARE(err.number(), report::kDatosNoDisponibles);
+            QVERIFY2(err.description().startsWith("No se pueden leer los datos del reporte"),
+                     qPrintable(err.description()));
+        }
+        QVERIFY(run.failed());
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY_THROWS_EXCEPTION(report::ReportError, run.hasPage(0));
+        QVERIFY_THROWS_EXCEPTION(report::ReportError, run.pageCount());
+        QVERIFY_THROWS_EXCEPTION(report::ReportError, run.writePdf(pdf));
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(copias().isEmpty());
+        QCOMPARE(gConexion.scalar("PRAGMA query_only").toInt(), 1);
+    }
+    QCOMPARE(gConexion.scalar("PRAGMA query_only").toInt(), 0);
+    QCOMPARE(gConexion.exec("DELETE FROM Registro WHERE CNroDNI = '20000000'"), 1);
+}
+
+// The run's copy holds what its pages use, a name repeated on every row of
+// its establishment once; it lies beside the database while the run lives
+// and goes with it.
+void tst_reporte::copiaDeLasFilasPequenaYSeVaConLaCorrida() {
+    Entorno e;
+    const int filas = 9000;
+    siembraLargos({filas / 3, filas / 3, filas / 3});
+    const QString ruta = QDir(e.temporal()).filePath("copia.rpt");
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(R"({"title": "LISTA", "query": {"select": "r.CCod_Est AS cod_est, e.CNom_EST AS establecimiento, r.CNroDNI AS dni, r.CCod_Ubi AS ubigeo, r.NroDosis AS dosis",
+      "from": "Registro r JOIN T_Establec e ON e.CCod_Est = r.CCod_Est", "orderBy": "r.CCod_Est, r.CNroDNI"},
+      "groups": [{"column": "cod_est", "header": "{establecimiento}", "footer": "Total {establecimiento}"}],
+      "columns": [{"column": "dni", "title": "DNI", "width": 100}, {"column": "dosis", "title": "Dosis", "width": 60, "total": "count"}]})");
+    f.close();
+    const QString carpeta = QFileInfo(gConexion.path()).absolutePath();
+    {
+        report::Run run(gConexion, report::Definition::load(ruta), QString(), {});
+        QVERIFY(run.hasPage(0));
+        QVERIFY(copias().isEmpty());      // the first page's rows are still in memory
+        while (!run.continueReading(50)) {
+        }
+        QCOMPARE(run.rowsRead(), qint64(filas));
+        const QStringList c = copias();
+        QCOMPARE(c.size(), 1);
+        const QFileInfo copia(QDir(carpeta).filePath(c[0]));
+        // a row of the statement holds a name of 90 characters and two codes
+        // besides the document and the dose; the copy keeps the document and
+        // the dose, and the name once per establishment
+        QVERIFY2(copia.size() < filas * 40, qPrintable(QString::number(copia.size())));
+        QCOMPARE(copia.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                        QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+        int detalle = 0;
+        for (int i = 0; run.hasPage(i); ++i)
+            for (const report::Band& b : run.page(i).bands)
+                if (b.kind == report::Band::Detail) ++detalle;
+        QCOMPARE(detalle, filas);
+        const QList<report::Band> ultima = run.page(run.pageCount() - 1).bands;
+        QCOMPARE(ultima.at(ultima.size() - 2).kind, report::Band::Total);
+        QCOMPARE(ultima.at(ultima.size() - 2).cells.value(1), QString("9,000"));
+    }
+    QVERIFY(copias().isEmpty());
+}
+
+// The follow-up report, whose statement sorts each formulario's rows as it
+// reads them, read whole behind its first page while its copy is written:
+// every child listed, as its statement gives them.
+void tst_reporte::seguimientoLeidoEnteroTrasLaPrimeraPagina() {
+    Entorno e;
+    {
+        Transaction t(gConexion);
+        Statement ins(gConexion, "INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd, "
+                                 "NroDosis, Edad, TipoEdad, Sexo, CCod_Ubi) VALUES (?, ?, ?, ?, ?, '00', 1, 5, 'A', 'F', "
+                                 "'010101')");
+        const QList<qint64> est{1102, 1104, 1201, 1301, 2401};
+        for (int i = 0; i < 12000; ++i)
+            ins.run({est[i % est.size()], QString("%1").arg(i / 100, 6, 10, QChar('0')),
+                     QString("2010-05-%1").arg(1 + i / 1000, 2, 10, QChar('0')), 20 - i % 20,
+                     QString::number(30000000 + (i * 7919) % 9999991)});
+        t.commit();
+    }
+    const report::Definition def = report::Definition::load(QDir(KELTO_ASSETS_DIR).filePath("Rpt_Listado.rpt"));
+    const report::Selection sel = report::compileFormula(kBase, def);
+    const qint64 esperadas =
+        gConexion.scalar("SELECT count(*) FROM (" + def.statement(sel.sql) + ")", sel.values).toLongLong();
+    QVERIFY(esperadas > 10000);
+    report::Run run(gConexion, def, kBase, {});
+    QVERIFY(run.hasPage(0));
+    while (!run.continueReading(20)) {
+    }
+    QCOMPARE(run.rowsRead(), esperadas);
+    qint64 detalle = 0;
+    for (int i = 0; run.hasPage(i); ++i)
+        for (const report::Band& b : run.page(i).bands)
+            if (b.kind == report::Band::Detail) ++detalle;
+    QCOMPARE(detalle, esperadas);
+}
+
+// A page asked for again, after many others, is laid out exactly as it was,
+// from the rows in memory and from those of the run's copy.
 void tst_reporte::paginasRehechasIguales() {
     Entorno e;
-    siembraLargos({700, 450, 900});
+    siembraLargos({2100, 1350, 2700});
     report::Run run(gConexion, report::Definition::load(archivoLargo(e.temporal())), QString(), parametrosLargos());
     const QStringList adelante = todoElTexto(run, false);
-    QVERIFY(adelante.size() > 64);
+    QVERIFY(adelante.size() > 150);
     QCOMPARE(todoElTexto(run, true), adelante);
     QCOMPARE(run.page(37).number, 38);
     QCOMPARE(run.page(3).number, 4);

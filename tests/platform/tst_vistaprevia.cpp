@@ -1,6 +1,9 @@
-// The preview window: the first page shown before the report is laid out
-// whole, page navigation, zoom, the PDF export through the save dialog, and
-// the database left free for other connections while it is open.
+// The preview window: the first page shown before the report is read and
+// laid out whole, the rest read behind it from the event loop, page
+// navigation, zoom, the PDF export through the save dialog, the database
+// left free for other connections once the rows are read, and a report
+// whose rows cannot be read after its first page showed closed with the
+// error, never printed or exported.
 #include "core/globales.h"
 #include "platform/reportpreview.h"
 #include "platform/settings.h"
@@ -10,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -57,6 +61,8 @@ class tst_vistaprevia : public QObject {
 private Q_SLOTS:
     void navegaYExporta();
     void otraConexionEscribeConLaVistaAbierta();
+    void lecturaQueFallaConLaVistaAbierta_data();
+    void lecturaQueFallaConLaVistaAbierta();
     void lecturaFallidaNoAbreLaVista();
 };
 
@@ -77,7 +83,7 @@ void tst_vistaprevia::navegaYExporta() {
         if (auto* p = qobject_cast<report::Preview*>(w)) v = p;
     QVERIFY(v);
     auto* pagina = v->findChild<QLabel*>("lblPagina");
-    QCOMPARE(pagina->text(), QString::fromUtf8("Página 1"));
+    QCOMPARE(pagina->text(), QString::fromUtf8("Página 1 de …"));
     QVERIFY(!v->run().complete());
     QVERIFY(!v->findChild<QPushButton*>("cmdAnterior")->isEnabled());
 
@@ -112,18 +118,31 @@ void tst_vistaprevia::navegaYExporta() {
     QTRY_COMPARE(gConexion.scalar("PRAGMA query_only").toInt(), 0);
 }
 
-// The rows are read whole before the window shows: while it is open another
-// program writes to the database without waiting, and the pages keep showing
-// the rows as they were read.
+// The first page shows before the rest is read; the rest is read behind it
+// from the event loop, and the page count shows once known. From then on
+// another program writes to the database without waiting while the window
+// stays open, and the pages keep showing the rows as they were read. The
+// run's copy of its rows goes with the window.
 void tst_vistaprevia::otraConexionEscribeConLaVistaAbierta() {
     Entorno e;
-    siembra(500);
+    siembra(6000);
     const QString ruta = archivo(e.temporal());
     report::showPreview(std::make_unique<report::Run>(gConexion, report::Definition::load(ruta), QString(),
                                                       report::Parameters()));
     report::Preview* v = abierta();
     QVERIFY(v);
-    QVERIFY(!v->run().complete());       // only the first page laid out
+    QVERIFY(!v->run().allRowsRead());    // only the first page's rows read
+    auto* pagina = v->findChild<QLabel*>("lblPagina");
+    QCOMPARE(pagina->text(), QString::fromUtf8("Página 1 de …"));
+    const QString capturas = qEnvironmentVariable("KELTO_CAPTURAS");
+    if (!capturas.isEmpty()) v->grab().save(capturas + "/vistaprevia-leyendo.png");
+    QTRY_VERIFY_WITH_TIMEOUT(v->run().complete(), 30000);
+    const int n = v->run().pagesLaidOut();
+    QCOMPARE(pagina->text(), QString::fromUtf8("Página 1 de %1").arg(n));
+    if (!capturas.isEmpty()) v->grab().save(capturas + "/vistaprevia-leida.png");
+    QCOMPARE(v->currentPage(), 0);
+    const QDir carpeta = QFileInfo(gConexion.path()).absoluteDir();
+    QCOMPARE(carpeta.entryList({".kelto-*-copia.db"}, QDir::Files | QDir::Hidden).size(), 1);
     Database otra;
     abreOtra(otra);
     QCOMPARE(otra.exec("INSERT INTO Registro (CNroDNI) VALUES ('99999999')"), 1);
@@ -131,12 +150,54 @@ void tst_vistaprevia::otraConexionEscribeConLaVistaAbierta() {
     v->findChild<QPushButton*>("cmdSiguiente")->click();
     v->findChild<QPushButton*>("cmdUltima")->click();
     QVERIFY(e.mensajes.isEmpty());
-    QCOMPARE(totalDe(v->run().page(v->currentPage())), QString("500"));
+    QCOMPARE(totalDe(v->run().page(v->currentPage())), QString("6,000"));
     QCOMPARE(otra.exec("UPDATE Registro SET CNroDNI = CNroDNI WHERE CNroDNI = '10000001'"), 1);
     v->findChild<QPushButton*>("cmdCerrar")->click();
     QTRY_COMPARE(gConexion.scalar("PRAGMA query_only").toInt(), 0);
-    // the run's own table is gone with it
+    // the run's copy of its rows is gone with it
+    QVERIFY(carpeta.entryList({".kelto-*-copia.db*"}, QDir::Files | QDir::Hidden).isEmpty());
     QCOMPARE(gConexion.scalar("SELECT count(*) FROM sqlite_temp_master").toInt(), 0);
+}
+
+// Rows that cannot be read after the first page showed: met behind the page,
+// by the last page, by the PDF or by printing, the error shows in the
+// "Sistema" box and the window closes; no PDF is written, and the connection
+// and the data folder are as they were.
+void tst_vistaprevia::lecturaQueFallaConLaVistaAbierta_data() {
+    QTest::addColumn<QString>("boton");
+    QTest::newRow("leyendo detrás") << "";
+    QTest::newRow("última página") << "cmdUltima";
+    QTest::newRow("exportar pdf") << "cmdExportarPdf";
+    QTest::newRow("imprimir") << "cmdImprimir";
+}
+
+void tst_vistaprevia::lecturaQueFallaConLaVistaAbierta() {
+    QFETCH(QString, boton);
+    Entorno e;
+    siembra(1000);
+    const QString ruta = QDir(e.temporal()).filePath("falla.rpt");
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    // the rows after the 300th stop the engine with an error
+    f.write(R"({"title": "LISTA", "query": {"select": "CNroDNI AS dni, CASE WHEN rowid > 300 THEN abs(rowid * 0 - 9223372036854775807 - 1) END AS marca", "from": "Registro", "orderBy": "rowid"},
+      "columns": [{"column": "dni", "title": "DNI", "width": 100, "total": "count"}], "totalLabel": "TOTAL"})");
+    f.close();
+    const QString pdf = QDir(e.temporal()).filePath("lista");
+    e.rutas << pdf;
+    report::showPreview(std::make_unique<report::Run>(gConexion, report::Definition::load(ruta), QString(),
+                                                      report::Parameters()));
+    QPointer<report::Preview> v = abierta();
+    QVERIFY(v);
+    QVERIFY(e.mensajes.isEmpty());       // the first page shows
+    if (!boton.isEmpty()) v->findChild<QPushButton*>(boton)->click();
+    QTRY_VERIFY(!v || !v->isVisible());
+    QCOMPARE(e.mensajes.size(), 1);
+    QCOMPARE(e.mensajes[0].title, QString("Sistema"));
+    QVERIFY2(e.mensajes[0].text.startsWith("No se pueden leer los datos del reporte"), qPrintable(e.mensajes[0].text));
+    QVERIFY(!QFile::exists(pdf + ".pdf"));
+    QTRY_VERIFY(!v);
+    QCOMPARE(gConexion.scalar("PRAGMA query_only").toInt(), 0);
+    QVERIFY(QFileInfo(gConexion.path()).absoluteDir().entryList({".kelto-*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // Rows that cannot be read (another program holds the database locked): the

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void leeCifradoTradicional();
     void leeAesDeOtrasHerramientas_data();
     void leeAesDeOtrasHerramientas();
+    void campoAesDanado_data();
+    void campoAesDanado();
     void extraeSoloLoEsperado();
     void extraccionRechazada_data();
     void extraccionRechazada();
@@ -247,6 +249,65 @@ void tst_zip::leeAesDeOtrasHerramientas() {
         ZipArchive::verify(copia, kClave);
     } catch (const ZipError& e) {
         QCOMPARE(e.message(), QString::fromUtf8("El archivo copia.zip está dañado (REGIS.DBF). Pida una nueva copia del archivo."));
+    }
+}
+
+// An entry whose AES extra field is cut short, lies about its length, or
+// names a strength, vendor or version that does not exist, or whose salt
+// does not fit the strength it names, is damaged (by the entry's name),
+// never a wrong password nor an error to try again; the folder stays empty.
+void tst_zip::campoAesDanado_data() {
+    QTest::addColumn<QString>("dano");
+    QTest::addColumn<QString>("donde");     // "" both copies of the field
+    QTest::newRow("campo corto") << "corto" << "";
+    QTest::newRow("campo más largo de lo que hay") << "largo" << "";
+    QTest::newRow("área extra cortada dentro del campo") << "cortado" << "";
+    QTest::newRow("fuerza inexistente") << "fuerza" << "";
+    QTest::newRow("versión inexistente") << "version" << "";
+    QTest::newRow("otro fabricante") << "fabricante" << "";
+    QTest::newRow("sal de AES-128 sobre AES-256") << "sal" << "";
+    QTest::newRow("solo en el directorio: fuerza") << "fuerza" << "central";
+    QTest::newRow("solo en la cabecera local: campo corto") << "corto" << "local";
+    QTest::newRow("solo en la cabecera local: área cortada") << "cortado" << "local";
+    QTest::newRow("solo en la cabecera local: versión") << "version" << "local";
+}
+
+void tst_zip::campoAesDanado() {
+    QFETCH(QString, dano);
+    QFETCH(QString, donde);
+    QVERIFY2(!SieteZip().isEmpty(), "7z is missing (p7zip-full, scripts/dependencias.sh)");
+    QTemporaryDir dir;
+    const QDir d(dir.path());
+    d.mkpath("origen");
+    const QDir o(d.filePath("origen"));
+    const QStringList nombres{"REGIS.DBF", "INTEGRAN.DBF"};
+    for (const QString& n : nombres) escribe(o.filePath(n), contenido(n));
+    const QString zip = d.filePath("4110210052010.zip");
+    EmpaquetaCon7z(o.path(), zip, nombres, "AES256", kClave);
+    DanaCampoAes(zip, "REGIS.DBF", dano, donde);
+    const QString esperado =
+        QString::fromUtf8("El archivo 4110210052010.zip está dañado (REGIS.DBF). Pida una nueva copia del archivo.");
+    d.mkpath("trabajo");
+    const QDir t(d.filePath("trabajo"));
+    for (const bool extrae : {false, true}) {
+        try {
+            if (extrae) ZipArchive::extract(zip, t.path(), nombres, kClave);
+            else ZipArchive::verify(zip, kClave);
+            QFAIL("a damaged archive was read");
+        } catch (const ZipError& e) {
+            QCOMPARE(e.message(), esperado);
+            QCOMPARE(e.kind(), ZipError::Kind::Damaged);
+        }
+        QVERIFY(t.isEmpty());
+    }
+    // a wrong password over an entry whose strength lies is still a wrong password
+    if (dano == "sal") {
+        try {
+            ZipArchive::verify(zip, "otra-clave12");
+            QFAIL("opened with a wrong password");
+        } catch (const ZipError& e) {
+            QCOMPARE(e.kind(), ZipError::Kind::WrongPassword);
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 // The grid export: what a grid shows read back from the workbook by a reader
 // that is not ours (headings, colours, values, leading zeros, hidden columns,
 // widths), the private file handed to the desktop, the save dialog when the
-// desktop has no program for it, and the refusals.
+// desktop has no program for it or its opener fails (a real opener on the
+// PATH), what the user is told of where the workbook is, and the refusals.
 #include "core/globales.h"
 #include "platform/appfolder.h"
 #include "platform/xlsx.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QtTest>
 #include <cstdlib>
@@ -99,6 +102,8 @@ private Q_SLOTS:
     void guardarRechazadoOfreceOtraVez();
     void libroAbiertoSeBorraAlTerminar();
     void extensionAgregadaPregunta();
+    void abridorDelEscritorio_data();
+    void abridorDelEscritorio();
 };
 
 void tst_exportagrilla::libroLeidoDeVuelta_data() {
@@ -117,7 +122,9 @@ void tst_exportagrilla::libroLeidoDeVuelta() {
                          "Nro Formulario", "Valor"});
     QVERIFY(ExportaGrillaExcel(&x.grilla, color));
     QCOMPARE(x.abiertos.size(), 1);
-    QVERIFY(x.e.mensajes.isEmpty());
+    // the user is told where the workbook is, and that it goes with the program
+    QCOMPARE(x.e.textos(), QStringList{TextoLibroAbierto(x.abiertos.first())});
+    QCOMPARE(x.e.mensajes.first().title, QString("Sistema"));
 
     const QJsonObject libro = lector::lee(x.abiertos.first());
     QVERIFY2(!libro.isEmpty(), "openpyxl could not read the workbook");
@@ -219,8 +226,10 @@ void tst_exportagrilla::sinProgramaOfreceGuardar() {
     QCOMPARE(ExportaGrillaExcel(&x.grilla, kEncabezadoAzul), elige);
     QCOMPARE(x.e.dialogos.size(), 1);
     QCOMPARE(x.e.dialogos.first().kind, seams::FileDialogKind::Save);
+    QCOMPARE(x.e.dialogos.first().caption, TituloGuardarLibro());
     QVERIFY(x.e.dialogos.first().filter.contains("*.xlsx"));
-    QVERIFY(x.e.mensajes.isEmpty());
+    // where it was saved, or that it was not kept
+    QCOMPARE(x.e.textos(), QStringList{elige ? TextoLibroGuardado(destino) : TextoLibroNoGuardado()});
     // the temporary workbook does not outlive an export the desktop could not open
     QVERIFY(!QFile::exists(x.abiertos.value(0)));
     QVERIFY(x.temporalesVacios());
@@ -299,9 +308,10 @@ void tst_exportagrilla::guardarRechazadoOfreceOtraVez() {
     x.e.rutas << enlace << destino;
     QVERIFY(ExportaGrillaExcel(&x.grilla, kEncabezadoAzul));
     QCOMPARE(x.e.dialogos.size(), 2);
-    QCOMPARE(x.e.textos(), QStringList{"No se puede guardar el archivo " + QDir::toNativeSeparators(enlace) +
-                                       ": es un archivo del sistema en su carpeta de datos. Elija otro nombre u "
-                                       "otra carpeta"});
+    QCOMPARE(x.e.textos(), (QStringList{"No se puede guardar el archivo " + QDir::toNativeSeparators(enlace) +
+                                            ": es un archivo del sistema en su carpeta de datos. Elija otro nombre u "
+                                            "otra carpeta",
+                                        TextoLibroGuardado(destino)}));
     QCOMPARE(x.e.mensajes[0].title, QString("Sistema"));
     QCOMPARE(x.e.mensajes[0].icon, QMessageBox::Critical);
     QCOMPARE(QFile::symLinkTarget(enlace), base);
@@ -348,10 +358,72 @@ void tst_exportagrilla::extensionAgregadaPregunta() {
     x.e.rutas << QDir(x.e.temporal()).filePath("seguimiento");
     x.e.respuestas << QMessageBox::No;
     QVERIFY(!ExportaGrillaExcel(&x.grilla, kEncabezadoAzul));
-    QCOMPARE(x.e.textos(), QStringList{QString::fromUtf8("Ya existe el archivo seguimiento.xlsx. ¿Desea reemplazarlo?")});
+    QCOMPARE(x.e.textos(), (QStringList{QString::fromUtf8("Ya existe el archivo seguimiento.xlsx. ¿Desea reemplazarlo?"),
+                                        TextoLibroNoGuardado()}));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("anterior"));
     QVERIFY(x.temporalesVacios());
+}
+
+// The desktop's real opener, xdg-open, found on the PATH (here a stand-in
+// that notes the file it is given and ends as a real one would): its verdict
+// decides between the workbook opened and the save dialog.
+void tst_exportagrilla::abridorDelEscritorio_data() {
+    QTest::addColumn<QString>("guion");      // the opener's body; empty: there is no opener
+    QTest::addColumn<bool>("abierto");
+    QTest::newRow("sin programa para libros") << "exit 3" << false;
+    QTest::newRow("el programa falla") << "exit 4" << false;
+    QTest::newRow("sin abridor") << QString() << false;
+    QTest::newRow("abre y termina") << "exit 0" << true;
+    // an opener that runs the program in its place returns when it closes
+    QTest::newRow("sigue abierto") << "sleep 30" << true;
+}
+
+void tst_exportagrilla::abridorDelEscritorio() {
+    QFETCH(QString, guion);
+    QFETCH(bool, abierto);
+    Exportacion x;
+    seams::setDesktopHandler({});
+    x.llena(kMuestra);
+    const QString bin = QDir(x.e.temporal()).filePath("bin");
+    const QString nota = QDir(x.e.temporal()).filePath("abierto.txt");
+    QVERIFY(QDir().mkpath(bin));
+    if (!guion.isEmpty()) {
+        QFile abridor(QDir(bin).filePath("xdg-open"));
+        QVERIFY(abridor.open(QIODevice::WriteOnly));
+        abridor.write(QString("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n%2\n").arg(nota, guion).toUtf8());
+        abridor.close();
+        QVERIFY(abridor.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + (guion.isEmpty() ? QByteArray() : ":" + path));
+    auto restaura = qScopeGuard([&] { qputenv("PATH", path); });
+
+    QElapsedTimer reloj;
+    reloj.start();
+    QCOMPARE(ExportaGrillaExcel(&x.grilla, kEncabezadoAzul), abierto);
+    restaura.dismiss();
+    qputenv("PATH", path);
+    // a stalled opener holds the export no longer than the wait
+    QVERIFY(reloj.elapsed() < 20000);
+    if (!guion.isEmpty()) {
+        QFile f(nota);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString libro = QString::fromUtf8(f.readAll());
+        QCOMPARE(QFileInfo(libro).fileName(), QString("Libro1.xlsx"));
+        if (abierto) {
+            QVERIFY(QFileInfo::exists(libro));
+            QCOMPARE(x.e.textos(), QStringList{TextoLibroAbierto(libro)});
+        }
+    }
+    // a failed opening offers the save dialog (cancelled here), and says the
+    // export was not kept
+    QCOMPARE(x.e.dialogos.size(), abierto ? 0 : 1);
+    if (!abierto) {
+        QCOMPARE(x.e.dialogos.first().kind, seams::FileDialogKind::Save);
+        QCOMPARE(x.e.textos(), QStringList{TextoLibroNoGuardado()});
+        QVERIFY(x.temporalesVacios());
+    }
 }
 
 QTEST_MAIN(tst_exportagrilla)

@@ -5,6 +5,7 @@
 #include "core/pantallas.h"
 #include "fixture_carnets.h"
 #include "platform/rowsmodel.h"
+#include "queries/exportagrilla.h"
 #include "queries/frmRepetidos.h"
 #include "support/entorno.h"
 #include "../platform/lector_xlsx.h"
@@ -293,8 +294,8 @@ void tst_frmrepetidos::exportaLaGrilla() {
     QCOMPARE(p.ids().size(), 4);
     QTest::mouseClick(p.f->chameleonButton3, Qt::LeftButton);
     seams::setDesktopHandler({});
-    QVERIFY(p.e.mensajes.isEmpty());
     QCOMPARE(abiertos.size(), 1);
+    QCOMPARE(p.e.textos(), QStringList{TextoLibroAbierto(abiertos.first())});
     const QJsonObject libro = lector::lee(abiertos.first());
     const QJsonObject titulo = lector::celda(libro, "A1");
     QCOMPARE(titulo["valor"].toString(), QString::fromUtf8("Nº Carnet"));

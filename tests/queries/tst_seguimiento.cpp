@@ -498,7 +498,8 @@ void tst_seguimiento::grillaYExportacion() {
         QCOMPARE(lector::valor(libro, "J" + fila).toString(), r["NroFormula"].toString());
     }
     QCOMPARE(lector::valor(libro, "A2").toString().left(2), QString("01"));
-    QVERIFY(p.e.mensajes.isEmpty());
+    // the only box says where the opened workbook is
+    QCOMPARE(p.e.textos(), QStringList{TextoLibroAbierto(p.abiertos.first())});
 }
 
 void tst_seguimiento::vistaPrevia_data() {

@@ -4,7 +4,8 @@
 // Each file is also printed to PDF over catalogs renamed to the longest names
 // they hold in practice and a few hundred rows, and the pages are read back
 // as text: the chosen establishment and the program's description print whole
-// on the first page, and no text is cut.
+// on the first page, no text is cut, and the texts of neighbouring columns
+// stand apart.
 #include "core/descripcion.h"
 #include "core/globales.h"
 #include "platform/appfolder.h"
@@ -13,7 +14,9 @@
 
 #include <QDir>
 #include <QFontMetricsF>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -77,6 +80,34 @@ QString valorDe(const QString& nombre) {
     if (n.contains("provincia") || n == "prov") return "DON ALVARO DE LAS CUMBRES";
     if (n.contains("distrito") || n == "dist") return "SAN FRANCISCO DE ASIS DE LAS NIEVES";
     return "TODOS";
+}
+
+// A word printed on a page, where pdftotext finds it, in points from the
+// page's top-left corner.
+struct Palabra {
+    double x0, y0, x1, y1;
+    QString texto;
+};
+
+// The words of each page of a PDF.
+QList<QList<Palabra>> palabrasDe(const QString& pdf) {
+    QProcess pt;
+    pt.start("pdftotext", {"-bbox", "-enc", "UTF-8", pdf, "-"});
+    if (!pt.waitForFinished(60000)) return {};
+    static const QRegularExpression palabra(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    QList<QList<Palabra>> paginas;
+    for (const QString& pagina : QString::fromUtf8(pt.readAllStandardOutput()).split(QStringLiteral("<page "))
+                                     .mid(1)) {
+        QList<Palabra> p;
+        for (auto it = palabra.globalMatch(pagina); it.hasNext();) {
+            const auto m = it.next();
+            p << Palabra{m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                         m.captured(4).toDouble(), m.captured(5)};
+        }
+        paginas << p;
+    }
+    return paginas;
 }
 
 // The text of each page of a PDF, as pdftotext lays it out.
@@ -186,6 +217,52 @@ void tst_archivosreporte::paginasImpresas() {
                          qPrintable(QStringLiteral("página %1 empieza sin su grupo").arg(p + 1)));
                 break;
             }
+
+    // Columns do not run together: on every line of column titles and of
+    // detail, the texts of two neighbouring columns stand at least a digit's
+    // width apart (a number aligned to the right against a text aligned to
+    // the left read as one, "3 12626301"), and no printed word runs from one
+    // column into the next.
+    {
+        QFont detalle(QStringLiteral("DejaVu Sans"));
+        detalle.setPixelSize(8);
+        const double digito = QFontMetricsF(detalle).horizontalAdvance(QLatin1Char('0'));
+        QList<double> bordes{def.margin};
+        for (const report::Column& c : def.columns) bordes << bordes.last() + c.width;
+        auto columna = [&](double x) {
+            int k = 0;
+            while (k + 1 < bordes.size() - 1 && x >= bordes[k + 1]) ++k;
+            return k;
+        };
+        const QList<QList<Palabra>> impresas = palabrasDe(pdf);
+        QCOMPARE(impresas.size(), run.pageCount());
+        QStringList juntas;
+        for (int p = 0; p < run.pageCount(); ++p) {
+            for (const report::Band& b : run.page(p).bands) {
+                if (b.kind != report::Band::Detail && b.kind != report::Band::ColumnTitles) continue;
+                // the band's words, line by line
+                QMap<int, QList<Palabra>> lineas;
+                for (const Palabra& w : impresas[p]) {
+                    const double medio = (w.y0 + w.y1) / 2;
+                    if (medio > b.y && medio < b.y + b.height) lineas[qRound(w.y0 * 4)] << w;
+                }
+                for (QList<Palabra>& l : lineas) {
+                    std::sort(l.begin(), l.end(), [](const Palabra& a, const Palabra& c) { return a.x0 < c.x0; });
+                    for (int i = 0; i < l.size(); ++i) {
+                        if (columna(l[i].x0 + 0.5) != columna(l[i].x1 - 0.5))
+                            juntas << QStringLiteral("página %1: '%2' cruza columnas").arg(p + 1).arg(l[i].texto);
+                        if (i == 0 || columna(l[i - 1].x1 - 0.5) == columna(l[i].x0 + 0.5)) continue;
+                        if (l[i].x0 - l[i - 1].x1 < digito - 0.05)
+                            juntas << QStringLiteral("página %1: '%2' y '%3' a %4 puntos")
+                                          .arg(p + 1)
+                                          .arg(l[i - 1].texto, l[i].texto)
+                                          .arg(l[i].x0 - l[i - 1].x1, 0, 'f', 2);
+                    }
+                }
+            }
+        }
+        QVERIFY2(juntas.isEmpty(), qPrintable(archivo + ":\n" + juntas.mid(0, 8).join('\n')));
+    }
 
     // The chosen establishment and the program's description, whole, on page 1.
     const QString encabezado = def.header.join('\n');
