@@ -126,6 +126,7 @@ private Q_SLOTS:
     void conteoQueSeDeja();
     void vistaDeUnaVersionAnterior();
     void listadoConLaGrillaAbierta();
+    void vistaPreviaConLaGrillaAbierta();
 };
 
 // Option and lists as the user leaves them, against the rows listed.
@@ -801,6 +802,27 @@ void tst_seguimiento::listadoConLaGrillaAbierta() {
             QCOMPARE(gConexion.scalar("SELECT count(*) FROM " + esquema + "." + t.text("name")).toInt(), 0);
     }
     QTRY_COMPARE(p.f->Label1->text(), QString("Total %1 registros").arg(esperados));
+}
+
+// A preview opened and closed while the grid still reads its rows, and its
+// count still runs, leaves both going: the grid scrolls to its last row and
+// the total is the whole selection's.
+void tst_seguimiento::vistaPreviaConLaGrillaAbierta() {
+    Pantalla p;
+    const int esperados = 6 + siembraMuchos(3000);
+    p.f->conteo()->slice = std::chrono::milliseconds(0);
+    p.f->chameleonButton2->click();
+    QVERIFY(p.f->conteo()->running());
+    p.f->lvButtons_H3->click();
+    QVERIFY2(p.e.mensajes.isEmpty(), qPrintable(p.e.ultimoTexto()));
+    report::Preview* v = p.vista();
+    QVERIFY(v);
+    QVERIFY(v->run().hasPage(0));
+    delete v;
+    QTRY_COMPARE(p.f->Label1->text(), QString("Total %1 registros").arg(esperados));
+    p.f->modelo()->fetchAll();
+    QCOMPARE(p.f->modelo()->rowCount(), esperados);
+    QVERIFY(p.e.mensajes.isEmpty());
 }
 
 QTEST_MAIN(tst_seguimiento)
