@@ -5,31 +5,38 @@
 // alternating with it:
 //
 //   every report file: its first page laid out (against the report's own
-//   statement stepped over the rows that page read, not count(*));
+//   statement stepped over the rows that page read, not count(*)), with the
+//   selection formula and parameters that its screen passes for the whole
+//   directorate over the campaign's days (a formula the engine refuses stops
+//   the benchmark);
 //   every statistics workbook: its counts, the template filled and saved;
 //   the list of registered formularios: the search dialog opened;
-//   the follow-up list: "&Ejecutar" over every child, the grid shown.
+//   the follow-up list: "&Ejecutar" over every child, its first rows shown
+//     and the whole selection counted (against one pass over Registro and a
+//     sort of its children's first doses).
 //
 // Each action's peak memory (the process's resident peak, reset before it)
 // is printed beside its time. The installation is built once and kept under
 // the cache folder (outside the repository): a later run at the same size
-// reuses it, with any index of the current schema that it lacks added first.
+// reuses it, brought to the current schema as the program's opening brings
+// an earlier version's database (its indexes and saved queries).
 // The build takes minutes at 10^7 rows.
 //
 // Usage: bench_directorado [--filas N (default 1000000)] [--veces R (default 3)]
 //                          [--cache FOLDER (default /var/tmp/kelto-bench)] [--plan]
 //        --plan prints EXPLAIN QUERY PLAN of every report's statement;
-//        --capturas FOLDER saves pictures of the formulario list and the follow-up grid;
+//        --capturas FOLDER saves pictures of the formulario list and the follow-up grid
+//                  (its first rows, and at the end of the count);
 //        --solo reportes|libros|lista|seguimiento measures one part;
 //        --nombres A.rpt,GeneraX,... measures only these reports and workbooks;
 //        --formula F runs every report with the selection formula F instead of
-//                    the campaign's days and the directorate (e.g. the one a
-//                    screen passes, which may name other fields);
+//                    the one its screen passes;
 //        --sin-conteo drops the counting indexes first (the same code without them);
 //        --entera also reads every report whole behind its first page, as
 //                 the preview does, and lays it out (once, with its copy's size);
 //        --en-frio empties the connection's page cache before every action and
 //                  reference, as after other work.
+#include "core/apertura.h"
 #include "core/frmbuscar.h"
 #include "core/globales.h"
 #include "generador.h"
@@ -37,11 +44,17 @@
 #include "platform/database.h"
 #include "platform/formats.h"
 #include "platform/report.h"
+#include "platform/rowcounter.h"
 #include "platform/rowsmodel.h"
 #include "platform/xlsx.h"
 #include "queries/frmseguimiento.h"
 #include "registration/campana_comun.h"
 #include "registration/formulario_guardado.h"
+#include "reports/cobertura.h"
+#include "reports/cumplimiento.h"
+#include "reports/frmConsolida.h"
+#include "reports/impresos.h"
+#include "reports/produccion.h"
 #include "statistics/reportes_gestion.h"
 
 #include <QApplication>
@@ -51,7 +64,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTableView>
 #include <algorithm>
@@ -67,11 +79,7 @@ const QByteArray kClave = "bench-clave-14";
 const QDate kInicio(2010, 4, 1);
 const QDate kCorte(2010, 5, 31);
 
-QString leeArchivo(const QString& ruta) {
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + ruta.toStdString());
-    return QString::fromUtf8(f.readAll());
-}
+using banco::leeArchivo;
 
 
 long statusKb(const char* campo) {
@@ -94,7 +102,9 @@ void reiniciaPico() {
 // Formularios of 20 rows, day after day over the campaign, each at one of
 // the directorate's establishments (one in twenty at the delivered ones), its
 // number counted per establishment; persons of every age and risk group,
-// a fifth of the children with their second dose.
+// with random documents (banco::Documentos); one child row in five is the
+// second dose of a child whose first dose came earlier, under the same
+// document and order.
 void llenaRegistro(Database& db, qint64 filas, int establecimientos) {
     std::mt19937 rnd(20100510);
     auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rnd); };
@@ -110,6 +120,13 @@ void llenaRegistro(Database& db, qint64 filas, int establecimientos) {
     const QStringList instituciones = {"01", "01", "01", "02", "03", "04"};
     const int dias = int(kInicio.daysTo(kCorte)) + 1;
     QHash<qint64, int> numeros;
+    banco::Documentos documentos(20100510);
+    // the children whose first dose is on record and who wait for the second
+    struct Espera {
+        quint32 dni;
+        quint8 orden;
+    };
+    std::vector<Espera> esperan;
 
     Transaction t(db);
     Statement ins = db.prepare(
@@ -138,9 +155,19 @@ void llenaRegistro(Database& db, qint64 filas, int establecimientos) {
             const int gri = tipo < 30 ? 6 : entre(1, 5);
             const int mesges = sexo == "F" && gri == 2 ? entre(4, 9) : 0;
             const int comor = entre(0, 3) ? 1 : entre(2, 8);
-            const int dosis = tipo < 30 && entre(0, 4) == 0 ? 2 : 1;
+            const int dosis = tipo < 30 && entre(0, 4) == 0 && !esperan.empty() ? 2 : 1;
+            Espera persona;
+            if (dosis == 2) {
+                const size_t k = size_t(entre(0, int(esperan.size()) - 1));
+                persona = esperan[k];
+                esperan[k] = esperan.back();
+                esperan.pop_back();
+            } else {
+                persona = {documentos.numero(), quint8(tipo < 30 && entre(0, 4) == 0 ? entre(1, 3) : 0)};
+                if (tipo < 30) esperan.push_back(persona);
+            }
             const QString te = meses ? "M" : "A";
-            ins.run({est, nro, fecha, r, QString::number(10000000 + escritas), dosis == 2 ? "01" : "00", ins_,
+            ins.run({est, nro, fecha, r, QString::number(persona.dni), banco::dosDigitos(persona.orden), ins_,
                      ubigeos[entre(0, int(ubigeos.size()) - 1)], dosis, edad, te, sexo, mesges, gri, comor, vacu,
                      super, fecha, kDisa, est, grupos.value(te + QString::number(edad)), envio});
         }
@@ -153,7 +180,8 @@ void llenaRegistro(Database& db, qint64 filas, int establecimientos) {
 // The cached installation of `filas` rows, built when missing.
 QString instalacion(const QString& carpeta, qint64 filas) {
     QDir().mkpath(carpeta);
-    const QString ruta = QDir(carpeta).filePath(QStringLiteral("directorado-%1.db").arg(filas));
+    // named apart from the installations of documents in row order, which are not reused
+    const QString ruta = QDir(carpeta).filePath(QStringLiteral("directorado-%1-dni-azar.db").arg(filas));
     if (QFileInfo::exists(ruta)) return ruta;
     const QString parcial = ruta + ".parcial";
     QFile::remove(parcial);
@@ -174,21 +202,121 @@ QString instalacion(const QString& carpeta, qint64 filas) {
     return ruta;
 }
 
-// Every index of the current schema that an installation built earlier lacks.
-void indicesDelEsquema(Database& db) {
-    const QString esquema = leeArchivo(QStringLiteral(KELTO_SOURCE_DIR "/data/schema.sql"));
-    static const QRegularExpression indice("CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(\\w+)[^;]*;",
-                                           QRegularExpression::CaseInsensitiveOption);
-    for (auto it = indice.globalMatch(esquema); it.hasNext();) {
-        const auto m = it.next();
-        if (db.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?", {m.captured(2)})
-                .toLongLong() > 0)
-            continue;
-        QElapsedTimer reloj;
-        reloj.start();
-        db.execScript(m.captured(0));
-        std::printf("index %s added in %.1f s\n", qPrintable(m.captured(2)), reloj.elapsed() / 1000.0);
+// ---- what each report's screen passes ----
+
+// A report file's selection formula and parameter slots as a screen hands them over.
+struct Seleccion {
+    QString formula;
+    report::Parameters parametros;
+};
+
+report::Parameters enRanuras(const QStringList& campos) {
+    report::Parameters p;
+    for (int i = 0; i < campos.size(); ++i) p.set(i, campos[i]);
+    return p;
+}
+
+// Every report file with the selection its screen passes for the whole
+// directorate over the campaign's days: each screen's own rules build it,
+// from the choices a user makes for that (no network, the campaign's first
+// and last day, every vaccinator, all doses, the target population).
+QHash<QString, Seleccion> seleccionesDeLasPantallas() {
+    QHash<QString, Seleccion> s;
+    auto agrega = [&](const QString& archivo, const QString& formula, const QStringList& parametros,
+                      const QString& mensaje = {}) {
+        if (!mensaje.isEmpty()) throw std::runtime_error(qPrintable(archivo + ": " + mensaje));
+        if (!s.contains(archivo)) s.insert(archivo, {formula, enRanuras(parametros)});
+    };
+    const QString disa = QString::number(kDisa), nomDisa = QStringLiteral("DISA");
+
+    // "Vacunados", every breakdown
+    cumplimiento::Eleccion cum;
+    cum.desde = kInicio;
+    cum.hasta = kCorte;
+    cum.disa = kDisa;
+    cum.nomDisa = nomDisa;
+    const cumplimiento::Seleccion c = cumplimiento::ArmaSeleccion(cum);
+    using cumplimiento::Detalle;
+    for (Detalle d : {Detalle::Dosis, Detalle::Sexo, Detalle::Todo, Detalle::Riesgo, Detalle::CoMorbilidad})
+        agrega(cumplimiento::ArchivoReporte(d), c.formula, c.parametros);
+
+    // the consolidated report by residence and by place of vaccination, and its district totals
+    consolida::Eleccion con;
+    con.filtro.desde = kInicio;
+    con.filtro.hasta = kCorte;
+    con.filtro.disa = kDisa;
+    con.nomDisa = nomDisa;
+    con.encabezados = QStringList(3, QStringLiteral("Todos"));
+    con.lugares = QStringList(3, QStringLiteral("TODOS"));
+    for (bool vacunacion : {false, true}) {
+        con.filtro.relacion = vacunacion ? LugarUbigeo::Vacunacion : LugarUbigeo::Residencia;
+        const consolida::Seleccion x = consolida::ArmaSeleccion(con);
+        agrega(consolida::ArchivoReporte(vacunacion), x.formula, x.parametros);
     }
+    consolida::EleccionTotales tot;
+    tot.disa = kDisa;
+    tot.desde = kInicio;
+    tot.hasta = kCorte;
+    const consolida::Seleccion t = consolida::ArmaTotales(tot);
+    agrega(consolida::kArchivoTotales, t.formula, t.parametros);
+
+    // coverage: by residence, by place of vaccination, the institutions outside the ministry
+    nivel::Eleccion red;     // "RED" with no network: the whole directorate
+    nivel::Eleccion otros;
+    otros.opcion = nivel::Opcion::Otros;
+    otros.establecimiento = QStringLiteral("00");
+    cobertura::Eleccion cob;
+    cob.fecha = kCorte;
+    cob.disa = disa;
+    cob.descripcionDisa = nomDisa;
+    for (const auto& [n, vacunacion] : {std::pair{red, false}, std::pair{red, true}, std::pair{otros, false}}) {
+        cob.nivel = n;
+        cob.vacunacion = vacunacion;
+        const cobertura::Seleccion x = cobertura::ArmaSeleccion(cob);
+        agrega(x.archivo, x.formula, x.parametros, x.mensaje);
+    }
+
+    // pre-printed formularios, A1 and A2, and their district consolidations
+    impresos::Eleccion imp;
+    imp.inicio = kInicio;
+    imp.fin = kCorte;
+    imp.disa = disa;
+    imp.descripcionDisa = nomDisa;
+    for (const nivel::Eleccion& n : {red, otros})
+        for (int formato : {1, 2}) {
+            imp.nivel = n;
+            imp.formato = formato;
+            for (const impresos::Seleccion& x : {impresos::ArmaSeleccion(imp), impresos::ArmaConsolidadoDistrito(imp)})
+                agrega(x.archivo, x.formula, x.parametros, x.mensaje);
+        }
+
+    // production per vaccinator at every level, and per data-entry user
+    produccion::EleccionVacunador vac;
+    vac.textoJornada = QStringLiteral("1ra Jornada");
+    vac.disa = kDisa;
+    vac.nomDisa = nomDisa;
+    vac.desde = kInicio;
+    vac.hasta = kCorte;
+    for (produccion::Nivel n : {produccion::Nivel::Todos, produccion::Nivel::Red, produccion::Nivel::Otros}) {
+        vac.nivel = n;
+        vac.establecimiento = n == produccion::Nivel::Otros ? QStringLiteral("00") : QString();
+        const produccion::Seleccion x = produccion::ArmaSeleccionVacunador(vac);
+        agrega(x.archivo, x.formula, x.parametros);
+    }
+    produccion::EleccionDigitador dig;
+    dig.textoJornada = vac.textoJornada;
+    dig.nomDisa = nomDisa;
+    dig.desde = kInicio;
+    dig.hasta = kCorte;
+    const produccion::Seleccion d = produccion::ArmaSeleccionDigitador(dig);
+    agrega(d.archivo, d.formula, d.parametros);
+
+    // the follow-up list, every child
+    seguimiento::Eleccion seg;
+    seg.disa = kDisa;
+    s.insert(QString::fromUtf8(seguimiento::kReporteSeguimiento),
+             {seguimiento::FormulaSeguimiento(seg), seguimiento::ParametrosSeguimiento(seg, nomDisa)});
+    return s;
 }
 
 // ---- the measures ----
@@ -288,7 +416,12 @@ int main(int argc, char* argv[]) {
             // The counting indexes gone, for a comparison with the same code.
             db.execScript("DROP INDEX IF EXISTS IX_Registro_ConteoEst; DROP INDEX IF EXISTS IX_Registro_ConteoUbi");
         } else {
-            indicesDelEsquema(db);
+            // what the program's opening does to an installation made by an earlier version
+            QElapsedTimer reloj;
+            reloj.start();
+            AseguraIndices(db);
+            AseguraVistas(db);
+            std::printf("opening steps: %.1f s\n", reloj.elapsed() / 1000.0);
         }
         gCodDisa = kDisa;
         std::printf("%s: %lld rows, %lld formularios, %s of file; median of %d alternating runs\n",
@@ -300,32 +433,19 @@ int main(int argc, char* argv[]) {
         // ---- every report's first page ----
         if (toca("reportes")) {
             std::printf("\nreports, first page (directorate %lld, the whole campaign):\n", kDisa);
-            report::Parameters par;
-            par.set(0, "descrireporte ; REPORTE; TRUE");
+            const QHash<QString, Seleccion> selecciones = seleccionesDeLasPantallas();
             const QStringList archivos = QDir(QStringLiteral(KELTO_SOURCE_DIR "/data/assets"))
                                              .entryList({QStringLiteral("*.rpt")}, QDir::Files, QDir::Name);
             for (const QString& a : archivos) {
                 if (!nombres.isEmpty() && !nombres.contains(a)) continue;
+                if (!selecciones.contains(a)) throw std::runtime_error(qPrintable("no screen's selection for " + a));
                 const report::Definition def =
                     report::Definition::load(QStringLiteral(KELTO_SOURCE_DIR "/data/assets/") + a);
-                QStringList partes;
-                auto campo = [&](const QString& nombre) {
-                    for (const QString& n : {nombre, QString(nombre).replace("CCod_DISA", "CCod_Disa")})
-                        if (report::compileFormula("{" + n + "} = 1", def).sql.size() > 0) return n;
-                    return QString();
-                };
-                QString fecha, disa;
-                try { fecha = campo("Registro.DFechaVac"); } catch (...) {}
-                try { disa = campo("TEstablec.CCod_DISA"); } catch (...) {}
-                if (!fecha.isEmpty())
-                    partes << "{" + fecha + "} >= #" + kInicio.toString("MM/dd/yyyy") + "# and {" + fecha + "} <= #" +
-                                  kCorte.toString("MM/dd/yyyy") + "#";
-                if (!disa.isEmpty()) partes << "{" + disa + "} = " + QString::number(kDisa);
-                const QString formula = formulaDada.isEmpty() ? partes.join(" and ") : formulaDada;
-                if (planes) {
-                    const report::Selection sel = report::compileFormula(formula, def);
-                    plan(db, a, def.statement(sel.sql), sel.values);
-                }
+                const QString formula = formulaDada.isEmpty() ? selecciones[a].formula : formulaDada;
+                const report::Parameters& par = selecciones[a].parametros;
+                // a formula the engine refuses ends the benchmark with the engine's error
+                const report::Selection sel = report::compileFormula(formula, def);
+                if (planes) plan(db, a, def.statement(sel.sql), sel.values);
                 auto primera = [&] {
                     report::Run run(db, def, formula, par);
                     run.hasPage(0);
@@ -335,7 +455,6 @@ int main(int argc, char* argv[]) {
                 // over the rows that page read (for a grouped report, its
                 // whole GROUP BY): what showing it must cost.
                 const qint64 filasPrimera = primera().second;
-                const report::Selection sel = report::compileFormula(formula, def);
                 linea(a,
                       mide(veces, db,
                            [&] {
@@ -418,19 +537,43 @@ int main(int argc, char* argv[]) {
 
         // ---- the follow-up list ----
         if (toca("seguimiento")) {
-            std::printf("\nfollow-up list, \"&Ejecutar\" over every child:\n");
-            linea("&Ejecutar, grid shown", mide(veces, db, [&] {
-                      frmseguimiento pantalla;
-                      pantalla.show();
-                      pantalla.chameleonButton2_Click();
-                      QApplication::processEvents();
-                      if (!capturas.isEmpty()) {
-                          pantalla.DataGrid1->scrollToBottom();
-                          QApplication::processEvents();
-                          pantalla.grab().save(capturas + "/seguimiento.png");
-                      }
-                      return pantalla.Label1->text();
-                  }));
+            // The reference: one pass over Registro that takes every child's
+            // first dose, and a sort of them by document and order.
+            const QString candidatos =
+                "SELECT rowid, CNroDNI, CNroDNIOrd FROM Registro NOT INDEXED WHERE NroDosis = 1 AND "
+                "((TipoEdad = 'M' AND Edad >= 6) OR (TipoEdad = 'A' AND Edad <= 9)) ORDER BY CNroDNI, CNroDNIOrd";
+            qint64 leidos = 0;
+            const auto referencia = [&] {
+                Cursor c(db, candidatos);
+                for (leidos = 0; c.next();) ++leidos;
+            };
+            std::printf("\nfollow-up list, \"&Ejecutar\" over every child (reference: one pass over Registro "
+                        "and a sort of its children's first doses):\n");
+            std::vector<double> primeras;
+            const Medida m = mide(veces, db, [&] {
+                QElapsedTimer t;
+                t.start();
+                frmseguimiento pantalla;
+                pantalla.show();
+                pantalla.chameleonButton2_Click();
+                QApplication::processEvents();
+                primeras.push_back(t.nsecsElapsed() / 1e6);
+                const int filas = pantalla.modelo()->rowCount();
+                if (!capturas.isEmpty()) pantalla.grab().save(capturas + "/seguimiento-primeras.png");
+                while (pantalla.conteo()->running()) QApplication::processEvents();
+                if (!capturas.isEmpty()) {
+                    pantalla.DataGrid1->scrollToBottom();
+                    QApplication::processEvents();
+                    pantalla.grab().save(capturas + "/seguimiento.png");
+                }
+                return QStringLiteral("%1; %2 rows shown first").arg(pantalla.Label1->text()).arg(filas);
+            }, referencia);
+            const double ref = banco::mediana(m.ref), todo = banco::mediana(m.ms);
+            std::printf("  first rows shown                   %10.1f ms\n", banco::mediana(primeras));
+            std::printf("  whole selection counted            %10.1f ms  reference %8.1f ms (%lld children)  "
+                        "%6.2fx  peak +%6.1f MB  %s\n",
+                        todo, ref, leidos, ref > 0 ? todo / ref : 0.0, m.picoKb / 1024.0, qPrintable(m.nota));
+            std::fflush(stdout);
         }
         std::printf("\nprocess peak resident memory: %.1f MB\n", statusKb("VmHWM:") / 1024.0);
         gConexion.close();

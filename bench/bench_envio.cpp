@@ -2,8 +2,9 @@
 // dBase files, the AES archive packed while the rows are marked, its checked
 // copy to the destination, the marking's commit), step by step as envio::Envia runs it,
 // out of a large Registro, against a reference measured in the same
-// run: the same rows written as CSV by the engine's own shell (sqlcipher
-// -csv; without the shell, a plain loop over the rows) and packed with libzip
+// run: the same rows, with the 29 columns that the package's REGIS file
+// carries, written as CSV by the engine's own shell (sqlcipher -csv; without
+// the shell, a plain loop over the rows) and packed with libzip
 // at the program's settings (AES-256, level 9). Reference and send alternate,
 // three times by default; medians are printed. The list, the staging and the
 // marking must not grow with the table: run it at 10^6 and 10^7 rows.
@@ -16,6 +17,7 @@
 //                    [runs, default 3] [--sin-indice: the send without its index, as before]
 #include "core/apertura.h"
 #include "exchange/envio.h"
+#include "exchange/paquete.h"
 #include "platform/database.h"
 #include "platform/zip.h"
 
@@ -115,11 +117,14 @@ QString carpetaCache() {
 
 const char* kClaveBase = "bench-clave-14";
 
-// The rows of the range as CSV, by the engine's shell when installed (the key
-// goes in on its standard input), else by a plain loop over the rows.
+// The rows of the range as CSV, with the columns of the package's REGIS file,
+// by the engine's shell when installed (the key goes in on its standard
+// input), else by a plain loop over the rows.
 void exportaCsv(Database& db, const QString& base, const envio::Rango& r, const QString& csv) {
     const QString desde = r.desde.toString("yyyy-MM-dd"), hasta = r.hasta.toString("yyyy-MM-dd");
-    const QString sql = "SELECT * FROM Registro WHERE CCtrlEnvio = '0' AND DFechaVac >= '" + desde +
+    QStringList columnas;
+    for (const CampoDbf& c : paquete::Tabla("REGIS").campos) columnas << c.columna;
+    const QString sql = "SELECT " + columnas.join(", ") + " FROM Registro WHERE CCtrlEnvio = '0' AND DFechaVac >= '" + desde +
                         "' AND DFechaVac <= '" + hasta + "';";
     const QString shell = QStandardPaths::findExecutable("sqlcipher");
     if (!shell.isEmpty()) {

@@ -1,16 +1,19 @@
 // bench_seguimiento — the follow-up list over a large Registro, each against
 // a reference measured in the same run:
-//  (a) "&Ejecutar" for a network (statement, rows into the grid's model, the
-//      grid's columns arranged and painted) against the bare statement's
+//  (a) "&Ejecutar" for a network (statement, first rows into the grid's
+//      model, the grid's columns arranged and painted, then the count of the
+//      whole selection from the event loop) against the bare statement's
 //      rows read one by one;
 //  (b) the grid export of ~100,000 rows (the workbook made from Libro1 and
 //      saved) against libxlsxwriter writing the same values from memory.
 //
 // Usage: bench_seguimiento [rows, default 1000000]
 #include "core/globales.h"
+#include "generador.h"
 #include "platform/appfolder.h"
 #include "platform/database.h"
 #include "platform/formats.h"
+#include "platform/rowcounter.h"
 #include "platform/rowsmodel.h"
 #include "platform/seams.h"
 #include "queries/exportagrilla.h"
@@ -33,27 +36,22 @@
 
 namespace {
 
-QString leeArchivo(const QString& ruta) {
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + ruta.toStdString());
-    return QString::fromUtf8(f.readAll());
-}
+using banco::leeArchivo;
+using banco::mediana;
 
 double ms(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
-double mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// Registrations of every establishment: a third are children with their
-// first dose, some of whom already have the second.
+// Registrations of every establishment, with random documents: a third are
+// children, most with their first dose, some with the second dose of a child
+// whose first came earlier.
 void siembra(Database& db, int filas) {
     QList<qint64> est;
     for (const Row& r : db.query("SELECT CCod_Est FROM T_Establec WHERE CCod_Est <> 0")) est << r.number("CCod_Est");
     QStringList ubigeos;
     for (const Row& r : db.query("SELECT CCodUbi FROM T_Ubigeo")) ubigeos << r.text("CCodUbi");
     std::mt19937 rnd(11);
+    banco::Documentos documentos(11);
+    std::vector<quint32> esperan;     // children whose first dose is on record
     Transaction tr(db);
     Statement ins(db, "INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd, CCod_INS, "
                       "CCod_Ubi, NroDosis, Edad, TipoEdad, Sexo, MesGes, CCod_GRi, CCod_CoMor) "
@@ -62,12 +60,21 @@ void siembra(Database& db, int filas) {
         const int formulario = i / 20;
         const int clase = int(rnd() % 100);
         const bool nino = clase < 33;
-        const bool segunda = nino && clase < 5 && i > 0;
-        const QString dni = QString::number(10000000 + (segunda ? i - 1 : i));
+        const bool segunda = nino && clase < 5 && !esperan.empty();
+        quint32 dni;
+        if (segunda) {
+            const size_t k = rnd() % esperan.size();
+            dni = esperan[k];
+            esperan[k] = esperan.back();
+            esperan.pop_back();
+        } else {
+            dni = documentos.numero();
+            if (nino) esperan.push_back(dni);
+        }
         const bool meses = nino && rnd() % 3 == 0;
         const int edad = nino ? (meses ? 6 + int(rnd() % 6) : 1 + int(rnd() % 9)) : 18 + int(rnd() % 70);
         ins.run({est[formulario % est.size()], QStringLiteral("%1").arg(formulario % 999999 + 1, 6, 10, QChar('0')),
-                 formats::dbDate(QDate(2010, 5, 1 + (formulario / 7) % 20)), i % 20 + 1, dni,
+                 formats::dbDate(QDate(2010, 5, 1 + (formulario / 7) % 20)), i % 20 + 1, QString::number(dni),
                  ubigeos[int(rnd() % ubigeos.size())], segunda ? 2 : 1, edad, meses ? "M" : "A",
                  rnd() % 2 ? "M" : "F"});
     }
@@ -146,6 +153,7 @@ int main(int argc, char* argv[]) {
             f.chameleonButton2->click();
             f.DataGrid1->repaint();
             QApplication::processEvents();
+            while (f.conteo()->running()) QApplication::processEvents();
             return ms(t);
         };
         // one of each first, so that both find the database's pages in memory;

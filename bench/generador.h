@@ -34,6 +34,28 @@ inline QString leeArchivo(const QString& ruta) {
     return QString::fromUtf8(f.readAll());
 }
 
+// Documents as real ones are: 8-digit numbers drawn at random, each issued
+// once, so that the persons' index is probed at scattered pages as an
+// installation's is (numbers in row order would fall on the same page one
+// after another and make every lookup by document look cheaper than it is).
+class Documentos {
+public:
+    explicit Documentos(quint32 semilla) : m_rnd(semilla), m_usados(size_t(kCuantos), false) {}
+    quint32 numero() {
+        for (;;) {
+            const quint32 n = std::uniform_int_distribution<quint32>(0, kCuantos - 1)(m_rnd);
+            if (m_usados[n]) continue;
+            m_usados[n] = true;
+            return kPrimero + n;
+        }
+    }
+    QString siguiente() { return QString::number(numero()); }
+private:
+    static constexpr quint32 kPrimero = 10000000, kCuantos = 90000000;
+    std::mt19937 m_rnd;
+    std::vector<bool> m_usados;     // one bit per 8-digit number: 11 MB
+};
+
 inline QString dosDigitos(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 inline QString edadTexto(int edad, QChar tipo) { return QStringLiteral("%1").arg(edad, 3, 10, QLatin1Char('0')) + tipo; }
 
@@ -50,7 +72,7 @@ struct Nino {
 // establishments of the delivered catalog.
 class Generador {
 public:
-    Generador(Database& db, quint32 semilla) : m_rnd(semilla) {
+    Generador(Database& db, quint32 semilla) : m_rnd(semilla), m_documentos(semilla) {
         for (const Row& r : db.query("SELECT CCodUbi FROM T_Ubigeo WHERE CCodUbi <> '000000'"))
             m_ubigeos << r.text("CCodUbi");
         for (const Row& r : db.query("SELECT CCod_Est, CNom_EST FROM T_Establec WHERE CCod_Est <> 0"))
@@ -60,8 +82,8 @@ public:
     bool prob(double p) { return std::uniform_real_distribution<double>(0, 1)(m_rnd) < p; }
     QString ubigeo() { return m_ubigeos[entre(0, int(m_ubigeos.size()) - 1)]; }
     QPair<qint64, QString> establecimiento() { return m_establec[entre(0, int(m_establec.size()) - 1)]; }
-    // Documents are issued in sequence so that every person is new.
-    QString documento() { return QString::number(m_siguienteDni++); }
+    // Every person is new: each document is issued once.
+    QString documento() { return m_documentos.siguiente(); }
 
     // A person row valid under every rule; `nino` gets a child's first dose.
     FilaGrid persona(std::optional<Nino>* nino = nullptr) {
@@ -117,7 +139,7 @@ private:
     std::mt19937 m_rnd;
     QStringList m_ubigeos;
     QList<QPair<qint64, QString>> m_establec;
-    qint64 m_siguienteDni = 10000000;
+    Documentos m_documentos;
 };
 
 // Districts and establishments beyond the delivered catalog, so that reports

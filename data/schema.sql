@@ -88,6 +88,12 @@ CREATE TABLE Registro (
 
 -- Every cell of the grid looks the person's earlier doses up.
 CREATE INDEX IX_Registro_Persona ON Registro (CNroDNI, CNroDNIOrd, NroDosis);
+-- The follow-up list asks of every child with a first dose whether a second
+-- one is on record under the same document and order. It asks here, among
+-- the second doses alone: a small fraction of the persons' index, whose pages
+-- the cache keeps however scattered the documents are, where the persons'
+-- index would be read at a page of its own for almost every child.
+CREATE INDEX IX_Registro_SegundaDosis ON Registro (CNroDNI, CNroDNIOrd, NroDosis) WHERE NroDosis = 2;
 -- Loading, replacing and deleting a formulario, by its whole key with the
 -- number as its stored six digits; the list of registered formularios reads
 -- its distinct keys from here.
@@ -500,11 +506,15 @@ LEFT JOIN T_Institucion i  ON i.CCod_INS = r.CCod_INS
 LEFT JOIN T_CoMorbilidad c ON c.CCod_CoMor = r.CCod_CoMor;
 
 -- Follow-up list: children of 6 to 11 months or of up to 9 years who
--- received a first dose and have no second dose on record under the same
--- person key. NRODNI is that key (document followed by child order), so two
--- children registered under one parent's document stay apart. The
--- establishment's name is labelled as the lists show it: type prefix and
--- status suffix, the bare name for type '00', nothing for an unknown type.
+-- received a first dose at an establishment of the catalog and have no
+-- second dose on record under the same person key. NRODNI is that key
+-- (document followed by child order), so two children registered under one
+-- parent's document stay apart. The list is read by directorate, network,
+-- micro-network and establishment, as its report groups it: a row of an
+-- institution outside the ministry has none of them and is not listed, in
+-- the grid, the report and the listing alike. The establishment's name is
+-- labelled as the lists show it: type prefix and status suffix, the bare
+-- name for type '00', nothing for an unknown type.
 CREATE VIEW cninos AS
 SELECT e.CCOD_DISA   AS CCod_DISA,
        d.CNom_DISA   AS CNom_DISA,
@@ -533,7 +543,7 @@ SELECT e.CCOD_DISA   AS CCod_DISA,
        r.NroDosis    AS NroDosis,
        r.CNroDNI || IFNULL(r.CNroDNIOrd, '00') AS NRODNI
 FROM Registro r
-LEFT JOIN T_Establec e  ON e.CCod_Est = r.CCod_Est
+JOIN T_Establec e       ON e.CCod_Est = r.CCod_Est
 LEFT JOIN T_DISAS d     ON d.CCod_DISA = e.CCOD_DISA
 LEFT JOIN T_Red rd      ON rd.CCod_DISA = e.CCOD_DISA
                        AND rd.CCod_RED = e.CCOD_RED
@@ -542,7 +552,7 @@ LEFT JOIN T_MicroRed m  ON m.CCod_DISA = e.CCOD_DISA
                        AND m.CCod_MREC = e.CCOD_MRED
 WHERE r.NroDosis = 1
   AND ((r.TipoEdad = 'M' AND r.Edad >= 6) OR (r.TipoEdad = 'A' AND r.Edad <= 9))
-  AND NOT EXISTS (SELECT 1 FROM Registro r2
+  AND NOT EXISTS (SELECT 1 FROM Registro r2 INDEXED BY IX_Registro_SegundaDosis
                   WHERE r2.CNroDNI = r.CNroDNI
                     AND r2.CNroDNIOrd = r.CNroDNIOrd
                     AND r2.NroDosis = 2);

@@ -90,11 +90,19 @@ void QuitaTablasDeRecepcion(Database& db) {
     }
 }
 
-QStringList IndicesDelEsquema() {
+namespace {
+
+QString esquemaDelSistema() {
     cargaEsquemaDelSistema();
     QFile archivo(QStringLiteral(":/sistema/schema.sql"));
     if (!archivo.open(QIODevice::ReadOnly)) return {};
-    const QString esquema = QString::fromUtf8(archivo.readAll());
+    return QString::fromUtf8(archivo.readAll());
+}
+
+}  // namespace
+
+QStringList IndicesDelEsquema() {
+    const QString esquema = esquemaDelSistema();
     static const QRegularExpression indice(QStringLiteral("^CREATE\\s+(UNIQUE\\s+)?INDEX\\s+[^;]*;"),
                                            QRegularExpression::MultilineOption |
                                                QRegularExpression::CaseInsensitiveOption);
@@ -162,6 +170,24 @@ void AseguraIndices(Database& db, const AvancePreparacion& avance) {
     }
 }
 
+void AseguraVistas(Database& db) {
+    const QString esquema = esquemaDelSistema();
+    // Stored as written, from CREATE to the end of the statement.
+    Statement guardada(db, QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type = 'view' AND name = ?"));
+    for (const char* nombre : {"TEstablec", "CRegistro", "cninos", "Cumplimiento"}) {
+        const QRegularExpression vista(QStringLiteral("^CREATE\\s+VIEW\\s+%1\\s+AS\\b[^;]*").arg(QLatin1String(nombre)),
+                                       QRegularExpression::MultilineOption);
+        const QString definicion = vista.match(esquema).captured(0);
+        if (definicion.isEmpty()) continue;
+        const ResultSet r = guardada.query({QString::fromLatin1(nombre)});
+        if (!r.isEmpty() && r.rows.first().text("sql") == definicion) continue;
+        Transaction t(db);
+        db.exec(QStringLiteral("DROP VIEW IF EXISTS main.%1").arg(nombre));
+        db.exec(definicion);
+        t.commit();
+    }
+}
+
 void AbreBaseInstalacion(Database& db, const QString& ruta, const QByteArray& clave,
                          const AvancePreparacion& avance) {
     const QFileInfo info(ruta);
@@ -210,6 +236,7 @@ void AbreBaseInstalacion(Database& db, const QString& ruta, const QByteArray& cl
         for (const char* t : kTablas) db.query(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(QString::fromLatin1(t)));
         QuitaTablasDeRecepcion(db);
         AseguraIndices(db, avance);
+        AseguraVistas(db);
     } catch (const DbError& e) {
         db.close();
         FallaDelMotor(e, ruta, l);

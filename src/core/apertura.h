@@ -38,3 +38,10 @@ void QuitaTablasDeRecepcion(Database& db);
 // opening that builds those a database of an earlier version lacks.
 QStringList IndicesDelEsquema();
 void AseguraIndices(Database& db, const AvancePreparacion& avance = {});
+
+// The saved queries that the database provides and the system only reads
+// (TEstablec, CRegistro, cninos, Cumplimiento): the step of the opening,
+// after the indexes, that gives a database of an earlier version this
+// version's definition of each, so that its screens list what a new
+// installation's list. A query already so defined is left alone.
+void AseguraVistas(Database& db);

@@ -326,6 +326,13 @@ void Database::setProgressHandler(int instructions, std::function<bool()> handle
 
 bool Database::isReadOnly() const { return m_db && sqlite3_db_readonly(m_db, "main") == 1; }
 
+bool Database::readingPending() const {
+    if (!m_db) return false;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(m_db, nullptr); s; s = sqlite3_next_stmt(m_db, s))
+        if (sqlite3_stmt_busy(s)) return true;
+    return false;
+}
+
 bool Database::tableExists(const QString& name) {
     return scalar("SELECT count(*) FROM sqlite_master WHERE type='table' AND name = ? COLLATE NOCASE",
                   {name}).toLongLong() > 0;

@@ -127,6 +127,11 @@ public:
     // The file was opened but the engine cannot write it (file or folder
     // without write permission, read-only file system).
     bool isReadOnly() const;
+    // True while a statement of the connection has rows still to read (a
+    // grid that reads as it scrolls, a count from the event loop): the
+    // engine drops no table meanwhile, and a DROP TABLE tried then fails and
+    // aborts those reads.
+    bool readingPending() const;
 
     int exec(const QString& sql, const QVariantList& params = {});   // rows changed
     void execScript(const QString& sql);                              // many statements, no values

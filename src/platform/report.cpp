@@ -395,6 +395,7 @@ struct Run::Impl {
     Parameters params;
     QSizeF size;
     bool queryOnlyWas = false;
+    bool started = false;                // the run got past its checks: its rows are its own to drop
     bool queryOnlySet = false;           // the run has set the connection read-only
     std::optional<ReportError> failure;
 
@@ -953,13 +954,19 @@ Run::Run(Database& db, const Definition& def, const QString& formula, const Para
 
     // Nothing the report does may write: the connection reads only while
     // the run lives (the run's copy of its rows has a connection of its own).
-    try {
-        d->queryOnlyWas = db.scalar("PRAGMA query_only").toInt() != 0;
-        db.exec("PRAGMA query_only = ON");
-    } catch (const DbError& e) {
-        unavailable(e.message());
+    // Setting that aborts every read the connection has under way (a grid
+    // that reads its rows as it scrolls, a count behind a screen): then the
+    // run relies on its statement, checked above to be a read.
+    d->started = true;
+    if (!db.readingPending()) {
+        try {
+            d->queryOnlyWas = db.scalar("PRAGMA query_only").toInt() != 0;
+            db.exec("PRAGMA query_only = ON");
+        } catch (const DbError& e) {
+            unavailable(e.message());
+        }
+        d->queryOnlySet = true;
     }
-    d->queryOnlySet = true;
     // The rows are taken from the statement as the pages ask for them, and
     // behind them up to the last (continueReading); the statement is then
     // released, and the database stays free for other connections however
@@ -987,8 +994,9 @@ Run::~Run() {
     d->front.rows.reset();
     d->replay.rows.reset();
     d->source.reset();
-    if (!d->queryOnlySet) return;
+    if (!d->started) return;
     d->dropRows();
+    if (!d->queryOnlySet) return;
     try {
         if (d->db.isOpen()) d->db.exec(d->queryOnlyWas ? "PRAGMA query_only = ON" : "PRAGMA query_only = OFF");
     } catch (...) {

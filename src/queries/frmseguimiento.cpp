@@ -6,6 +6,7 @@
 #include "core/modulo.h"
 #include "platform/action.h"
 #include "platform/reloj.h"
+#include "platform/rowcounter.h"
 #include "platform/rowsmodel.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
@@ -89,6 +90,12 @@ frmseguimiento::frmseguimiento(QWidget* parent) : QDialog(parent) {
     DataGrid1->verticalHeader()->setDefaultSectionSize(20);
     DataGrid1->verticalHeader()->setVisible(false);
     DataGrid1->horizontalHeader()->setHighlightSections(false);
+    m_conteo = new RowCounter(this);
+    // The count looks every child up among the second doses: their index,
+    // some 15 MB at ten million rows, stays in memory while Registro streams past.
+    m_conteo->cacheKib = 32 * 1024;
+    connect(m_conteo, &RowCounter::counted, this, &frmseguimiento::MuestraTotal);
+    connect(m_conteo, &RowCounter::failed, this, &frmseguimiento::FallaConteo);
 
     Label1 = Control<QLabel>(this, "Label1", QString(), QRect(10, 402, 832, 22));
     Label1->setAlignment(Qt::AlignCenter);
@@ -154,6 +161,7 @@ seguimiento::Eleccion frmseguimiento::Eleccion() const {
 }
 
 void frmseguimiento::VaciaGrilla() {
+    m_conteo->stop();     // a count under way belongs to the rows that go
     MuestraFilas(sinFilas());
     chameleonButton3->setEnabled(false);
 }
@@ -278,22 +286,39 @@ void frmseguimiento::chameleonButton2_Click() {
     VaciaGrilla();
     ui::runAction(this, [this] {
         const seguimiento::Sentencia s = seguimiento::ConsultaSeguimiento(Eleccion());
-        // The total comes from a count; the grid reads its rows as it scrolls.
-        qint64 n = 0;
+        // The grid shows its first rows as soon as they are read and reads
+        // the rest as it scrolls; the total is known at once when those rows
+        // were all of them, and otherwise follows from a count behind the
+        // screen.
         {
             const ui::Reloj reloj;
-            n = gConexion.scalar("SELECT COUNT(*) FROM (" + s.sql + ")", s.valores).toLongLong();
-            if (n > 0) m_modelo->setQuery(gConexion, s.sql, s.valores);
+            m_modelo->setQuery(gConexion, s.sql, s.valores);
         }
-        Label1->setText(seguimiento::TextoTotal(n));
-        if (n == 0) {
+        if (m_modelo->rowCount() == 0) {
+            Label1->setText(seguimiento::TextoTotal(0));
             VaciaGrilla();
             seams::sistema(this, QString::fromUtf8(seguimiento::kSinDatos));
             return;
         }
         MuestraColumnas();
         chameleonButton3->setEnabled(true);
+        if (!m_modelo->canFetchMore()) {
+            MuestraTotal(m_modelo->rowCount());
+            return;
+        }
+        Label1->setText(seguimiento::TextoTotalPorContar());
+        const seguimiento::Sentencia c = seguimiento::ConteoDe(s);
+        m_conteo->start(gConexion, c.sql, c.valores);
     });
+}
+
+void frmseguimiento::MuestraTotal(qint64 filas) { Label1->setText(seguimiento::TextoTotal(filas)); }
+
+// A count that fails leaves no result on screen as if it were the answer.
+void frmseguimiento::FallaConteo(const QString& error) {
+    Label1->clear();
+    VaciaGrilla();
+    seams::sistema(this, error, QMessageBox::Critical);
 }
 
 void frmseguimiento::Command1_Click() {
@@ -314,11 +339,19 @@ void frmseguimiento::lvButtons_H3_Click() {
     try {
         EjecutaReporte(this, QString::fromUtf8(seguimiento::kReporteSeguimiento), seguimiento::FormulaSeguimiento(e),
                        seguimiento::ParametrosSeguimiento(e, Label5->text()));
+        return;
     } catch (const report::ReportError& err) {
         if (err.number() != report::kDatosNoDisponibles) {
             seams::sistema(this, err.description(), QMessageBox::Critical);
             return;
         }
+    } catch (const std::exception& err) {
+        seams::sistema(this, QString::fromUtf8(err.what()), QMessageBox::Critical);
+        return;
+    }
+    // The report's data cannot be opened: the listing takes over, and its
+    // own failures are shown as any other's.
+    ui::runAction(this, [&] {
         // The listing's query runs once: its rows are kept for the count and the writing.
         const seguimiento::ListadoLeido leido(gConexion, seguimiento::ListadoSeguimiento(e), kMaximoRegistrosExcel);
         const seguimiento::Sentencia l = leido.sentencia();
@@ -326,13 +359,13 @@ void frmseguimiento::lvButtons_H3_Click() {
                             {l.sql, l.valores, seguimiento::EncabezadosListado(), seguimiento::kColumnaFechaListado,
                              QString::fromUtf8(seguimiento::kArchivoListado)},
                             LblMensaje, ProBar);
-    } catch (const std::exception& err) {
-        seams::sistema(this, QString::fromUtf8(err.what()), QMessageBox::Critical);
-    }
+    });
 }
 
 void frmseguimiento::chameleonButton1_Click() {
-    m_modelo->stopReading();     // no statement stays open on the connection
+    // no statement stays open on the connection
+    m_conteo->stop();
+    m_modelo->stopReading();
     done(QDialog::Rejected);
 }
 void frmseguimiento::reject() { chameleonButton1_Click(); }

@@ -2,7 +2,9 @@
 // vaccinated children (the rows of cninos) for all, a network, a
 // micro-network, an establishment or a hospital, shown in a grid with its
 // count, exported from the grid to Excel, previewed as a report, or written
-// as an Excel listing when the report's data cannot be opened.
+// as an Excel listing when the report's data cannot be opened. The grid
+// shows its first rows as soon as they are read; the count follows from the
+// event loop while the screen stays usable.
 #pragma once
 #include "core/pantallas.h"
 #include "platform/database.h"
@@ -17,6 +19,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTableView;
+class RowCounter;
 class RowsModel;
 
 class frmseguimiento : public QDialog, public Cargable {
@@ -38,6 +41,8 @@ public:
     // The filter as the controls hold it.
     seguimiento::Eleccion Eleccion() const;
     RowsModel* modelo() const { return m_modelo; }
+    // Counts the rows of the grid's statement after "&Ejecutar".
+    RowCounter* conteo() const { return m_conteo; }
 
     QGroupBox* Frame1;
     QRadioButton* Option1;
@@ -68,6 +73,9 @@ private:
     void MuestraFilas(ResultSet filas);
     void MuestraColumnas();
     bool HospitalElegido();
+    void MuestraTotal(qint64 filas);
+    void FallaConteo(const QString& error);
 
     RowsModel* m_modelo;
+    RowCounter* m_conteo;
 };

@@ -49,6 +49,8 @@ Sentencia ConsultaSeguimiento(const Eleccion& e) {
     return s;
 }
 
+Sentencia ConteoDe(const Sentencia& s) { return {"SELECT 1 FROM (" + s.sql + ")", s.valores}; }
+
 QString FormulaSeguimiento(const Eleccion& e) { return FormulaFiltro(Filtro(e)); }
 
 report::Parameters ParametrosSeguimiento(const Eleccion& e, const QString& nombreDisa) {
@@ -103,12 +105,14 @@ Sentencia ListadoSeguimiento(const Eleccion& e) {
 }
 
 ListadoLeido::ListadoLeido(Database& db, const Sentencia& listado, qint64 maximo) : m_db(db) {
-    m_tabla = db.scratchSchema() + QStringLiteral(".listado_seguimiento");
+    // A name of its own each time: a table that had to stay (below) never
+    // stands in the way of the next listing.
+    static int serie = 0;
+    m_tabla = db.scratchSchema() + QStringLiteral(".listado_seguimiento_%1").arg(++serie);
     const int columnas = int(db.prepare(listado.sql).columns().size());
     // Columns without a declared type keep each value exactly as read.
     QStringList nombres;
     for (int c = 1; c <= columnas; ++c) nombres << QStringLiteral("c%1").arg(c);
-    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(m_tabla));
     db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(m_tabla, nombres.join(QStringLiteral(", "))));
     QVariantList valores = listado.valores;
     valores << maximo + 1;
@@ -117,7 +121,11 @@ ListadoLeido::ListadoLeido(Database& db, const Sentencia& listado, qint64 maximo
 
 ListadoLeido::~ListadoLeido() {
     try {
-        m_db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(m_tabla));
+        // While the grid still reads its rows (or counts them) the table is
+        // only emptied: a table dropped then would abort those reads. The
+        // empty table goes with the scratch schema when the connection closes.
+        const char* sentencia = m_db.readingPending() ? "DELETE FROM %1" : "DROP TABLE IF EXISTS %1";
+        m_db.exec(QString::fromLatin1(sentencia).arg(m_tabla));
     } catch (const std::exception&) {
         // the scratch schema goes with the connection anyway
     }
@@ -128,5 +136,7 @@ Sentencia ListadoLeido::sentencia() const {
 }
 
 QString TextoTotal(qint64 filas) { return "Total " + QString::number(filas) + " registros"; }
+
+QString TextoTotalPorContar() { return QString::fromUtf8("Total … registros"); }
 
 }  // namespace seguimiento

@@ -44,6 +44,9 @@ struct Sentencia {
 // "&Ejecutar": every column of cninos for the case, codes bound. Not for
 // HospitalSinElegir (the screen refuses it first).
 Sentencia ConsultaSeguimiento(const Eleccion& e);
+// The rows of a statement, counted without reading their columns: one row
+// of "1" for each of them.
+Sentencia ConteoDe(const Sentencia& s);
 
 // "&Vista Previa": the report file, its base formula (first doses of children
 // from 6 months to 9 years) and the case's formula and parameter slots.
@@ -69,7 +72,8 @@ Sentencia ListadoSeguimiento(const Eleccion& e);
 // table, and the view over Registro runs a single time. At most `maximo` + 1
 // rows are kept: one more than the workbook may hold is enough to refuse it.
 // Values keep their stored types (codes with leading zeros stay texts). The
-// table is dropped when this goes out of scope. Throws DbError.
+// table is dropped when this goes out of scope (emptied, when another
+// statement of the connection still reads). Throws DbError.
 class ListadoLeido {
 public:
     ListadoLeido(Database& db, const Sentencia& listado, qint64 maximo);
@@ -87,5 +91,6 @@ private:
 inline constexpr const char* kSinDatos = "No existe datos, ingrese nuevos valores...!!!";
 inline constexpr const char* kEligeHospital = "Elija el Hospital...!!!";
 QString TextoTotal(qint64 filas);     // "Total 12 registros"
+QString TextoTotalPorContar();        // "Total … registros", while the rows are counted
 
 }  // namespace seguimiento

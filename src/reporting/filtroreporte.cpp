@@ -19,13 +19,17 @@ void soloNinos(Nivel n) {
         throw std::logic_error("the follow-up reads no level of all hospitals or of institutions");
 }
 
+// A network's code repeats across directorates: the follow-up names the
+// directorate before a network or micro-network, when there is one to name.
+// Without it the formula and the listing both take that network's code in
+// every directorate.
+bool conDisa(const FiltroReporte& f) { return !f.disa.toString().trimmed().isEmpty(); }
+
 QString formulaNinos(const FiltroReporte& f) {
     const FiltraNivel::Eleccion& e = f.nivel;
     soloNinos(e.nivel);
-    // a network's code repeats across directorates: the directorate goes first
-    const QString disa = f.disa.toString().trimmed().isEmpty()
-                             ? QString()
-                             : "{TEstablec.CCOD_DISA}=" + QString::number(f.disa.toLongLong()) + " and ";
+    const QString disa =
+        conDisa(f) ? "{TEstablec.CCOD_DISA}=" + QString::number(f.disa.toLongLong()) + " and " : QString();
     QString nivel;
     switch (e.nivel) {
     case Nivel::Red: nivel = disa + "{TEstablec.CCOD_RED}=" + TextoFormula(e.red) + " and "; break;
@@ -54,8 +58,12 @@ QString condicionNinos(const FiltroReporte& f, QVariantList& valores) {
     switch (e.nivel) {
     case Nivel::MicroRed:
     case Nivel::Red:
-        terminos << columna("CCod_DISA", "CCod_DISA") << columna("CCod_RED", "CCOD_RED");
-        valores << f.disa << e.red;
+        if (conDisa(f)) {
+            terminos << columna("CCod_DISA", "CCod_DISA");
+            valores << f.disa;
+        }
+        terminos << columna("CCod_RED", "CCOD_RED");
+        valores << e.red;
         if (e.nivel == Nivel::MicroRed) {
             terminos << columna("CCod_MREC", "CCod_MREC");
             valores << e.microred;

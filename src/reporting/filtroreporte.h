@@ -47,4 +47,5 @@ QString FormulaFiltro(const FiltroReporte& f);
 // statement over CRegistro joined to T_Establec.
 // Ninos: " WHERE CCod_DISA = ? AND CCod_RED = ?" and so on down to the
 // level, over cninos (its columns qualified by `vista`); "" for all of it.
+// The directorate is bound where the formula names it, and only then.
 QString CondicionFiltro(const FiltroReporte& f, QVariantList& valores);

@@ -8,10 +8,12 @@
 #include "core/frmprincipal.h"
 #include "core/descripcion.h"
 #include "core/globales.h"
+#include "core/modulo.h"
 #include "reporting/habitosreporte.h"
 #include "core/pantallas.h"
 #include "platform/appfolder.h"
 #include "platform/reportpreview.h"
+#include "platform/rowcounter.h"
 #include "platform/rowsmodel.h"
 #include "platform/xlsx.h"
 #include "queries/exportagrilla.h"
@@ -39,8 +41,10 @@ using namespace seguimiento;
 namespace {
 
 // Children with their first dose (in cninos) and rows that are not: an
-// adult, and a child who already has the second dose. 2401 belongs to the
-// other directorate, in a network with the same code "01".
+// adult, a child who already has the second dose, and a child vaccinated at
+// an institution outside the ministry (ESS0001), which no level of the
+// follow-up reaches. 2401 belongs to the other directorate, in a network with
+// the same code "01".
 void siembra() {
     gConexion.exec(
         "INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd, NroDosis, Edad, "
@@ -53,7 +57,8 @@ void siembra() {
         "(2401, '000015', '2010-05-06', 1, '01000006', '00', 1, 4, 'A', 'M', '020101'),"
         "(1102, '000016', '2010-05-07', 1, '01000007', '00', 1, 30, 'A', 'F', '010101'),"
         "(1102, '000017', '2010-05-07', 1, '01000008', '00', 1, 7, 'A', 'M', '010101'),"
-        "(1102, '000018', '2010-06-07', 1, '01000008', '00', 2, 7, 'A', 'M', '010101')");
+        "(1102, '000018', '2010-06-07', 1, '01000008', '00', 2, 7, 'A', 'M', '010101'),"
+        "('ESS0001', '000019', '2010-05-08', 1, '01000009', '00', 1, 2, 'A', 'F', '010101')");
 }
 
 struct Pantalla : PantallaAbierta<frmseguimiento> {
@@ -116,6 +121,12 @@ private Q_SLOTS:
     void otrosErroresDelReporte();
     void menuSeguimiento();
     void consultaQueFalla();
+    void primerasFilasYLuegoElTotal();
+    void conteoQueSeDeja_data();
+    void conteoQueSeDeja();
+    void vistaDeUnaVersionAnterior();
+    void listadoConLaGrillaAbierta();
+    void vistaPreviaConLaGrillaAbierta();
 };
 
 // Option and lists as the user leaves them, against the rows listed.
@@ -264,19 +275,28 @@ void tst_seguimiento::formulaYListadoEligenLoMismo_data() {
     QTest::addColumn<QString>("red");
     QTest::addColumn<QString>("microred");
     QTest::addColumn<QString>("establecimiento");
+    QTest::addColumn<QVariant>("disa");
     QTest::addColumn<QStringList>("formularios");
     const int red = int(Nivel::Red), hosp = int(Nivel::Hospital);
-    QTest::newRow("todo, otras DISAs incluidas")
-        << red << "" << "" << "" << QStringList{"000010", "000011", "000012", "000013", "000014", "000015"};
+    const QVariant dvv = 11;
+    // every child of the catalog's establishments; the institution outside
+    // the ministry (000019) is in none of the three, as the report's join
+    // with the establishments leaves it out
+    QTest::newRow("todo, otras DISAs incluidas, sin instituciones de fuera")
+        << red << "" << "" << "" << dvv << QStringList{"000010", "000011", "000012", "000013", "000014", "000015"};
     // network 01 of the other directorate (2401) stays out
-    QTest::newRow("red 01") << red << "01" << "" << "" << QStringList{"000010", "000011", "000012"};
-    QTest::newRow("red 02") << red << "02" << "" << "" << QStringList{"000013"};
-    QTest::newRow("red sin filas") << red << "04" << "" << "" << QStringList{};
-    QTest::newRow("microred 01 01") << red << "01" << "01" << "" << QStringList{"000010"};
-    QTest::newRow("microred 01 02") << red << "01" << "02" << "" << QStringList{"000011", "000012"};
-    QTest::newRow("establecimiento") << red << "01" << "02" << "1105" << QStringList{"000012"};
-    QTest::newRow("hospital") << hosp << "" << "" << "1201" << QStringList{"000013"};
-    QTest::newRow("hospital sin filas") << hosp << "" << "" << "1103" << QStringList{};
+    QTest::newRow("red 01") << red << "01" << "" << "" << dvv << QStringList{"000010", "000011", "000012"};
+    QTest::newRow("red 02") << red << "02" << "" << "" << dvv << QStringList{"000013"};
+    QTest::newRow("red sin filas") << red << "04" << "" << "" << dvv << QStringList{};
+    QTest::newRow("microred 01 01") << red << "01" << "01" << "" << dvv << QStringList{"000010"};
+    QTest::newRow("microred 01 02") << red << "01" << "02" << "" << dvv << QStringList{"000011", "000012"};
+    QTest::newRow("establecimiento") << red << "01" << "02" << "1105" << dvv << QStringList{"000012"};
+    QTest::newRow("hospital") << hosp << "" << "" << "1201" << dvv << QStringList{"000013"};
+    QTest::newRow("hospital sin filas") << hosp << "" << "" << "1103" << dvv << QStringList{};
+    // no directorate to name: network 01 of every directorate, in all three
+    QTest::newRow("red 01 sin DISA")
+        << red << "01" << "" << "" << QVariant(QString()) << QStringList{"000010", "000011", "000012", "000015"};
+    QTest::newRow("microred 01 01 sin DISA") << red << "01" << "01" << "" << QVariant() << QStringList{"000010", "000015"};
 }
 
 // For every case the grid, the report and the Excel listing that stands in
@@ -286,6 +306,7 @@ void tst_seguimiento::formulaYListadoEligenLoMismo() {
     QFETCH(QString, red);
     QFETCH(QString, microred);
     QFETCH(QString, establecimiento);
+    QFETCH(QVariant, disa);
     QFETCH(QStringList, formularios);
     Entorno entorno;
     entorno.configuraPunto(1, 11);
@@ -295,7 +316,7 @@ void tst_seguimiento::formulaYListadoEligenLoMismo() {
     e.red = red;
     e.microred = microred;
     e.establecimiento = establecimiento;
-    e.disa = 11;
+    e.disa = disa;
     const auto columna = [](const Sentencia& s, const QString& nombre) {
         const ResultSet filas = gConexion.query(s.sql, s.valores);
         int c = 0;
@@ -564,7 +585,7 @@ void tst_seguimiento::listadoCuandoFaltanDatos() {
     QCOMPARE(lecturasDeLaVista, 1);
     // The rows kept for the listing are gone with it.
     QCOMPARE(gConexion.scalar("SELECT count(*) FROM " + gConexion.scratchSchema() +
-                              ".sqlite_master WHERE name = 'listado_seguimiento'")
+                              ".sqlite_master WHERE name LIKE 'listado_seguimiento%'")
                  .toInt(),
              0);
     const QString ruta = appfolder::file(kArchivoListado);
@@ -657,6 +678,151 @@ void tst_seguimiento::consultaQueFalla() {
     QVERIFY(p.f->Label1->text().isEmpty());
     QVERIFY(!p.f->chameleonButton3->isEnabled());
     QVERIFY(p.f->isVisible());
+}
+
+namespace {
+
+// Children of 1102 with random documents beyond the grid's first read: each
+// one's first dose, and for every fifth of them the second dose as well.
+// Returns how many still wait for their second dose.
+int siembraMuchos(int ninos) {
+    gConexion.exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CNroDNIOrd, NroDosis, Edad, "
+        "TipoEdad, Sexo, CCod_Ubi) "
+        "SELECT 1102, printf('%06d', 100 + i / 20), '2010-05-10', 1 + i % 20, printf('%08d', 20000000 + i * 7919), "
+        "'00', d.dosis, 4, 'A', 'F', '010101' FROM n, (SELECT 1 AS dosis UNION ALL SELECT 2) d "
+        "WHERE d.dosis = 1 OR i % 5 = 0",
+        {ninos});
+    return ninos - ninos / 5;
+}
+
+}  // namespace
+
+// The grid shows its first rows at once, without a count of the whole
+// selection; the total follows from the event loop, which runs between the
+// slices of the count, and is the number of rows the grid holds once read.
+void tst_seguimiento::primerasFilasYLuegoElTotal() {
+    Pantalla p;
+    const int esperados = 6 + siembraMuchos(3000);
+    p.f->conteo()->slice = std::chrono::milliseconds(0);     // a slice of a few rows each time
+    int vueltas = 0;
+    QTimer reloj;
+    connect(&reloj, &QTimer::timeout, [&] { ++vueltas; });
+    reloj.start(0);
+    const auto cache = [] { return gConexion.scalar("PRAGMA cache_size").toLongLong(); };
+    const qint64 antes = cache();
+    p.f->chameleonButton2->click();
+    QCOMPARE(p.f->modelo()->rowCount(), RowsModel::kLote);
+    QCOMPARE(p.f->Label1->text(), QString::fromUtf8("Total … registros"));
+    QVERIFY(p.f->chameleonButton3->isEnabled());
+    QVERIFY(p.f->conteo()->running());
+    // the count's lookups keep their pages in a larger cache, for the count only
+    QCOMPARE(cache(), -32768LL);
+    QTRY_VERIFY(!p.f->conteo()->running());
+    QCOMPARE(cache(), antes);
+    QCOMPARE(p.f->Label1->text(), QString("Total %1 registros").arg(esperados));
+    QVERIFY2(vueltas > 10, qPrintable(QString::number(vueltas)));
+    p.f->modelo()->fetchAll();
+    QCOMPARE(p.f->modelo()->rowCount(), esperados);
+    QVERIFY(p.e.mensajes.isEmpty());
+}
+
+void tst_seguimiento::conteoQueSeDeja_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("texto");     // the count text left behind
+    QTest::newRow("RED") << "Option1" << "";
+    QTest::newRow("HOSPITAL") << "Option2" << "";
+    // the screen closes; its next opening starts without a count text
+    QTest::newRow("Salir") << "chameleonButton1" << QString::fromUtf8("Total … registros");
+}
+
+// A count under way goes with the rows it counts: an option or "&Salir"
+// drops it, and no total of a former result shows up afterwards.
+void tst_seguimiento::conteoQueSeDeja() {
+    QFETCH(QString, control);
+    QFETCH(QString, texto);
+    Pantalla p;
+    siembraMuchos(3000);
+    p.f->conteo()->slice = std::chrono::milliseconds(0);
+    const qint64 antes = gConexion.scalar("PRAGMA cache_size").toLongLong();
+    p.f->chameleonButton2->click();
+    QVERIFY(p.f->conteo()->running());
+    qobject_cast<QAbstractButton*>(p.f->findChild<QWidget*>(control))->click();
+    QVERIFY(!p.f->conteo()->running());
+    QCOMPARE(gConexion.scalar("PRAGMA cache_size").toLongLong(), antes);
+    QTest::qWait(50);
+    QCOMPARE(p.f->Label1->text(), texto);
+    QVERIFY(p.e.mensajes.isEmpty());
+}
+
+// A database made by an earlier version keeps its own definition of the
+// follow-up list, which took the rows of institutions outside the ministry;
+// once the program has opened it, it lists what a new installation lists.
+void tst_seguimiento::vistaDeUnaVersionAnterior() {
+    Pantalla p;
+    const QString actual = gConexion.scalar("SELECT sql FROM sqlite_master WHERE name = 'cninos'").toString();
+    QString anterior = actual;
+    anterior.replace("JOIN T_Establec e       ON", "LEFT JOIN T_Establec e  ON")
+        .replace(" INDEXED BY IX_Registro_SegundaDosis", "");
+    QVERIFY(anterior != actual);
+    gConexion.execScript("DROP INDEX IX_Registro_SegundaDosis; DROP VIEW cninos; " + anterior);
+    p.f->chameleonButton2->click();
+    QCOMPARE(p.documentos().size(), 7);
+
+    AbreConexion();
+    QCOMPARE(gConexion.scalar("SELECT sql FROM sqlite_master WHERE name = 'cninos'").toString(), actual);
+    QCOMPARE(gConexion.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'IX_Registro_SegundaDosis'").toInt(), 1);
+    p.f->chameleonButton2->click();
+    QCOMPARE(p.documentos().size(), 6);
+    // a database already of this version is left as it is
+    const qint64 version = gConexion.scalar("PRAGMA schema_version").toLongLong();
+    AbreConexion();
+    QCOMPARE(gConexion.scalar("PRAGMA schema_version").toLongLong(), version);
+}
+
+// The grid keeps reading its rows as it scrolls, and its count may still
+// run, while the listing takes over from a report that cannot be opened: the
+// listing is written, and written again the next time.
+void tst_seguimiento::listadoConLaGrillaAbierta() {
+    Pantalla p;
+    const int esperados = 6 + siembraMuchos(3000);
+    QVERIFY(QFile::remove(appfolder::file(kReporteSeguimiento)));
+    p.f->conteo()->slice = std::chrono::milliseconds(0);
+    p.f->chameleonButton2->click();
+    QVERIFY(p.f->modelo()->canFetchMore());
+    for (int vez = 0; vez < 2; ++vez) {
+        p.f->lvButtons_H3->click();
+        QCOMPARE(p.e.textos().size(), vez + 1);
+        QVERIFY2(p.e.ultimoTexto().startsWith("el archivo excel se encuentra generado en "), qPrintable(p.e.ultimoTexto()));
+        // the rows kept for it are gone, though its table waits for the grid's statement
+        const QString esquema = gConexion.scratchSchema();
+        for (const Row& t : gConexion.query("SELECT name FROM " + esquema +
+                                            ".sqlite_master WHERE name LIKE 'listado_seguimiento%'"))
+            QCOMPARE(gConexion.scalar("SELECT count(*) FROM " + esquema + "." + t.text("name")).toInt(), 0);
+    }
+    QTRY_COMPARE(p.f->Label1->text(), QString("Total %1 registros").arg(esperados));
+}
+
+// A preview opened and closed while the grid still reads its rows, and its
+// count still runs, leaves both going: the grid scrolls to its last row and
+// the total is the whole selection's.
+void tst_seguimiento::vistaPreviaConLaGrillaAbierta() {
+    Pantalla p;
+    const int esperados = 6 + siembraMuchos(3000);
+    p.f->conteo()->slice = std::chrono::milliseconds(0);
+    p.f->chameleonButton2->click();
+    QVERIFY(p.f->conteo()->running());
+    p.f->lvButtons_H3->click();
+    QVERIFY2(p.e.mensajes.isEmpty(), qPrintable(p.e.ultimoTexto()));
+    report::Preview* v = p.vista();
+    QVERIFY(v);
+    QVERIFY(v->run().hasPage(0));
+    delete v;
+    QTRY_COMPARE(p.f->Label1->text(), QString("Total %1 registros").arg(esperados));
+    p.f->modelo()->fetchAll();
+    QCOMPARE(p.f->modelo()->rowCount(), esperados);
+    QVERIFY(p.e.mensajes.isEmpty());
 }
 
 QTEST_MAIN(tst_seguimiento)
