@@ -24,10 +24,12 @@ constexpr int kTemporary =
 // schema's pages, a journal's chunks) is sealed whole, never read back
 // first to be sealed again.
 constexpr sqlite3_int64 kBlock = 1024;
-constexpr std::size_t kKeyBytes = crypto_aead_xchacha20poly1305_ietf_KEYBYTES;
-constexpr std::size_t kTagBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
-constexpr std::size_t kNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+constexpr std::size_t kKeyBytes = 32;
+constexpr std::size_t kTagBytes = 16;
 constexpr std::size_t kCountBytes = sizeof(std::uint64_t);
+constexpr std::size_t kNonceMax = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+static_assert(crypto_aead_aes256gcm_KEYBYTES == kKeyBytes && crypto_aead_xchacha20poly1305_ietf_KEYBYTES == kKeyBytes);
+static_assert(crypto_aead_aes256gcm_ABYTES == kTagBytes && crypto_aead_xchacha20poly1305_ietf_ABYTES == kTagBytes);
 
 sqlite3_vfs* g_system = nullptr;         // the layer underneath
 sqlite3_vfs g_vfs;
@@ -36,18 +38,30 @@ sqlite3_vfs g_vfs;
 // where the system allows it), and the first bytes of every nonce, both
 // drawn when the layer is registered. The rest of a nonce is a count of the
 // blocks sealed so far in the process: no two seals share a nonce. The
-// cipher is XChaCha20-Poly1305 on every processor. AES-256-GCM, faster on
-// its own, made the reports that sort most a fifth slower: the library's
-// AES code is in the old SSE encoding, and with the vector registers' upper
-// halves left in use by other code, it and the engine's own SSE code pay a
-// penalty on every instruction, which the ChaCha code's closing
-// VZEROUPPER clears.
+// cipher is AES-256-GCM where the processor has it (as fast as the stream
+// alone), XChaCha20-Poly1305 elsewhere.
 struct Secrets {
-    unsigned char key[kKeyBytes];
-    unsigned char prefix[kNonceBytes - kCountBytes];
+    crypto_aead_aes256gcm_state aes;     // the key expanded, when AES is used
+    unsigned char key[kKeyBytes];        // the key itself, when it is not
+    unsigned char prefix[kNonceMax - kCountBytes];
+    std::size_t nonceBytes;
+    bool useAes;
 };
 std::atomic<Secrets*> g_secrets{nullptr};
 std::atomic<std::uint64_t> g_sealed{0};
+
+// The library's AES code is in the old SSE encoding. When other code has
+// left the upper halves of the vector registers in use, that code, and the
+// engine's own SSE code after it, pay a penalty on every instruction until
+// something clears them: measured, the reports that sort most ran a fifth
+// slower. The stream cipher's AVX2 code clears them when it returns; before
+// each AES call this does the same.
+bool g_clearUpper = false;
+void clearUpperHalves() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (g_clearUpper) asm volatile("vzeroupper");
+#endif
+}
 
 // The key is wiped when the process ends; a temporary file still written or
 // read after that (a connection closed during the exit) gets an I/O error.
@@ -83,7 +97,7 @@ struct TempFile {
 TempFile* temp(sqlite3_file* f) { return reinterpret_cast<TempFile*>(f); }
 
 void nonceOf(const Secrets* s, std::uint64_t count, unsigned char* nonce) {
-    constexpr std::size_t fixed = kNonceBytes - kCountBytes;
+    const std::size_t fixed = s->nonceBytes - kCountBytes;
     std::memcpy(nonce, s->prefix, fixed);
     for (std::size_t i = 0; i < kCountBytes; ++i) nonce[fixed + i] = static_cast<unsigned char>(count >> (8 * i));
 }
@@ -93,10 +107,15 @@ void nonceOf(const Secrets* s, std::uint64_t count, unsigned char* nonce) {
 void seal(const Secrets* s, unsigned char* data, std::uint32_t length, Seal& out) {
     out.count = g_sealed.fetch_add(1, std::memory_order_relaxed);
     out.length = length;
-    unsigned char nonce[kNonceBytes];
+    unsigned char nonce[kNonceMax];
     nonceOf(s, out.count, nonce);
-    crypto_aead_xchacha20poly1305_ietf_encrypt_detached(data, out.tag, nullptr, data, length, nullptr, 0, nullptr, nonce,
-                                                        s->key);
+    if (s->useAes) clearUpperHalves();
+    if (s->useAes)
+        crypto_aead_aes256gcm_encrypt_detached_afternm(data, out.tag, nullptr, data, length, nullptr, 0, nullptr, nonce,
+                                                       &s->aes);
+    else
+        crypto_aead_xchacha20poly1305_ietf_encrypt_detached(data, out.tag, nullptr, data, length, nullptr, 0, nullptr,
+                                                            nonce, s->key);
 }
 
 // Opens block `data` (kBlock bytes as read from the file) in place: its
@@ -104,11 +123,14 @@ void seal(const Secrets* s, unsigned char* data, std::uint32_t length, Seal& out
 // on disk are not the ones sealed.
 bool unseal(const Secrets* s, unsigned char* data, const Seal& sealed) {
     if (sealed.length > 0) {
-        unsigned char nonce[kNonceBytes];
+        unsigned char nonce[kNonceMax];
         nonceOf(s, sealed.count, nonce);
-        if (crypto_aead_xchacha20poly1305_ietf_decrypt_detached(data, nullptr, data, sealed.length, sealed.tag, nullptr,
-                                                                0, nonce, s->key) != 0)
-            return false;
+        if (s->useAes) clearUpperHalves();
+        const int rc = s->useAes ? crypto_aead_aes256gcm_decrypt_detached_afternm(
+                                       data, nullptr, data, sealed.length, sealed.tag, nullptr, 0, nonce, &s->aes)
+                                 : crypto_aead_xchacha20poly1305_ietf_decrypt_detached(
+                                       data, nullptr, data, sealed.length, sealed.tag, nullptr, 0, nonce, s->key);
+        if (rc != 0) return false;
     }
     std::memset(data + sealed.length, 0, std::size_t(kBlock - sealed.length));
     return true;
@@ -337,8 +359,24 @@ void registerLayer() {
     if (!g_system || g_system->iVersion < 2) throw std::runtime_error("the engine has no usable file layer");
     auto* secrets = static_cast<Secrets*>(sodium_malloc(sizeof(Secrets)));
     if (!secrets) throw std::runtime_error("the cipher's key has no memory");
-    crypto_aead_xchacha20poly1305_ietf_keygen(secrets->key);
+    if (reinterpret_cast<std::uintptr_t>(secrets) % alignof(Secrets) != 0) {
+        sodium_free(secrets);
+        throw std::runtime_error("the cipher's key is not aligned");
+    }
+    randombytes_buf(secrets->key, sizeof secrets->key);
     randombytes_buf(secrets->prefix, sizeof secrets->prefix);
+    secrets->useAes = crypto_aead_aes256gcm_is_available() == 1;
+#if defined(__x86_64__) || defined(__i386__)
+    g_clearUpper = __builtin_cpu_supports("avx");
+#endif
+    if (secrets->useAes) {
+        crypto_aead_aes256gcm_beforenm(&secrets->aes, secrets->key);
+        sodium_memzero(secrets->key, sizeof secrets->key);
+        secrets->nonceBytes = crypto_aead_aes256gcm_NPUBBYTES;
+    } else {
+        sodium_memzero(&secrets->aes, sizeof secrets->aes);
+        secrets->nonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+    }
     sodium_mprotect_readonly(secrets);
     g_secrets.store(secrets, std::memory_order_release);
     static WipeAtExit wipe;

@@ -5,8 +5,9 @@
 // program's connections open through a file layer of their own ("kelto"):
 // the database and its journal pass to the system's layer untouched (the
 // cipher already covers them), and every temporary file is sealed in blocks
-// of 1 KiB with XChaCha20-Poly1305 under a key drawn at random when the
-// process starts and kept only in its locked memory. Each write of a block
+// of 1 KiB with AES-256-GCM (XChaCha20-Poly1305 on a processor without AES
+// instructions) under a key drawn at random when the process starts and
+// kept only in its locked memory. Each write of a block
 // seals it under a nonce never used before, so two versions of the same
 // bytes on disk tell nothing of each other, and the block's tag, kept in the
 // process's memory with its nonce, must verify when it is read back: a
