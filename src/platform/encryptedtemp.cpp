@@ -50,6 +50,19 @@ struct Secrets {
 std::atomic<Secrets*> g_secrets{nullptr};
 std::atomic<std::uint64_t> g_sealed{0};
 
+// The library's AES code is in the old SSE encoding. When other code has
+// left the upper halves of the vector registers in use, that code, and the
+// engine's own SSE code after it, pay a penalty on every instruction until
+// something clears them: measured, the reports that sort most ran a fifth
+// slower. The stream cipher's AVX2 code clears them when it returns; before
+// each AES call this does the same.
+bool g_clearUpper = false;
+void clearUpperHalves() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (g_clearUpper) asm volatile("vzeroupper");
+#endif
+}
+
 // The key is wiped when the process ends; a temporary file still written or
 // read after that (a connection closed during the exit) gets an I/O error.
 struct WipeAtExit {
@@ -96,6 +109,7 @@ void seal(const Secrets* s, unsigned char* data, std::uint32_t length, Seal& out
     out.length = length;
     unsigned char nonce[kNonceMax];
     nonceOf(s, out.count, nonce);
+    if (s->useAes) clearUpperHalves();
     if (s->useAes)
         crypto_aead_aes256gcm_encrypt_detached_afternm(data, out.tag, nullptr, data, length, nullptr, 0, nullptr, nonce,
                                                        &s->aes);
@@ -111,6 +125,7 @@ bool unseal(const Secrets* s, unsigned char* data, const Seal& sealed) {
     if (sealed.length > 0) {
         unsigned char nonce[kNonceMax];
         nonceOf(s, sealed.count, nonce);
+        if (s->useAes) clearUpperHalves();
         const int rc = s->useAes ? crypto_aead_aes256gcm_decrypt_detached_afternm(
                                        data, nullptr, data, sealed.length, sealed.tag, nullptr, 0, nonce, &s->aes)
                                  : crypto_aead_xchacha20poly1305_ietf_decrypt_detached(
@@ -351,6 +366,9 @@ void registerLayer() {
     randombytes_buf(secrets->key, sizeof secrets->key);
     randombytes_buf(secrets->prefix, sizeof secrets->prefix);
     secrets->useAes = crypto_aead_aes256gcm_is_available() == 1;
+#if defined(__x86_64__) || defined(__i386__)
+    g_clearUpper = __builtin_cpu_supports("avx");
+#endif
     if (secrets->useAes) {
         crypto_aead_aes256gcm_beforenm(&secrets->aes, secrets->key);
         sodium_memzero(secrets->key, sizeof secrets->key);
