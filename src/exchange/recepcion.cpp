@@ -238,11 +238,14 @@ void validaTabla(Database& db, const ReglasTabla& rt) {
 
 // ---- Rows that the merge takes by a key ------------------------------------
 
-// A key by which the merge takes the rows of a file: a formulario's row by
-// its establishment, number, day and row number (a received formulario
-// replaces the local one whole), a person and an account by document. Two
-// rows of one file under one key would both be written, or the last would
-// silently win. (A login held twice is settled by the accounts' own rule.)
+// A key that may not repeat within a file: a formulario's row by its
+// establishment, number, day and row number. A received formulario replaces
+// the local one whole, so two rows under one key would both be written and
+// the person counted twice. Supervisors, vaccinators and accounts have no
+// such key here: they are added or updated by document one row at a time,
+// so a document repeated in the package is simply overwritten by its later
+// rows and the last one wins (a login held twice is settled by the accounts'
+// own rule).
 struct ClaveUnica {
     const char* tabla;
     QStringList valores;   // the key, as the merge compares it
@@ -250,16 +253,12 @@ struct ClaveUnica {
 };
 
 const QList<ClaveUnica>& ClavesUnicas() {
-    const auto porDni = [](const Row& f) { return QStringLiteral("el DNI %1").arg(f[0].toString()); };
     static const QList<ClaveUnica> c = {
         {"REGIS", {"CCod_Est", "trim(NroFormula)", "DFechaVac", "NCod_Reg"},
          [](const Row& f) {
              return QStringLiteral("la fila %1 del formulario %2 (establecimiento %3, día %4)")
                  .arg(f[3].toString(), f[1].toString(), f[0].toString(), formats::shortDateFromDb(f[2]));
          }},
-        {"INTEGRAN", {"trim(DNI)"}, porDni},
-        {"VACUNA", {"trim(DNI)"}, porDni},
-        {"USUARIO", {"trim(DNI)"}, porDni},
     };
     return c;
 }

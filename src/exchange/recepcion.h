@@ -49,11 +49,12 @@ public:
 // column it is written into (anchos.h), and one row in SISTEMA (a package
 // without it is refused as another directorate's). The first bad value
 // refuses the package with a text that names the file, the row (counted
-// from 1 in the file's order), the field and the value as read. Then a key
-// that the merge takes rows by may not repeat within a file: a formulario's
-// row number (within its establishment, number and day), a supervisor's,
-// vaccinator's or account's document; the text names
-// the file, the first two rows that repeat it and the key.
+// from 1 in the file's order), the field and the value as read. Then a
+// formulario's row number may not repeat within its establishment, number
+// and day (the person would be counted twice); the text names the file, the
+// first two rows that repeat it and the key. A document repeated among the
+// supervisors, vaccinators or accounts is no fault: the merge takes their
+// rows one at a time by document, and the last row of a document wins.
 void ValidaPaquete(Database& db);
 
 // Refuses (PaqueteRechazado) a package whose sender is not a data-entry
@@ -99,7 +100,10 @@ Recibido Recibe(Database& db, const archivozip::Pedido& p, const Punto& receptor
 // whole number (0 when none); other texts in NroFormula do not count.
 qint64 MayorNroFormula(Database& db);
 
-// The upserts by document (called by adicionar, inside its transaction).
+// The upserts by document (called by adicionar, inside its transaction):
+// the package's rows are taken one at a time in file order, each adding the
+// document or overwriting the local row that has it, so the last row of a
+// document repeated in the package is what stays.
 void ActualizaVacunadores(Database& db);
 void ActualizaIntegrantes(Database& db);
 // Never touches the administrator's account (login "ADMIN" in any letter

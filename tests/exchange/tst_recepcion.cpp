@@ -227,6 +227,8 @@ private Q_SLOTS:
     void paqueteDeOtroEscritor();
     void paqueteSinFormularios();
     void cuentasProtegidas();
+    void documentoRepetidoGanaLaUltimaFila_data();
+    void documentoRepetidoGanaLaUltimaFila();
     void grabarBorraLaEliminacion();
     void sinDocumentoIdaYVuelta();
     void sinDocumentoEnBlanco();
@@ -458,9 +460,6 @@ void tst_recepcion::rechazos_data() {
         << "copia" << "REGIS.DBF, filas 1 y 4, repiten la fila 1 del formulario 000001 (establecimiento 1102, día 03/05/2010).";
     QTest::newRow("numero de fila repetido con otra persona")
         << "nreg" << "REGIS.DBF, filas 2 y 4, repiten la fila 2 del formulario 000001 (establecimiento 1102, día 03/05/2010).";
-    QTest::newRow("supervisor dos veces") << "integran" << "INTEGRAN.DBF, filas 1 y 2, repiten el DNI 42345678.";
-    QTest::newRow("vacunador dos veces, uno con blancos") << "vacuna" << "VACUNA.DBF, filas 1 y 2, repiten el DNI 41234567.";
-    QTest::newRow("documento de dos cuentas") << "cuentadni" << "USUARIO.DBF, filas 1 y 2, repiten el DNI 40000001.";
 }
 
 // Each refusal is told, nothing changes, and the scratch data is gone.
@@ -496,18 +495,6 @@ void tst_recepcion::rechazos() {
     if (caso == "nreg") {
         c.filas["REGIS"] << c.filas["REGIS"][1];
         c.filas["REGIS"][3][4] = "45009999";
-    }
-    if (caso == "integran") {
-        c.filas["INTEGRAN"] << c.filas["INTEGRAN"][0];
-        c.filas["INTEGRAN"][1][4] = "JUAN";
-    }
-    if (caso == "vacuna") {
-        c.filas["VACUNA"] << c.filas["VACUNA"][0];
-        c.filas["VACUNA"][1][0] = " 41234567";
-    }
-    if (caso == "cuentadni") {
-        c.filas["USUARIO"] << c.filas["USUARIO"][0];
-        c.filas["USUARIO"][1][0] = "otrousuario";
     }
 
     if (caso == "clave") {
@@ -717,6 +704,89 @@ void tst_recepcion::cuentasProtegidas() {
     QCOMPARE(gConexion.scalar("SELECT CCla_Usu FROM T_Usuario WHERE DNI = '20000000'").toString(), QString("hash-de-mnunez"));
     QCOMPARE(gConexion.scalar("SELECT count(*) FROM T_Usuario WHERE DNI IN ('30000000', '30000001')").toInt(), 0);
     QCOMPARE(gConexion.scalar("SELECT CUsuario FROM T_Usuario WHERE DNI = '30000002'").toString(), QString("nuevo"));
+}
+
+// A document repeated among the supervisors, vaccinators or accounts counts
+// nobody twice: the package is taken, its rows are applied one at a time in
+// file order, and what stays is the last row of each document, whether the
+// document was new here or known already, and with blanks around it.
+void tst_recepcion::documentoRepetidoGanaLaUltimaFila_data() {
+    QTest::addColumn<bool>("conocidos");
+    QTest::newRow("documentos nuevos aqui") << false;
+    QTest::newRow("documentos ya conocidos aqui") << true;
+}
+
+void tst_recepcion::documentoRepetidoGanaLaUltimaFila() {
+    QFETCH(bool, conocidos);
+    Entorno e;
+    preparaRed(e);
+    if (conocidos) {
+        for (const char* t : {"Integrante", "T_Vacunador"})
+            gConexion.exec(QStringLiteral("INSERT INTO %1 (DNI, CNombre, CApP_Int, CApM_Int, CNom_Int, CCod_Est, "
+                                          "BChkEnvio, codenviado) SELECT DNI, 'VIEJO', 'VIEJO', '', '', '9999', 0, 0 "
+                                          "FROM (SELECT '42345678' AS DNI UNION ALL SELECT '41234567')")
+                               .arg(QLatin1String(t)));
+        gConexion.exec("INSERT INTO T_Usuario (CUsuario, CCla_Usu, CApP_Usu, CApM_Usu, CNombre, CNom_Usu, DNI, DFecha, "
+                       "Activo) VALUES ('mnunez', 'hash-viejo', 'VIEJO', '', 'VIEJO', 'VIEJO', '40000001', '2009-01-01', 0)");
+    }
+    QTemporaryDir fuera;
+    Contenido c;
+    // DNI, CNombre (rebuilt by the merge), paternal, maternal, given names, establishment, two flags
+    c.filas["INTEGRAN"] = {{"42345678", "PEÑA ÁVILA JOSÉ", "PEÑA", "ÁVILA", "JOSÉ", "1102", 0, 0},
+                           {"43000000", "SOTO  LUIS", "SOTO", "", "LUIS", "1102", 0, 0},
+                           {"42345678", "ROJAS  ANA", "ROJAS", "", "ANA", "1205", 1, 1}};
+    c.filas["VACUNA"] = {{"41234567", "NÚÑEZ CÁRDENAS MARÍA", "NÚÑEZ", "CÁRDENAS", "MARÍA", "1102", 0, 0},
+                         {" 41234567", "QUISPE MAMANI ROSA", "QUISPE", "MAMANI", "ROSA", "1301", 1, 0},
+                         {"41234567", "TORRES LUNA JUANA", "TORRES", "LUNA", "JUANA", "1402", 0, 1}};
+    const QVariantList cuenta = c.filas["USUARIO"][0];
+    QVariantList otra = cuenta;
+    otra[0] = "mnunezr";
+    otra[1] = "hash-segundo";
+    otra[3] = "RAMOS";
+    otra[6] = " 40000001";
+    c.filas["USUARIO"] << otra;
+    const QString zip = empaqueta(fuera.path(), "4110210052010.zip", c);
+    auto f = abre();
+    recibe(*f, zip);
+    QVERIFY2(e.ultimoTexto().startsWith("LA INFORMACION FUE INGRESADA CORRECTAMENTE...\nFormularios recibidos: 2\n"),
+             qPrintable(e.ultimoTexto()));
+    QVERIFY2(!e.ultimoTexto().contains("Cuentas de usuario no recibidas"), qPrintable(e.ultimoTexto()));
+
+    // the formularios are all there
+    QCOMPARE(filas("000001", QDate(2010, 5, 3)), 2);
+    QCOMPARE(filas("000002", QDate(2010, 5, 4)), 1);
+    QCOMPARE(filas("000009", QDate(2010, 4, 20)), 0);
+
+    // one local row per document, holding its last row
+    const auto persona = [](const char* tabla, const char* dni) {
+        const ResultSet r = gConexion.query(
+            QStringLiteral("SELECT CApP_Int, CApM_Int, CNom_Int, CNombre, CCod_Est, BChkEnvio, codenviado FROM %1 "
+                           "WHERE trim(DNI) = ?")
+                .arg(QLatin1String(tabla)),
+            {QString::fromLatin1(dni)});
+        QStringList v;
+        for (const Row& x : r) {
+            QStringList campos;
+            for (const QVariant& c : x.values()) campos << c.toString();
+            v << campos.join('|');
+        }
+        return v;
+    };
+    QCOMPARE(persona("Integrante", "42345678"), QStringList{"ROJAS||ANA|ROJAS  ANA|1205|1|1"});
+    QCOMPARE(persona("Integrante", "43000000"), QStringList{"SOTO||LUIS|SOTO  LUIS|1102|0|0"});
+    QCOMPARE(persona("T_Vacunador", "41234567"), QStringList{QString::fromUtf8("TORRES|LUNA|JUANA|TORRES LUNA JUANA|1402|0|1")});
+    QCOMPARE(gConexion.scalar("SELECT count(*) FROM T_Usuario WHERE trim(DNI) = '40000001'").toInt(), 1);
+    QCOMPARE(gConexion.scalar("SELECT CUsuario || '|' || CCla_Usu || '|' || CApM_Usu FROM T_Usuario WHERE DNI = '40000001'")
+                 .toString(),
+             QString("mnunezr|hash-segundo|RAMOS"));
+    QCOMPARE(gConexion.scalar("SELECT count(*) FROM T_Usuario WHERE CUsuario = 'mnunez'").toInt(), 0);
+
+    // the same package again leaves the same tables
+    const QString antes = volcado();
+    e.limpiaMensajes();
+    f->chameleonButton2->click();
+    QVERIFY(e.ultimoTexto().startsWith("LA INFORMACION FUE INGRESADA CORRECTAMENTE..."));
+    QCOMPARE(volcado(), antes);
 }
 
 // A formulario written again leaves RegisEli, on receive and on save.
