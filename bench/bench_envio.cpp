@@ -2,13 +2,15 @@
 // (envio::ListaFormularios), then envio::Envia itself with Avisos that answer
 // at once (staging in RegisEn, the six dBase files, the AES archive packed
 // while the rows are marked, its checked copy to the destination, the
-// marking's commit; the steps' times are read from its progress calls), against a reference measured in the same
-// run: the same rows, with the 29 columns that the package's REGIS file
-// carries, written as CSV by the engine's own shell (sqlcipher -csv; without
-// the shell, a plain loop over the rows) and packed with libzip
-// at the program's settings (AES-256, level 9). Reference and send alternate,
-// three times by default; medians are printed. The list, the staging and the
-// marking must not grow with the table: run it at 10^6 and 10^7 rows.
+// marking's commit; the steps' times are read from its progress calls),
+// against a reference measured in the same run: the same rows, with the 29
+// columns that the package's REGIS file carries, written as CSV by the
+// engine's own shell (sqlcipher -csv; without the shell, a plain loop over
+// the rows) and packed with libzip at the program's settings (AES-256, level
+// 9). Reference and send alternate, three times by default; medians are
+// printed. The list, the staging and the marking must not grow with the
+// table: run it at 10^6 and 10^7 rows. Any send that does not end delivered,
+// whole and marked stops the bench with an error.
 //
 // The database is built once and kept outside the repository
 // ($XDG_CACHE_HOME/kelto-bench, or ~/.cache/kelto-bench); each send's marks
