@@ -1,13 +1,16 @@
-// bench_envio — a whole send of a range (the list, staging in RegisEn, the six
-// dBase files, the AES archive packed while the rows are marked, its checked
-// copy to the destination, the marking's commit), step by step as envio::Envia runs it,
-// out of a large Registro, against a reference measured in the same
-// run: the same rows, with the 29 columns that the package's REGIS file
-// carries, written as CSV by the engine's own shell (sqlcipher -csv; without
-// the shell, a plain loop over the rows) and packed with libzip
-// at the program's settings (AES-256, level 9). Reference and send alternate,
-// three times by default; medians are printed. The list, the staging and the
-// marking must not grow with the table: run it at 10^6 and 10^7 rows.
+// bench_envio — a whole send of a range out of a large Registro: the list
+// (envio::ListaFormularios), then envio::Envia itself with Avisos that answer
+// at once (staging in RegisEn, the six dBase files, the AES archive packed
+// while the rows are marked, its checked copy to the destination, the
+// marking's commit; the steps' times are read from its progress calls),
+// against a reference measured in the same run: the same rows, with the 29
+// columns that the package's REGIS file carries, written as CSV by the
+// engine's own shell (sqlcipher -csv; without the shell, a plain loop over
+// the rows) and packed with libzip at the program's settings (AES-256, level
+// 9). Reference and send alternate, three times by default; medians are
+// printed. The list, the staging and the marking must not grow with the
+// table: run it at 10^6 and 10^7 rows. Any send that does not end delivered,
+// whole and marked stops the bench with an error.
 //
 // The database is built once and kept outside the repository
 // ($XDG_CACHE_HOME/kelto-bench, or ~/.cache/kelto-bench); each send's marks
@@ -19,6 +22,7 @@
 #include "exchange/envio.h"
 #include "exchange/paquete.h"
 #include "platform/database.h"
+#include "platform/dbf.h"
 #include "platform/zip.h"
 
 #include <QCoreApplication>
@@ -29,8 +33,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <optional>
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -97,6 +101,31 @@ void llena(Database& db, int total, int enRango) {
 }
 
 double segundos(QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
+
+// The screen's side of the send, answered at once: progress marks the time
+// each step ends (20 staged, 40 six files, 80 packed and marked, 90 copied
+// and checked, 100 committed); a failure or the replace question stops the
+// bench, as Envia then gives up.
+class AvisosInmediatos : public envio::Avisos {
+public:
+    explicit AvisosInmediatos(QElapsedTimer& reloj) : m_reloj(reloj) {}
+    void progreso(int p) override {
+        if ((p == 20 || p == 40 || p == 80 || p == 90 || p == 100) && !m_hitos.contains(p)) m_hitos[p] = segundos(m_reloj);
+    }
+    bool reintenta(const QString& error) override {
+        m_error = error;
+        return false;
+    }
+    bool reemplaza() override { return false; }
+    // Seconds between two steps' ends (0: the start of the send).
+    double entre(int desde, int hasta) const { return m_hitos.value(hasta) - (desde ? m_hitos.value(desde) : 0.0); }
+    QString error() const { return m_error; }
+
+private:
+    QElapsedTimer& m_reloj;
+    QMap<int, double> m_hitos;
+    QString m_error;
+};
 
 }  // namespace
 
@@ -193,13 +222,13 @@ int main(int argc, char* argv[]) {
         d.mkpath("destino");
         d.mkpath("csv");
         const QString staging = d.filePath("VacuKELTO");
-        const QString zip = QDir(staging).filePath("4110219072010.zip");
+        const QString nombre = "4110219072010";
         const QString destino = d.filePath("destino/4110219072010.zip");
         // the days of the pending rows (none sent before falls on them)
         const QVariantList nuevos{QDate(2010, 1, 1).addDays(180).toString("yyyy-MM-dd"),
                                   QDate(2010, 1, 1).addDays(199).toString("yyyy-MM-dd")};
 
-        QList<double> lRef, lCsv, lZip, lLista, lStaging, lArchivos, lArchivo, lCopia, lMarca, lEnvio;
+        QList<double> lRef, lCsv, lZip, lLista, lStaging, lArchivos, lArchivo, lCopia, lMarca, lEnvia, lEnvio;
         int staged = 0, marcadas = 0, formularios = 0;
         long pico = 0, rssAntes = 0;
         const auto referencia = [&] {
@@ -217,43 +246,41 @@ int main(int argc, char* argv[]) {
         };
         const auto envia = [&] {
             QFile::remove(destino);
+            const int pendientesAntes = db.scalar("SELECT count(*) FROM Registro WHERE CCtrlEnvio = '0'").toInt();
             rssAntes = memoria("VmRSS:");
             reiniciaPico();
             t.restart();
-            const envio::CacheDelEnvio cache(db);     // held for the whole send, as envio::Envia holds it
             formularios = envio::ListaFormularios(db, rango).size();
             const double tLista = segundos(t);
+            const envio::Pedido pedido{rango, nombre, staging, d.filePath("destino"), kClave};
             t.restart();
-            staged = envio::EnvioR(db, rango);
-            const double tStaging = segundos(t);
-            t.restart();
-            const QMap<QString, int> filas = envio::enviar(db, staging);
-            const double tArchivos = segundos(t);
-            // as envio::Envia does: the archive packed in its own thread while
-            // the rows are marked in a transaction committed after the copy
-            t.restart();
-            std::optional<envio::Marcado> marca;
-            {
-                envio::EmpaqueEnParalelo empaque(staging, zip, kClave);
-                marca.emplace(db);
-                empaque.espera();
-            }
-            const double tArchivo = segundos(t);
-            t.restart();
-            envio::CopiaVerificada(zip, destino, kClave, filas);
-            const double tCopia = segundos(t);
-            t.restart();
-            marcadas = marca->confirma();
-            const double tMarca = segundos(t);
-            envio::LimpiaStaging(staging, zip);
+            AvisosInmediatos avisos(t);
+            const envio::Enviado r = envio::Envia(db, pedido, avisos);
+            const double tEnvia = segundos(t);
             pico = memoria("VmHWM:");
+            if (r.fin != envio::Fin::Hecho)
+                throw std::runtime_error(QString("the send did not end well (%1): %2")
+                                             .arg(int(r.fin))
+                                             .arg(r.texto.isEmpty() ? avisos.error() : r.texto)
+                                             .toStdString());
+            if (!r.retenidos.isEmpty()) throw std::runtime_error("the send held formularios back");
+            if (!QDir(staging).isEmpty()) throw std::runtime_error("the staging folder was not emptied");
+            // the package as delivered: six entries, REGIS with the rows marked (not timed)
+            const auto entradas = ZipArchive::verify(destino, kClave);
+            if (entradas.size() != 6 || entradas[1].name != "REGIS.DBF") throw std::runtime_error("the package is not whole");
+            staged = int(dbf::recordCountFromHeader(entradas[1].head));
+            marcadas = pendientesAntes - db.scalar("SELECT count(*) FROM Registro WHERE CCtrlEnvio = '0'").toInt();
+            if (marcadas != staged || marcadas != enRango / kFilasPorFormulario * kFilasPorFormulario)
+                throw std::runtime_error("the package holds " + std::to_string(staged) + " rows, the send marked " +
+                                         std::to_string(marcadas));
             lLista << tLista;
-            lStaging << tStaging;
-            lArchivos << tArchivos;
-            lArchivo << tArchivo;
-            lCopia << tCopia;
-            lMarca << tMarca;
-            lEnvio << tLista + tStaging + tArchivos + tArchivo + tCopia + tMarca;
+            lStaging << avisos.entre(0, 20);
+            lArchivos << avisos.entre(20, 40);
+            lArchivo << avisos.entre(40, 80);
+            lCopia << avisos.entre(80, 90);
+            lMarca << avisos.entre(90, 100);
+            lEnvia << tEnvia;
+            lEnvio << tLista + tEnvia;
             // the range is pending again for the next run (not timed)
             db.exec("UPDATE Registro SET CCtrlEnvio = '0' WHERE DFechaVac >= ? AND DFechaVac <= ?", nuevos);
         };
@@ -268,7 +295,7 @@ int main(int argc, char* argv[]) {
             std::printf("run %d: send %.3f s, reference %.3f s\n", i + 1, lEnvio.last(), lRef.last());
         }
 
-        std::printf("range: %d formularios listed, %d rows staged, %d marked; medians of %d alternating runs\n",
+        std::printf("range: %d formularios listed, %d rows in the package, %d marked; medians of %d alternating runs\n",
                     formularios, staged, marcadas, corridas);
         std::printf("list           %7.3f s\n", mediana(lLista));
         std::printf("staging        %7.3f s\n", mediana(lStaging));
@@ -276,7 +303,8 @@ int main(int argc, char* argv[]) {
         std::printf("archive | marking %4.3f s  (packed in a thread while the rows are marked)\n", mediana(lArchivo));
         std::printf("copy + check   %7.3f s\n", mediana(lCopia));
         std::printf("commit         %7.3f s  (the marking's)\n", mediana(lMarca));
-        std::printf("whole send     %7.3f s\n", mediana(lEnvio));
+        std::printf("envio::Envia   %7.3f s\n", mediana(lEnvia));
+        std::printf("whole send     %7.3f s  (list + envio::Envia)\n", mediana(lEnvio));
         std::printf("reference: CSV (%s) %.3f s + libzip AES-256 level 9 %.3f s = %.3f s\n",
                     QStandardPaths::findExecutable("sqlcipher").isEmpty() ? "row loop" : "sqlcipher -csv",
                     mediana(lCsv), mediana(lZip), mediana(lRef));

@@ -1,15 +1,14 @@
 // main.cpp — the program starts with the login screen over the installation's
 // data folder, installing that folder on the first start.
+#include "app/inicio.h"
 #include "app/registro_pantallas.h"
 #include "core/arranque.h"
 #include "core/frmseguridad.h"
-#include "exchange/paquete.h"
 #include "platform/appfolder.h"
 #include "platform/coredumps.h"
 #include "platform/desktop.h"
 #include "platform/folderlock.h"
 #include "platform/runtimedir.h"
-#include "platform/safefile.h"
 #include "platform/seams.h"
 
 #include <QApplication>
@@ -42,12 +41,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     // One running program per data folder, held until the process ends.
+    // What a run that was killed left behind goes as soon as the lock is ours.
     FolderLock bloqueo;
-    if (!TomaCarpetaDatos(bloqueo)) return 1;
-
-    // What a run that was killed left half-written goes now; the lock says
-    // that no other copy is packing in the staging folder.
-    SafeFile::removeLeftovers({appfolder::file(QString::fromLatin1(paquete::kCarpetaStaging))});
+    if (!TomaCarpetaDatosYLimpia(bloqueo)) return 1;
 
     RegistraPantallas();
     frmseguridad login;

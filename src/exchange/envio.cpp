@@ -1,4 +1,4 @@
-#include "exchange/envio.h"
+#include "exchange/envio_pasos.h"
 
 #include "exchange/paquete.h"
 #include "exchange/tabladbf.h"
@@ -28,6 +28,14 @@ QString condicion(const Rango& r) {
 QVariantList fechas(const Rango& r) {
     return {r.desde.toString("yyyy-MM-dd"), r.hasta.toString("yyyy-MM-dd")};
 }
+
+// The list of formularios (ListaFormularios) over rows `r` of Registro and
+// the establishments `e`: its columns, then its grouping and order.
+constexpr const char* kColumnasLista =
+    "SELECT r.NroFormula, count(r.NCod_Reg) AS registro, COALESCE(e.CNom_EST, CAST(r.CCod_Est AS TEXT)) AS CNom_EST, "
+    "r.DFechaVac, r.CCod_Est ";
+constexpr const char* kGrupoLista =
+    "GROUP BY r.CCod_Est, r.NroFormula, r.DFechaVac ORDER BY r.CCod_Est, r.NroFormula, r.DFechaVac";
 
 // The package's columns of REGIS and the values it carries for them, read
 // from the row of Registro named by %1 ("r." or ""): a row never modified
@@ -97,6 +105,16 @@ QString ddlEnvioMarca() {
     return "CREATE TEMP TABLE IF NOT EXISTS EnvioMarca (rid INTEGER PRIMARY KEY, " + nombresEnviados() + ")";
 }
 
+// Whether two paths name the same folder: through links, "." and "..",
+// trailing slashes, or a second mount of it.
+bool MismaCarpeta(const QString& a, const QString& b) {
+    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+    if (!ca.isEmpty() && ca == cb) return true;
+    std::error_code error;
+    return std::filesystem::equivalent(QFile::encodeName(a).toStdString(), QFile::encodeName(b).toStdString(), error) &&
+           !error;
+}
+
 // Runs a step of the send; a failure asks, with its description, whether to
 // try again. False when the user gives up.
 bool Reintenta(Avisos& avisos, const std::function<void()>& paso) {
@@ -125,14 +143,10 @@ CacheDelEnvio::~CacheDelEnvio() {
 }
 
 ResultSet ListaFormularios(Database& db, const Rango& rango) {
-    return db.query(
-        "SELECT r.NroFormula, count(r.NCod_Reg) AS registro, COALESCE(e.CNom_EST, CAST(r.CCod_Est AS TEXT)) AS CNom_EST, "
-        "r.DFechaVac, r.CCod_Est "
-        "FROM (SELECT CCod_Est, NroFormula, DFechaVac, NCod_Reg FROM Registro" + condicion(rango) + ") r "
-        "LEFT JOIN T_Establec e ON e.CCod_Est = r.CCod_Est "
-        "GROUP BY r.CCod_Est, r.NroFormula, r.DFechaVac "
-        "ORDER BY r.CCod_Est, r.NroFormula, r.DFechaVac",
-        fechas(rango));
+    return db.query(QString::fromLatin1(kColumnasLista) +
+                        "FROM (SELECT CCod_Est, NroFormula, DFechaVac, NCod_Reg FROM Registro" + condicion(rango) + ") r "
+                        "LEFT JOIN T_Establec e ON e.CCod_Est = r.CCod_Est " + kGrupoLista,
+                    fechas(rango));
 }
 
 int EnvioR(Database& db, const Rango& rango) {
@@ -235,17 +249,22 @@ Marcado::Marcado(Database& db) : m_cache(db), m_transaccion(db) {
     // brings for it, so a formulario is marked whole or not at all: it stays
     // pending when one of its staged rows is gone or differs in any value
     // the package carries, or when a pending row of it was not staged.
-    db.exec("CREATE TEMP TABLE IF NOT EXISTS EnvioCambiado (CCod_Est, NroFormula, DFechaVac, "
+    // `preparado` tells the formularios that the package carries from those
+    // saved anew meanwhile, which never were part of this send.
+    db.exec("CREATE TEMP TABLE IF NOT EXISTS EnvioCambiado (CCod_Est, NroFormula, DFechaVac, preparado, "
             "PRIMARY KEY (CCod_Est, NroFormula, DFechaVac))");
     db.exec("DELETE FROM temp.EnvioCambiado");
     const QString igual = igualQueLoPreparado();
-    db.exec("INSERT OR IGNORE INTO temp.EnvioCambiado SELECT m.CCod_Est, m.NroFormula, m.DFechaVac "
+    db.exec("INSERT OR IGNORE INTO temp.EnvioCambiado SELECT m.CCod_Est, m.NroFormula, m.DFechaVac, 1 "
             "FROM temp.EnvioMarca m LEFT JOIN Registro r ON r.rowid = m.rid "
             "WHERE r.rowid IS NULL OR NOT (" + igual + ")");
     // Every row of a staged formulario lies within the staged days; a pending
     // one there that is not staged under its own key came after the staging.
+    // Its formulario was in the package when a staged row carries its key now.
     const auto dias = db.queryOne("SELECT min(DFechaVac), max(DFechaVac) FROM temp.EnvioMarca");
-    db.exec("INSERT OR IGNORE INTO temp.EnvioCambiado SELECT r.CCod_Est, r.NroFormula, r.DFechaVac FROM Registro r "
+    db.exec("INSERT OR IGNORE INTO temp.EnvioCambiado SELECT r.CCod_Est, r.NroFormula, r.DFechaVac, "
+            "EXISTS (SELECT 1 FROM Registro s JOIN temp.EnvioMarca p ON p.rid = s.rowid WHERE s.CCod_Est = r.CCod_Est "
+            "AND s.DFechaVac = r.DFechaVac AND s.NroFormula = r.NroFormula) FROM Registro r "
             "WHERE r.CCtrlEnvio = '0' AND r.DFechaVac >= ? AND r.DFechaVac <= ? AND NOT EXISTS (SELECT 1 FROM "
             "temp.EnvioMarca m WHERE m.rid = r.rowid AND m.CCod_Est IS r.CCod_Est AND m.NroFormula IS r.NroFormula "
             "AND m.DFechaVac IS r.DFechaVac)",
@@ -254,6 +273,13 @@ Marcado::Marcado(Database& db) : m_cache(db), m_transaccion(db) {
         "UPDATE Registro SET CCtrlEnvio = '1' WHERE rowid IN (SELECT m.rid FROM temp.EnvioMarca m "
         "WHERE NOT EXISTS (SELECT 1 FROM temp.EnvioCambiado c WHERE c.CCod_Est IS m.CCod_Est "
         "AND c.NroFormula IS m.NroFormula AND c.DFechaVac IS m.DFechaVac))");
+    // What the package carried and stays pending, as the list shows it. A
+    // formulario deleted meanwhile has no row left, and is not among them.
+    m_retenidos = db.query(QString::fromLatin1(kColumnasLista) +
+                           "FROM temp.EnvioCambiado c JOIN Registro r ON r.CCod_Est = c.CCod_Est "
+                           "AND r.DFechaVac = c.DFechaVac AND r.NroFormula = c.NroFormula "
+                           "LEFT JOIN T_Establec e ON e.CCod_Est = r.CCod_Est "
+                           "WHERE c.preparado AND r.CCtrlEnvio = '0' " + kGrupoLista);
     db.exec("DELETE FROM temp.EnvioMarca");
     db.exec("DELETE FROM temp.EnvioCambiado");
 }
@@ -284,19 +310,27 @@ void EmpaqueEnParalelo::espera(const std::function<void(double)>& avance) {
 }
 
 Enviado Envia(Database& db, const Pedido& p, Avisos& avisos) {
+    // The staging folder is emptied of its package once the send ends: a
+    // package delivered there would be deleted, or found there as "already
+    // at the destination" before it is copied.
+    if (MismaCarpeta(p.destino, p.staging))
+        return {Fin::DestinoInvalido,
+                QStringLiteral("No se puede grabar el archivo en la carpeta %1: es la carpeta de trabajo del envío, "
+                               "que se vacía al terminar. Elija otra carpeta.")
+                    .arg(QDir::toNativeSeparators(p.destino)),
+                {},
+                {}};
     const QString zipStaging = QDir(p.staging).filePath(p.nombre + ".zip");
     const QString destino = QDir(p.destino).filePath(p.nombre + ".zip");
     const CacheDelEnvio cache(db);
-    bool entregado = false;
     // Scratch data goes whatever the outcome; what cannot go now is cleared
-    // again before the next send.
+    // again before the next send, or at the next start.
     auto limpia = onExit([&] {
         try {
             VaciaRegisEn(db);
         } catch (const DbError&) {
         }
-        const bool enStaging = QFileInfo(zipStaging).absoluteFilePath() == QFileInfo(destino).absoluteFilePath();
-        LimpiaStaging(p.staging, entregado && enStaging ? QString() : zipStaging);
+        LimpiaStaging(p.staging, zipStaging);
     });
 
     // What an earlier send left in the staging folder is never packed.
@@ -354,19 +388,20 @@ Enviado Envia(Database& db, const Pedido& p, Avisos& avisos) {
 
     // Done only when the copy at the destination opens with the password and
     // holds every row; only then are the rows marked, all at once.
+    ResultSet retenidos;
     try {
         CopiaVerificada(zipStaging, destino, p.clave, filas);
         avisos.progreso(90);
-        if (marca) marca->confirma();
-        else MarcaEnviados(db);
+        if (!marca) marca.emplace(db);
+        marca->confirma();
+        retenidos = marca->retenidos();
     } catch (const FallaEnvio& e) {
         return {Fin::NoConcluido, e.texto(), {}};
     } catch (const std::exception& e) {
         return {Fin::Fallido, QString::fromUtf8(e.what()), {}};
     }
     avisos.progreso(100);
-    entregado = true;
-    return {Fin::Hecho, {}, destino};
+    return {Fin::Hecho, {}, destino, retenidos};
 }
 
 }  // namespace envio

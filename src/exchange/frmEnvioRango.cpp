@@ -259,16 +259,31 @@ void frmEnvioRango::MuestraEnviado(const envio::Enviado& r, const envio::Rango& 
     case Fin::Fallido:
         seams::sistema(this, r.texto, QMessageBox::Critical);
         return;
+    case Fin::DestinoInvalido:
+        seams::message(this, r.texto, QMessageBox::Ok, QMessageBox::Warning, kAviso);
+        return;
     case Fin::Hecho:
         break;
     }
     seams::message(this, "EL ENVIO DE LA INFORMACION HA CONCLUIDO...!!!", QMessageBox::Ok, QMessageBox::Warning, kAviso);
+    const int retenidos = r.retenidos.size();
+    if (retenidos > 0)
+        seams::message(this,
+                       retenidos == 1
+                           ? QString::fromUtf8("1 formulario se modificó mientras se realizaba el envío: quedó "
+                                               "pendiente y se enviará en el próximo envío. Se muestra en la lista.")
+                           : QString::fromUtf8("%1 formularios se modificaron mientras se realizaba el envío: quedaron "
+                                               "pendientes y se enviarán en el próximo envío. Se muestran en la lista.")
+                                 .arg(retenidos),
+                       QMessageBox::Ok, QMessageBox::Information, kAviso);
     // The list is not read again: under "Pendientes" every row it showed has
-    // just been marked; under "Todos " it shows the same rows.
+    // just been marked but those held back, which it shows now; under
+    // "Todos " it shows the same rows.
     if (enviado.soloPendientes) {
-        ResultSet vacia;
-        vacia.columns = modelo->allRows().columns;
-        modelo->setRows(vacia);
+        ResultSet quedan = r.retenidos;
+        quedan.columns = modelo->allRows().columns;
+        modelo->setRows(quedan);
+        if (retenidos > 0) Label5->setText(QString::fromUtf8(" Formularios pendientes para el próximo envío "));
     }
     DataGrid1->setEnabled(false);
     chameleonButton2->setEnabled(false);

@@ -3,7 +3,7 @@
 // wrong password, and a package changed on its way as damaged, never as a
 // wrong password; a traditional-encryption package is still taken.
 #include "core/globales.h"
-#include "exchange/envio.h"
+#include "exchange/envio_pasos.h"
 #include "exchange/frmRecepcion.h"
 #include "exchange/paquete.h"
 #include "exchange/selectorarchivo.h"

@@ -6,7 +6,7 @@
 #include "core/globales.h"
 #include "core/modulo.h"
 #include "core/pantallas.h"
-#include "exchange/envio.h"
+#include "exchange/envio_pasos.h"
 #include "exchange/frmEnvioRango.h"
 #include "exchange/paquete.h"
 #include "platform/dbf.h"
@@ -87,6 +87,7 @@ private Q_SLOTS:
     void envioCompleto();
     void paqueteAbreFuera();
     void restosDeUnEnvioFallidoNoViajan();
+    void destinoEnLaCarpetaDeTrabajo_data();
     void destinoEnLaCarpetaDeTrabajo();
     void destinoExistente_data();
     void destinoExistente();
@@ -334,18 +335,62 @@ void tst_envio::restosDeUnEnvioFallidoNoViajan() {
     QVERIFY(e.textos().size() == 1);    // nothing asked about leftovers
 }
 
-// A package delivered into the staging folder itself is not cleared away with the scratch files.
+// The staging folder itself, however it is named, is refused as the
+// destination before anything is staged or packed: it is emptied when a send
+// ends, so a package delivered there would be lost (or taken for one "already
+// there", whose "No" deleted the new package).
+void tst_envio::destinoEnLaCarpetaDeTrabajo_data() {
+    QTest::addColumn<QString>("forma");
+    QTest::newRow("la misma ruta") << "";
+    QTest::newRow("con barra al final") << "/";
+    QTest::newRow("con . y ..") << "/../VacuKELTO/.";
+    QTest::newRow("por un enlace") << "enlace";
+}
+
 void tst_envio::destinoEnLaCarpetaDeTrabajo() {
+    QFETCH(QString, forma);
     Entorno e;
     prepara(e);
     const QString staging = QDir(e.carpeta()).filePath("VacuKELTO");
-    e.rutas << staging;
+    QString destino = staging + forma;
+    if (forma == "enlace") {
+        destino = QDir(e.temporal()).filePath("usb");
+        QVERIFY(QFile::link(staging, destino));
+    }
     auto f = abre();
+    // what the folder holds stays as it is: here a file of the package's name
+    const QString zip = QDir(staging).filePath("4110210052010.zip");
+    {
+        QFile previo(zip);
+        QVERIFY(previo.open(QIODevice::WriteOnly));
+        previo.write("de antes");
+    }
+    e.rutas << destino;
+    f->Dir1->click();
+    const int antes = pendientes();
+    f->chameleonButton2->click();
+    QCOMPARE(e.textos(), QStringList{QString::fromUtf8("No se puede grabar el archivo en la carpeta %1: es la carpeta de "
+                                                       "trabajo del envío, que se vacía al terminar. Elija otra carpeta.")
+                                         .arg(QDir::toNativeSeparators(destino))});
+    QCOMPARE(e.mensajes.last().icon, QMessageBox::Warning);
+    QCOMPARE(e.mensajes.last().title, QString("Aviso"));
+    QCOMPARE(pendientes(), antes);
+    QCOMPARE(gConexion.scalar("SELECT count(*) FROM RegisEn").toInt(), 0);
+    QCOMPARE(QDir(staging).entryList(QDir::Files | QDir::Hidden), QStringList{"4110210052010.zip"});
+    QFile previo(zip);
+    QVERIFY(previo.open(QIODevice::ReadOnly));
+    QCOMPARE(previo.readAll(), QByteArray("de antes"));
+    QVERIFY(f->chameleonButton2->isEnabled());
+    QCOMPARE(f->DataGrid1->model()->rowCount(), 3);
+
+    // another folder next to it is taken
+    const QString otra = QDir(e.temporal()).filePath("otra");
+    QVERIFY(QDir().mkpath(otra));
+    e.rutas << otra;
     f->Dir1->click();
     f->chameleonButton2->click();
     QCOMPARE(e.ultimoTexto(), QString("EL ENVIO DE LA INFORMACION HA CONCLUIDO...!!!"));
-    QCOMPARE(QDir(staging).entryList(QDir::Files | QDir::Hidden), QStringList{"4110210052010.zip"});
-    QCOMPARE(ZipArchive::verify(QDir(staging).filePath("4110210052010.zip"), InstallationSettings::current().packagePassword).size(), 6);
+    QVERIFY(QFile::exists(QDir(otra).filePath("4110210052010.zip")));
 }
 
 void tst_envio::destinoExistente_data() {
@@ -474,7 +519,15 @@ void tst_envio::marcaSoloLoPreparado() {
     formulario(1102, "000005", QDate(2010, 5, 7), 2);                           // new, in the range
     gConexion.exec("DELETE FROM Registro WHERE CCod_Est = 9999 AND NroFormula = '000007'");
     formulario(9999, "000007", QDate(2010, 5, 6), 2, "0", true);                // saved again, same key
-    QCOMPARE(envio::MarcaEnviados(gConexion), 6);
+    {
+        envio::Marcado marca(gConexion);
+        // held back: the formulario saved again, not the one entered after the staging
+        QCOMPARE(marca.retenidos().size(), 1);
+        QCOMPARE(marca.retenidos()[0].text("NroFormula"), QString("000007"));
+        QCOMPARE(marca.retenidos()[0].text("CNom_EST"), QString("9999"));
+        QCOMPARE(marca.retenidos()[0].text("registro"), QString("2"));
+        QCOMPARE(marca.confirma(), 6);
+    }
     QCOMPARE(estado(1102, "000001", QDate(2010, 5, 3)), QString("1111"));
     QCOMPARE(estado(1102, "000001", QDate(2010, 5, 4)), QString("11"));
     QCOMPARE(estado(1102, "000005", QDate(2010, 5, 7)), QString("00"));
@@ -531,9 +584,30 @@ void tst_envio::cambiosDuranteLaPreguntaQuedanPendientes() {
         guarda("000001", "2010-05-03", "Sexo = 'M'");
         otra.exec("UPDATE Registro SET CSuperDNI = '42345679' WHERE CCod_Est = 1102 AND NroFormula = '000001' "
                   "AND DFechaVac = '2010-05-04'");
+        // a formulario entered meanwhile never was part of this send
+        otra.exec("INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CCtrlEnvio) "
+                  "VALUES (1102, '000008', '2010-05-08', 1, '11000099', '0')");
     };
     f->chameleonButton2->click();
-    QCOMPARE(e.ultimoTexto(), QString("EL ENVIO DE LA INFORMACION HA CONCLUIDO...!!!"));
+    // the send ended, and says which formularios it held back and why
+    QCOMPARE(e.textos(),
+             (QStringList{QString::fromUtf8("¿ Existe ya un archivo (Zip) con este nombre,Seguro(a) que desea remplazarlo? "),
+                          "EL ENVIO DE LA INFORMACION HA CONCLUIDO...!!!",
+                          QString::fromUtf8("3 formularios se modificaron mientras se realizaba el envío: quedaron "
+                                            "pendientes y se enviarán en el próximo envío. Se muestran en la lista.")}));
+    QCOMPARE(e.mensajes.last().icon, QMessageBox::Information);
+    QCOMPARE(e.mensajes.last().title, QString("Aviso"));
+    QStringList lista;
+    for (int r = 0; r < f->DataGrid1->model()->rowCount(); ++r) {
+        QStringList celdas;
+        for (int c = 0; c < 4; ++c) celdas << f->DataGrid1->model()->index(r, c).data().toString();
+        lista << celdas.join('|');
+    }
+    QCOMPARE(lista, (QStringList{"000001|4|VALLEVERDE CENTRO|03/05/2010", "000001|2|VALLEVERDE CENTRO|04/05/2010",
+                                 "000006|3|VALLEVERDE CENTRO|07/05/2010"}));
+    QCOMPARE(f->Label5->text(), QString::fromUtf8(" Formularios pendientes para el próximo envío "));
+    QVERIFY(!f->chameleonButton2->isEnabled());
+    QCOMPARE(estado(1102, "000008", QDate(2010, 5, 8)), QString("0"));
     QCOMPARE(ids(), idsAntes);
     QCOMPARE(gConexion.scalar("SELECT Edad FROM Registro WHERE NroFormula = '000006' AND NCod_Reg = 2").toInt(), 35);
     QCOMPARE(estado(1102, "000006", QDate(2010, 5, 7)), QString("000"));
@@ -552,27 +626,39 @@ void tst_envio::cambiosDuranteLaPreguntaQuedanPendientes() {
 void tst_envio::formularioSeMarcaEntero_data() {
     QTest::addColumn<QString>("cambio");
     QTest::addColumn<QString>("esperado");      // the newest formulario's rows after the marking
-    QTest::newRow("fila agregada") << "agrega" << "0000";
-    QTest::newRow("fila quitada") << "quita" << "00";
-    QTest::newRow("guardado igual") << "igual" << "111";
+    QTest::addColumn<QString>("retenidos");     // the formularios held back, with their rows
+    QTest::newRow("fila agregada") << "agrega" << "0000" << "000006:4";
+    QTest::newRow("fila quitada") << "quita" << "00" << "000006:2";
+    QTest::newRow("guardado igual") << "igual" << "111" << "";
+    QTest::newRow("fila nueva, las demás intactas") << "nueva" << "0000" << "000006:4";
 }
 
 void tst_envio::formularioSeMarcaEntero() {
     QFETCH(QString, cambio);
     QFETCH(QString, esperado);
+    QFETCH(QString, retenidos);
     Entorno e;
     prepara(e);
     formulario(1102, "000006", QDate(2010, 5, 7), 3);      // the newest, in the range
     QCOMPARE(envio::EnvioR(gConexion, {QDate(2008, 2, 7), QDate(2010, 5, 10), true}), 11);
+    if (cambio == "nueva")      // a row added beside the staged ones, which stay as they were
+        gConexion.exec("INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CCtrlEnvio) "
+                       "VALUES (1102, '000006', '2010-05-07', 4, '11000004', '0')");
     gConexion.exec("CREATE TEMP TABLE Copia AS SELECT * FROM Registro WHERE NroFormula = '000006' ORDER BY rowid");
     if (cambio == "agrega") {
         gConexion.exec("INSERT INTO temp.Copia SELECT * FROM temp.Copia WHERE NCod_Reg = 3");
         gConexion.exec("UPDATE temp.Copia SET NCod_Reg = 4 WHERE rowid = 4");
     }
     if (cambio == "quita") gConexion.exec("DELETE FROM temp.Copia WHERE NCod_Reg = 3");
-    gConexion.exec("DELETE FROM Registro WHERE NroFormula = '000006'");
-    gConexion.exec("INSERT INTO Registro SELECT * FROM temp.Copia");
-    envio::MarcaEnviados(gConexion);
+    if (cambio != "nueva") {
+        gConexion.exec("DELETE FROM Registro WHERE NroFormula = '000006'");
+        gConexion.exec("INSERT INTO Registro SELECT * FROM temp.Copia");
+    }
+    envio::Marcado marca(gConexion);
+    QStringList quedan;
+    for (const Row& f : marca.retenidos()) quedan << f.text("NroFormula") + ":" + f.text("registro");
+    QCOMPARE(quedan.join(','), retenidos);
+    marca.confirma();
     QCOMPARE(estado(1102, "000006", QDate(2010, 5, 7)), esperado);
     QCOMPARE(estado(1102, "000001", QDate(2010, 5, 3)), QString("1111"));
     QCOMPARE(estado(9999, "000007", QDate(2010, 5, 6)), QString("11"));

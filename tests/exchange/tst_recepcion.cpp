@@ -9,7 +9,7 @@
 #include "core/modulo.h"
 #include "core/pantallas.h"
 #include "exchange/archivozip.h"
-#include "exchange/envio.h"
+#include "exchange/envio_pasos.h"
 #include "exchange/frmRecepcion.h"
 #include "exchange/paquete.h"
 #include "exchange/recepcion.h"
