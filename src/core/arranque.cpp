@@ -5,7 +5,6 @@
 #include "core/pantallas.h"
 #include "platform/appfolder.h"
 #include "platform/folderlock.h"
-#include "platform/safefile.h"
 #include "platform/seams.h"
 
 #include <QCoreApplication>
@@ -85,7 +84,7 @@ bool TomaCarpetaDatos(FolderLock& bloqueo) {
     else
         seams::sistema(nullptr,
                        QString::fromUtf8("No se puede asegurar la carpeta de datos %1: %2")
-                           .arg(QDir::toNativeSeparators(appfolder::path()), SafeFile::errorText(bloqueo.errorCode())),
+                           .arg(QDir::toNativeSeparators(appfolder::path()), bloqueo.reason()),
                        QMessageBox::Critical);
     return false;
 }

@@ -46,8 +46,9 @@ bool LoginValido(const QString& login);
 // for the whole run. When another running copy of the program holds it, says
 // "El sistema ya se está ejecutando con esta base de datos."; when the folder
 // cannot be locked for any other reason (missing, not a folder, not readable,
-// a disk without locks), says "No se puede asegurar la carpeta de datos
-// <ruta>: <motivo>". Either way it returns false and the program ends without
+// a disk without locks, a lock file on a network home that is not a plain
+// file of the user's), says "No se puede asegurar la carpeta de datos
+// <ruta>: <motivo>", the reason in Spanish. Either way it returns false and the program ends without
 // opening the database: a start that cannot prove it is alone never works on
 // the folder. Nothing is created in the folder.
 bool TomaCarpetaDatos(FolderLock& bloqueo);

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdlib>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,22 +30,28 @@ QString userName() {
     return QString::number(geteuid());
 }
 
-// runtime-<user> in the temporary folder, made or taken when it is this
-// user's own; "" otherwise.
+// runtime-<user> in the temporary folder, made, or taken when it is this
+// user's own and already private; "" otherwise. One that is open to others
+// may hold what another account put there: it is left alone.
 QString sharedTempFolder() {
     const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("runtime-") + userName());
     const QByteArray native = QFile::encodeName(path);
     if (mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return QString();
-    struct stat st;
-    if (!folderOfMine(native, &st)) return QString();
-    if ((st.st_mode & 077) != 0 && chmod(native.constData(), 0700) != 0) return QString();
-    return path;
+    return isPrivate(native) ? path : QString();
 }
+
+// Made for this run only: removed when the program ends.
+QString gMade;
+
+void removeAtExit() { removeMadeFolder(); }
 
 QString newTempFolder() {
     QByteArray pattern = QFile::encodeName(QDir(QDir::tempPath()).filePath(QStringLiteral("runtime-XXXXXX")));
     if (!mkdtemp(pattern.data())) return QString();
-    return QFile::decodeName(pattern);
+    static const bool registered = std::atexit(removeAtExit) == 0;
+    (void)registered;
+    gMade = QFile::decodeName(pattern);
+    return gMade;
 }
 
 }  // namespace
@@ -58,6 +65,12 @@ QString ensure(const QString& system) {
     if (folder.isEmpty()) return QString();
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
     return folder;
+}
+
+void removeMadeFolder() {
+    if (gMade.isEmpty()) return;
+    QDir(gMade).removeRecursively();
+    gMade.clear();
 }
 
 }  // namespace runtimedir

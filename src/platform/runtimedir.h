@@ -11,10 +11,15 @@ namespace runtimedir {
 // Leaves a set XDG_RUNTIME_DIR as it is. Otherwise sets it to the session
 // folder `<system>/<uid>` when that is a folder of this user that nobody
 // else may enter, else to `runtime-<user>` in the temporary folder (created
-// with mode 0700; an existing one is taken only when it is a real folder of
-// this user, and is then closed to others), else to a new private folder
-// there. Returns the folder in XDG_RUNTIME_DIR, "" when none could be had.
+// with mode 0700 when missing; an existing one is taken only when it is a
+// real folder of this user that was already closed to others), else to a
+// new private folder there, made for this run and removed when the program
+// ends. Returns the folder in XDG_RUNTIME_DIR, "" when none could be had.
 // Called in main() before the application object.
 QString ensure(const QString& system = QStringLiteral("/run/user"));
+
+// Removes the folder that ensure() made for this run, if it made one (also
+// done at the program's end); a folder it found is left.
+void removeMadeFolder();
 
 }  // namespace runtimedir

@@ -14,7 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -95,7 +97,7 @@ QByteArray huellaBase(const QString& carpeta) {
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-enum class LockFile { Enlace, EnlaceColgante, Carpeta, SoloLectura, Borrado, Tuberia, CarpetaPorEnlace };
+enum class LockFile { Enlace, EnlaceColgante, Carpeta, SoloLectura, Borrado, Tuberia, CarpetaPorEnlace, DeOtroUsuario };
 
 }  // namespace
 
@@ -109,6 +111,12 @@ private Q_SLOTS:
     void carpetaQueNoSePuedeAsegurar_data();
     void carpetaQueNoSePuedeAsegurar();
     void bloqueoDeUnProcesoMuertoNoImpide();
+    void carpetaDeRed_data();
+    void carpetaDeRed();
+    void carpetaDeRedArchivoManipulado_data();
+    void carpetaDeRedArchivoManipulado();
+    void motivosEnCastellano_data();
+    void motivosEnCastellano();
 };
 
 void tst_bloqueo::unaCopiaPorCarpeta() {
@@ -182,7 +190,8 @@ void tst_bloqueo::segundoInicioRechazadoHagaLoQueHagaElArchivo() {
         daCarpetaAlUsuarioComun(datos);
         break;
     case LockFile::Borrado: QFile(lock).open(QIODevice::WriteOnly); break;
-    case LockFile::CarpetaPorEnlace: break;
+    case LockFile::CarpetaPorEnlace:
+    case LockFile::DeOtroUsuario: break;
     }
 
     OtroPrograma primera(datos);
@@ -267,6 +276,151 @@ void tst_bloqueo::bloqueoDeUnProcesoMuertoNoImpide() {
     QVERIFY(TomaCarpetaDatos(bloqueo));
     QVERIFY(bloqueo.isLocked());
     QVERIFY(e.mensajes.isEmpty());
+}
+
+// The folder's flock refused as a network filesystem refuses it, for the
+// life of the object.
+class ComoEnRed {
+public:
+    explicit ComoEnRed(int error) { FolderLock::failFolderLockForTests(error); }
+    ~ComoEnRed() { FolderLock::failFolderLockForTests(0); }
+    ComoEnRed(const ComoEnRed&) = delete;
+    ComoEnRed& operator=(const ComoEnRed&) = delete;
+};
+
+// On a network home the lock file stands in for the folder: a second start
+// is still refused, in another process or in this one, and once the first
+// copy is gone the next start takes the folder.
+void tst_bloqueo::carpetaDeRed_data() {
+    QTest::addColumn<int>("error");
+    QTest::newRow("NFS o SMB: EBADF") << int(EBADF);
+    QTest::newRow("sin bloqueos de carpeta: ENOLCK") << int(ENOLCK);
+    QTest::newRow("no admitido: EOPNOTSUPP") << int(EOPNOTSUPP);
+}
+
+void tst_bloqueo::carpetaDeRed() {
+    QFETCH(int, error);
+    Entorno e(false);
+    ComoEnRed red(error);
+    const QString datos = e.carpeta();
+    const QString lock = QDir(datos).filePath(QString::fromLatin1(kLockFile));
+    const QByteArray base = huellaBase(datos);
+
+    {     // a first start takes it through the lock file, made for its owner only
+        FolderLock primero;
+        QVERIFY(TomaCarpetaDatos(primero));
+        QVERIFY(primero.throughLockFile());
+        QVERIFY(e.mensajes.isEmpty());
+        const QFileInfo fi(lock);
+        QVERIFY(fi.isFile() && !fi.isSymLink());
+        QCOMPARE(fi.ownerId(), uint(geteuid()));
+        QCOMPARE(fi.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFile::Permissions());
+        FolderLock segundo;     // another holder in this process
+        QVERIFY(!TomaCarpetaDatos(segundo));
+        QCOMPARE(e.textos(), QStringList{QString::fromUtf8(kYaAbierto)});
+    }
+
+    OtroPrograma primera(datos);
+    QVERIFY(primera.tomado());
+    const QStringList antes = foto(datos);
+    const Inicio segunda = inicia(e, false);
+    QVERIFY(!segunda.tomado);
+    QCOMPARE(segunda.textos, QStringList{QString::fromUtf8(kYaAbierto)});
+    QVERIFY(!gConexion.isOpen());
+    QCOMPARE(foto(datos), antes);
+    QCOMPARE(huellaBase(datos), base);
+
+    primera.mata();
+    const Inicio despues = inicia(e, false);
+    QVERIFY(despues.tomado);
+    QVERIFY(despues.textos.isEmpty());
+    QCOMPARE(foto(datos), antes);
+}
+
+// On a network home, a lock file that is not a regular file of the user's
+// that can be written is refused with the reason, and nothing is created.
+void tst_bloqueo::carpetaDeRedArchivoManipulado_data() {
+    QTest::addColumn<LockFile>("caso");
+    QTest::addColumn<bool>("sinPrivilegios");
+    QTest::addColumn<QString>("motivo");
+    const QString archivo = QString::fromUtf8("el archivo de bloqueo instancia.lock ");
+    QTest::newRow("enlace a un archivo") << LockFile::Enlace << false << archivo + "es un enlace";
+    QTest::newRow("enlace colgante") << LockFile::EnlaceColgante << false << archivo + "es un enlace";
+    QTest::newRow("carpeta") << LockFile::Carpeta << false << archivo + "es una carpeta";
+    QTest::newRow("tubería") << LockFile::Tuberia << false << archivo + QString::fromUtf8("no es un archivo común");
+    QTest::newRow("solo lectura para su dueño") << LockFile::SoloLectura << true
+                                                << archivo + "no se puede abrir para escribir";
+    QTest::newRow("de otro usuario") << LockFile::DeOtroUsuario << false << archivo + "es de otro usuario";
+}
+
+void tst_bloqueo::carpetaDeRedArchivoManipulado() {
+    QFETCH(LockFile, caso);
+    QFETCH(bool, sinPrivilegios);
+    QFETCH(QString, motivo);
+    Entorno e(false);
+    ComoEnRed red(EBADF);
+    const QString datos = e.carpeta();
+    const QString lock = QDir(datos).filePath(QString::fromLatin1(kLockFile));
+    const QByteArray candado = QFile::encodeName(lock);
+    const QString fuera = QDir(e.temporal()).filePath("otro.txt");
+    QFile(fuera).open(QIODevice::WriteOnly);
+    switch (caso) {
+    case LockFile::Enlace: QVERIFY(QFile::link(fuera, lock)); break;
+    case LockFile::EnlaceColgante: QVERIFY(QFile::link(fuera + ".no", lock)); break;
+    case LockFile::Carpeta: QVERIFY(QDir().mkdir(lock)); break;
+    case LockFile::Tuberia: QCOMPARE(::mkfifo(candado.constData(), 0600), 0); break;
+    case LockFile::SoloLectura:
+        QFile(lock).open(QIODevice::WriteOnly);
+        QCOMPARE(::chmod(candado.constData(), 0400), 0);
+        daCarpetaAlUsuarioComun(datos);
+        break;
+    case LockFile::DeOtroUsuario:
+        if (geteuid() != 0) QSKIP("only root can give a file to another user");
+        QFile(lock).open(QIODevice::WriteOnly);
+        QCOMPARE(::chown(candado.constData(), 65534, 65534), 0);
+        break;
+    default: break;
+    }
+    const QStringList antes = foto(datos);
+    const QStringList temporalAntes = foto(e.temporal());
+
+    const Inicio inicio = inicia(e, sinPrivilegios);
+    QVERIFY(!inicio.tomado);
+    QCOMPARE(inicio.textos, QStringList{QString::fromUtf8("No se puede asegurar la carpeta de datos %1: %2")
+                                            .arg(QDir::toNativeSeparators(datos), motivo)});
+    QCOMPARE(inicio.titulos, QStringList{"Sistema"});
+    QVERIFY(!gConexion.isOpen());
+    QCOMPARE(foto(datos), antes);
+    QCOMPARE(foto(e.temporal()), temporalAntes);     // a dangling link's target is not made either
+}
+
+// A lock that fails for a reason of the system's is told in Spanish, never
+// in the system's English words.
+void tst_bloqueo::motivosEnCastellano_data() {
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("interrumpida") << int(EINTR) << "la operación fue interrumpida; vuelva a intentarlo";
+    QTest::newRow("error de disco") << int(EIO) << "error de lectura o escritura en el disco";
+    QTest::newRow("red que no responde") << int(ETIMEDOUT) << "el disco de red no responde";
+    QTest::newRow("red que ya no está") << int(ESTALE) << "la carpeta de red ya no está disponible";
+    QTest::newRow("sin memoria") << int(ENOMEM) << "no hay memoria suficiente";
+    QTest::newRow("demasiados archivos") << int(EMFILE) << "hay demasiados archivos abiertos";
+    QTest::newRow("otro error") << int(EHOSTDOWN) << QString("error del sistema número %1").arg(EHOSTDOWN);
+}
+
+void tst_bloqueo::motivosEnCastellano() {
+    QFETCH(int, error);
+    QFETCH(QString, motivo);
+    Entorno e(false);
+    ComoEnRed falla(error);
+    const QStringList antes = foto(e.carpeta());
+    const Inicio inicio = inicia(e, false);
+    QVERIFY(!inicio.tomado);
+    QCOMPARE(inicio.textos, QStringList{QString::fromUtf8("No se puede asegurar la carpeta de datos %1: %2")
+                                            .arg(QDir::toNativeSeparators(e.carpeta()), motivo)});
+    QVERIFY(!inicio.textos.value(0).contains(QString::fromLocal8Bit(std::strerror(error)), Qt::CaseInsensitive));
+    QCOMPARE(foto(e.carpeta()), antes);
 }
 
 QTEST_MAIN(tst_bloqueo)

@@ -327,7 +327,12 @@ void tst_plataforma::carpetaDeEjecucion_data() {
     QTest::newRow("la de la sesión") << "sesion" << "sesion";
     QTest::newRow("la de la sesión abierta a otros") << "sesionabierta" << "temporal";
     QTest::newRow("sin sesión: una en temporales") << "ninguna" << "temporal";
-    QTest::newRow("la de temporales abierta a otros se cierra") << "temporalabierta" << "temporal";
+    QTest::newRow("la de temporales ya privada") << "temporalprivada" << "temporal";
+    QTest::newRow("la de temporales abierta a otros no se toma") << "temporalabierta" << "nueva";
+    QTest::newRow("la de temporales escribible por todos") << "temporaltodos" << "nueva";
+    QTest::newRow("la de temporales abierta solo al grupo") << "temporalgrupo" << "nueva";
+    QTest::newRow("la de temporales es de otro usuario") << "temporalajena" << "nueva";
+    QTest::newRow("la de temporales es un archivo") << "temporalarchivo" << "nueva";
     QTest::newRow("la de temporales es un enlace") << "enlace" << "nueva";
 }
 
@@ -363,7 +368,28 @@ void tst_plataforma::carpetaDeEjecucion() {
     }
     if (caso == "sesion") QVERIFY(carpeta(sesion, 0700));
     if (caso == "sesionabierta") QVERIFY(carpeta(sesion, 0755));
-    if (caso == "temporalabierta") QVERIFY(carpeta(temporal, 0755));
+    // A folder that is not taken is left as it was, with whatever another
+    // account may have put in it.
+    const QString puesto = QDir(temporal).filePath("puesto-por-otro");
+    mode_t modoTemporal = 0;
+    if (caso == "temporalprivada") modoTemporal = 0700;
+    if (caso == "temporalabierta") modoTemporal = 0755;
+    if (caso == "temporaltodos") modoTemporal = 0777;
+    if (caso == "temporalgrupo") modoTemporal = 0710;
+    if (caso == "temporalajena") modoTemporal = 0700;
+    if (modoTemporal) {
+        QVERIFY(carpeta(temporal, modoTemporal));
+        QFile f(puesto);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    if (caso == "temporalajena") {
+        if (geteuid() != 0) QSKIP("only root can give a folder to another user");
+        QCOMPARE(chown(QFile::encodeName(temporal).constData(), 65534, 65534), 0);
+    }
+    if (caso == "temporalarchivo") {
+        QFile f(temporal);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
     const QString otra = dir.filePath("otra");
     if (caso == "enlace") {
         QVERIFY(carpeta(otra, 0700));
@@ -378,7 +404,7 @@ void tst_plataforma::carpetaDeEjecucion() {
     else {
         QCOMPARE(QFileInfo(obtenida).absolutePath(), temporales);
         QVERIFY(obtenida != temporal);
-        QCOMPARE(QFile::symLinkTarget(temporal), otra);     // the link is left alone
+        if (caso == "enlace") QCOMPARE(QFile::symLinkTarget(temporal), otra);     // the link is left alone
     }
     struct stat st;
     QCOMPARE(lstat(QFile::encodeName(obtenida).constData(), &st), 0);
@@ -395,6 +421,20 @@ void tst_plataforma::carpetaDeEjecucion() {
     qInstallMessageHandler(previo);
     QVERIFY2(avisos.isEmpty(), qPrintable(avisos.join(" | ")));
     QCOMPARE(deQt, obtenida);
+
+    if (modoTemporal) {     // taken or not, the existing folder is as it was
+        struct stat tst;
+        QCOMPARE(lstat(QFile::encodeName(temporal).constData(), &tst), 0);
+        QCOMPARE(int(tst.st_mode & 0777), int(modoTemporal));
+        QVERIFY(QFile::exists(puesto));
+    }
+    // Only a folder made for this run goes when the program ends.
+    runtimedir::removeMadeFolder();
+    QCOMPARE(QFileInfo::exists(obtenida), elegida != "nueva");
+    if (elegida == "nueva") {
+        QVERIFY(QFileInfo::exists(temporal) || QFileInfo(temporal).isSymLink());
+        if (caso == "enlace") QVERIFY(QFileInfo::exists(otra));
+    }
 }
 
 QTEST_MAIN(tst_plataforma)
