@@ -1,8 +1,8 @@
 #include "platform/desktop.h"
 
 #include "platform/formats.h"
-#include "platform/safefile.h"
 #include "platform/reloj.h"
+#include "platform/safefile.h"
 #include "platform/widgets.h"
 
 #include <QApplication>
@@ -216,7 +216,11 @@ Opening openFile(const QString& path, std::function<void(bool opened)> later) {
         if (retiene) SafeFile::releaseFolder(carpeta, pid);
         const bool abierto = abrio();
         opener->deleteLater();
-        if (later) later(abierto);
+        // Told once the process's own handling of its end is over: the
+        // caller may show a box or a dialog.
+        if (later)
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [later, abierto] { later(abierto); }, Qt::QueuedConnection);
     });
     return Opening::Pending;
 }

@@ -112,7 +112,7 @@ struct Abridor {
         libera();
         desktop::setOpenerWaitMs(0);
         // no opener of the test outlives it
-        QTest::qWaitFor([] { return desktop::openersRunning() == 0; }, 20000);
+        (void)QTest::qWaitFor([] { return desktop::openersRunning() == 0; }, 20000);
     }
     // An opener that waits for the signal ends.
     void libera() const {
@@ -514,6 +514,7 @@ void tst_exportagrilla::abridorQueFallaDespues() {
             if (!m.text.startsWith("El libro de Excel se está abriendo")) return;
             a.libera();
             QVERIFY(QTest::qWaitFor([] { return desktop::openersRunning() == 0; }, 10000));
+            QTest::qWait(50);     // its verdict is delivered meanwhile
             textosAlCerrarElAviso = int(x.e.mensajes.size());
         };
     }
