@@ -77,6 +77,15 @@ BusquedaBase::BusquedaBase(QWidget* parent, const char* name, int altoTwips, int
     lblCaption->setStyleSheet("#lblCaption { background: #808080; color: white; font-weight: bold; }");
 
     modelo = new RowsModel(this);
+    // Rows that cannot be read on are told, and the list is left as a
+    // statement that fails at once leaves it: a pick list with rows missing
+    // would hide the ones the user looks for.
+    connect(modelo, &RowsModel::readFailed, this, [this](const QString& error) {
+        seams::sistema(this, error, QMessageBox::Critical);
+        modelo->setRows(ResultSet());
+        ConfiguraGrilla();
+        HabilitaLista();
+    });
     DataGrid1 = Control<QTableView>(this, "DataGrid1", {}, EnTwips(0, 1095 + dy, 8655, 3240));
     DataGrid1->setModel(modelo);
     DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -181,8 +181,17 @@ QStringList& exitFolders() {
 }
 
 void removeExitFolders() {
-    for (const QString& f : exitFolders()) QDir(f).removeRecursively();
+    // A folder whose file a desktop program may still show stays: the sweep
+    // of a later start removes it once that program has ended.
+    for (const QString& f : exitFolders())
+        if (!SafeFile::folderHeld(f)) QDir(f).removeRecursively();
     exitFolders().clear();
+}
+
+// The mark of a process that may show a file of the folder.
+constexpr const char* kHoldPrefix = ".abridor-";
+QString holdMark(const QString& folder, qint64 pid) {
+    return QDir(folder).filePath(QString::fromLatin1(kHoldPrefix) + QString::number(pid));
 }
 
 // A leftover of the program in folder: its temporary files and working
@@ -216,6 +225,7 @@ int removeLeftoversIn(const QString& folder, bool systemTemp, bool archives = fa
         const QString pid = m.captured(QStringLiteral("pid"));
         if (!pid.isEmpty() && running(pid.toLongLong())) continue;
         const QString path = dir.filePath(name);
+        if (systemTemp && SafeFile::folderHeld(path)) continue;
         struct stat st {};
         if (::lstat(enc(path).constData(), &st) != 0 || st.st_uid != ::getuid()) continue;
         if (isDir ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) continue;
@@ -436,6 +446,31 @@ void SafeFile::removeAtExit(const QString& folder) {
         std::atexit(removeExitFolders);
     }
     exitFolders() << folder;
+}
+
+bool SafeFile::removedAtExit(const QString& folder) {
+    const QString limpia = QDir::cleanPath(folder);
+    for (const QString& f : exitFolders())
+        if (QDir::cleanPath(f) == limpia) return true;
+    return false;
+}
+
+void SafeFile::holdFolder(const QString& folder, qint64 pid) {
+    const QString mark = holdMark(folder, pid);
+    Fd fd(::open(enc(mark).constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+}
+
+void SafeFile::releaseFolder(const QString& folder, qint64 pid) { ::unlink(enc(holdMark(folder, pid)).constData()); }
+
+bool SafeFile::folderHeld(const QString& folder) {
+    const QStringList marks = QDir(folder).entryList({QString::fromLatin1(kHoldPrefix) + '*'},
+                                                     QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& m : marks) {
+        bool ok = false;
+        const qint64 pid = m.mid(int(strlen(kHoldPrefix))).toLongLong(&ok);
+        if (ok && pid != qint64(::getpid()) && running(pid)) return true;
+    }
+    return false;
 }
 
 int SafeFile::removeLeftovers(const QStringList& archiveFolders) {

@@ -99,6 +99,16 @@ public:
     // The folder is removed when the program ends (a workbook handed to the
     // desktop stays readable until then).
     static void removeAtExit(const QString& folder);
+    static bool removedAtExit(const QString& folder);
+    // A process of the desktop (a spreadsheet program's opener) may be
+    // showing a file of the folder: a mark in it names that process, and
+    // neither the end of the program nor a later start's sweep removes a
+    // folder whose mark names a process still running. releaseFolder takes
+    // the mark away once that process has ended.
+    static void holdFolder(const QString& folder, qint64 pid);
+    static void releaseFolder(const QString& folder, qint64 pid);
+    // True while a mark in the folder names a process still running.
+    static bool folderHeld(const QString& folder);
     // Start-up: removes the temporary files and working folders that earlier
     // runs of the program left in the data folder, in the folders where files
     // were written for the user and in the system's temporary folder (those

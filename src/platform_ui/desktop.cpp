@@ -2,12 +2,14 @@
 
 #include "platform/formats.h"
 #include "platform/reloj.h"
+#include "platform/safefile.h"
 #include "platform/widgets.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
@@ -159,7 +161,16 @@ QString drawnFamily(const QString& face) { return QFontInfo(QFont(face)).family(
 
 QLocale calendarLocale() { return QLocale(QLocale::Spanish, QLocale::Peru); }
 
-bool openFile(const QString& path, int waitMs) {
+namespace {
+int gEspera = kOpenerWaitMs;
+int gPendientes = 0;
+}  // namespace
+
+int openerWaitMs() { return gEspera; }
+void setOpenerWaitMs(int ms) { gEspera = ms > 0 ? ms : kOpenerWaitMs; }
+int openersRunning() { return gPendientes; }
+
+Opening openFile(const QString& path, std::function<void(bool opened)> later) {
     ui::Reloj espera;
     auto* opener = new QProcess;
     opener->setProgram(QStringLiteral("xdg-open"));
@@ -168,26 +179,50 @@ bool openFile(const QString& path, int waitMs) {
     opener->setStandardOutputFile(QProcess::nullDevice());
     opener->setStandardErrorFile(QProcess::nullDevice());
     opener->start();
-    if (!opener->waitForStarted(waitMs)) {
+    // A shortened wait for the verdict does not shorten the start.
+    if (!opener->waitForStarted(std::max(gEspera, kOpenerWaitMs))) {
         delete opener;
-        return false;
+        return Opening::Failed;
     }
-    QEventLoop bucle;
-    QTimer limite;
-    limite.setSingleShot(true);
-    QObject::connect(&limite, &QTimer::timeout, &bucle, &QEventLoop::quit);
-    QObject::connect(opener, &QProcess::finished, &bucle, &QEventLoop::quit);
-    limite.start(waitMs);
-    bucle.exec(QEventLoop::ExcludeUserInputEvents);
+    const QString carpeta = QFileInfo(path).absolutePath();
+    const qint64 pid = opener->processId();
+    const bool retiene = SafeFile::removedAtExit(carpeta);
+    if (retiene) SafeFile::holdFolder(carpeta, pid);
+    const auto abrio = [opener] {
+        return opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
+    };
+
+    {
+        QEventLoop bucle;
+        QTimer limite;
+        limite.setSingleShot(true);
+        QObject::connect(&limite, &QTimer::timeout, &bucle, &QEventLoop::quit);
+        QObject::connect(opener, &QProcess::finished, &bucle, &QEventLoop::quit);
+        limite.start(gEspera);
+        bucle.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     if (opener->state() == QProcess::NotRunning) {
-        const bool abierto = opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
+        if (retiene) SafeFile::releaseFolder(carpeta, pid);
+        const bool abierto = abrio();
         delete opener;
-        return abierto;
+        return abierto ? Opening::Opened : Opening::Failed;
     }
-    // Still at work: the program it started has the file. The opener is
-    // left to end by itself, never killed with the program it holds.
-    QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
-    return true;
+    // Still at work: listened to until it ends, and never destroyed before
+    // (destroying a QProcess kills its process, and with it the program
+    // that may be showing the file).
+    ++gPendientes;
+    QObject::connect(opener, &QProcess::finished, opener, [=, later = std::move(later)] {
+        --gPendientes;
+        if (retiene) SafeFile::releaseFolder(carpeta, pid);
+        const bool abierto = abrio();
+        opener->deleteLater();
+        // Told once the process's own handling of its end is over: the
+        // caller may show a box or a dialog.
+        if (later)
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [later, abierto] { later(abierto); }, Qt::QueuedConnection);
+    });
+    return Opening::Pending;
 }
 
 void setUp() {

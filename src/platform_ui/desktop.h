@@ -7,6 +7,7 @@
 #pragma once
 #include <QLocale>
 #include <QString>
+#include <functional>
 
 class QFileDialog;
 
@@ -41,18 +42,39 @@ void prepareFileDialog(QFileDialog* dialog);
 // The texts of the file list's columns, in order: name, size, kind, date.
 QStringList fileListHeadings();
 
-// How long the opener is given to say whether it opened a file.
+// How long the opener is given to say whether it opened a file. Tests may
+// shorten it (setOpenerWaitMs; 0 gives the default back).
 inline constexpr int kOpenerWaitMs = 4000;
+int openerWaitMs();
+void setOpenerWaitMs(int ms);
+
+// What the opener said within its wait.
+enum class Opening {
+    Opened,      // it ended saying it opened the file
+    Pending,     // still at work when the wait ended: no verdict yet
+    Failed,      // there is no opener, or it ended with a failure
+};
 
 // Hands a file to the program that the desktop gives its kind (xdg-open)
-// and waits up to `waitMs` for the opener's verdict, with the hourglass
-// shown, the windows painted and the user's input held meanwhile. True when
-// the opener ended saying it opened the file, or is still at work when the
-// wait ends: an opener without a desktop session of its own runs the
-// program in its place and returns only when that program ends. False when
-// there is no opener or it ended with a failure (no program for the kind,
-// or the program failed), so that the caller can offer another way. The
-// opener's own lines (in English) are not passed on to the terminal.
-bool openFile(const QString& path, int waitMs = kOpenerWaitMs);
+// and waits up to openerWaitMs() for the opener's verdict, with the
+// hourglass shown, the windows painted and the user's input held meanwhile.
+// Failed means no program for the kind, or the program failed, so that the
+// caller can offer another way. The opener's own lines (in English) are not
+// passed on to the terminal.
+//
+// An opener still at work when the wait ends has said nothing yet: one
+// without a desktop session of its own runs the program in its place and
+// ends only when that program ends (or fails), and one that finds no
+// program may take longer than the wait under load. It is kept and
+// listened to for the rest of the run, never killed with the program it
+// holds; `later` is called once, from the event loop, when it ends: true
+// when it ended saying it opened the file. Meanwhile, when the file's folder
+// goes at the program's end (SafeFile::removeAtExit), the folder is held
+// for the opener (SafeFile::holdFolder): neither the program's end nor a
+// later start's sweep removes a file that its program may be showing.
+Opening openFile(const QString& path, std::function<void(bool opened)> later = {});
+
+// Openers of openFile still at work after their wait.
+int openersRunning();
 
 }  // namespace desktop

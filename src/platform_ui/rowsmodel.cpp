@@ -12,6 +12,8 @@ RowsModel::~RowsModel() = default;
 
 void RowsModel::setRows(ResultSet rows) {
     beginResetModel();
+    ++m_generation;
+    m_error.clear();
     m_cursor.reset();
     m_rows = std::move(rows);
     refilter();
@@ -20,6 +22,8 @@ void RowsModel::setRows(ResultSet rows) {
 
 void RowsModel::setQuery(Database& db, const QString& sql, const QVariantList& params) {
     beginResetModel();
+    ++m_generation;
+    m_error.clear();
     m_cursor.reset();
     m_rows = ResultSet();
     m_visible.clear();
@@ -53,12 +57,49 @@ bool RowsModel::canFetchMore(const QModelIndex& parent) const { return !parent.i
 
 void RowsModel::fetchMore(const QModelIndex& parent) {
     if (parent.isValid() || !m_cursor) return;
-    // Read until at least one more row passes the filter, or none is left.
+    try {
+        readBatch();
+    } catch (const DbError& e) {
+        m_error = e.message();
+        // Told from the event loop: the view is in the middle of its own
+        // work, and the screen's answer (a message box, an emptied grid)
+        // must not run inside it. A result given since then is not the one
+        // that failed.
+        const quint64 generacion = m_generation;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generacion, error = m_error] {
+                if (generacion == m_generation) emit readFailed(error);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void RowsModel::readOn() {
+    if (!m_cursor) return;
+    try {
+        readBatch();
+    } catch (const DbError& e) {
+        m_error = e.message();
+        throw;
+    }
+}
+
+// Reads until at least one more row passes the filter, or none is left. A
+// failing read gives up the rows of its batch and the statement: the rows
+// announced before stay, and the failure goes to the caller.
+void RowsModel::readBatch() {
     const qsizetype antes = m_visible.size();
+    const qsizetype leidas = m_rows.rows.size();
     QList<int> nuevas;
     {
         // The rows are read first and announced together.
         const QList<int> visibles = m_visible;
+        auto detiene = onFailure([&] {
+            m_cursor.reset();
+            m_rows.rows.resize(leidas);
+            m_visible = visibles;
+        });
         while (m_cursor && m_visible.size() == antes) readMore(kLote);
         nuevas = m_visible.mid(antes);
         m_visible = visibles;
@@ -72,7 +113,7 @@ void RowsModel::fetchMore(const QModelIndex& parent) {
 void RowsModel::stopReading() { m_cursor.reset(); }
 
 void RowsModel::fetchAll() {
-    while (canFetchMore()) fetchMore();
+    while (canFetchMore()) readOn();
 }
 
 void RowsModel::setHeaders(const QStringList& headers) {

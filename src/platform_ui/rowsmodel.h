@@ -5,6 +5,13 @@
 // rows read so far, and the view asks for more (canFetchMore/fetchMore) when
 // its last row comes into view; the statement stays open until the last row
 // is read, the model is given other rows, or it is destroyed.
+//
+// A read that fails on the way (a damaged disk, a temporary block that does
+// not verify, a read aborted by another statement) stops the reading: the
+// rows read so far stay, no more come, and the failure is told. To the view,
+// whose fetchMore runs inside Qt's own handling of a scroll or a layout, it
+// is told by readFailed from the event loop, never thrown; to a caller that
+// reads on by itself (readOn, fetchAll) it is thrown.
 #pragma once
 #include "platform/database.h"
 
@@ -23,8 +30,16 @@ public:
     // Runs the statement and reads its first rows; the rest come as the view
     // scrolls. Throws DbError when the statement fails.
     void setQuery(Database& db, const QString& sql, const QVariantList& params = {});
-    // Reads every row that is still unread (an export of the whole result).
+    // Reads the next rows as the view's fetchMore does; a failing read stops
+    // the reading and throws DbError, and readFailed is not emitted: the
+    // caller tells it.
+    void readOn();
+    // Reads every row that is still unread (an export of the whole result);
+    // throws DbError as readOn does.
     void fetchAll();
+    // The engine's message of the read that stopped the reading; empty while
+    // none failed since the model was last given rows.
+    QString readError() const { return m_error; }
     // Releases the open statement: the rows read so far stay, no more come.
     void stopReading();
     static constexpr int kLote = 256;      // rows read at a time
@@ -36,6 +51,7 @@ public:
     const ResultSet& allRows() const { return m_rows; }
 
     bool canFetchMore(const QModelIndex& parent = {}) const override;
+    // The view's call: never throws (see readFailed).
     void fetchMore(const QModelIndex& parent = {}) override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -46,9 +62,19 @@ public:
     // How a stored value is shown: dates as the short date, Null as "".
     static QString display(const QVariant& v);
 
+signals:
+    // A read asked for by the view failed and the reading stopped; emitted
+    // from the event loop, and only while the model still holds the rows of
+    // that statement. The screen tells the user and sets its grid straight.
+    void readFailed(const QString& error);
+
 private:
     void refilter();
     void readMore(int rows);
+    void readBatch();
+    void fail(const DbError& e);
+    QString m_error;
+    quint64 m_generation = 0;      // counts the results the model was given
     ResultSet m_rows;
     std::unique_ptr<Cursor> m_cursor;
     std::shared_ptr<const QStringList> m_columns;

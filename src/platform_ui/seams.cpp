@@ -94,12 +94,13 @@ int showModal(QDialog* dialog) {
 
 void setModalHandler(ModalHandler handler) { gModal = std::move(handler); }
 
-bool openWithDesktop(const QUrl& url) {
-    if (gDesktop) return gDesktop(url);
+desktop::Opening openWithDesktop(const QUrl& url, std::function<void(bool opened)> later) {
+    using desktop::Opening;
+    if (gDesktop) return gDesktop(url) ? Opening::Opened : Opening::Failed;
     // A local file is opened through the opener whose verdict is awaited;
     // Qt's own call reports success as soon as the opener has started.
-    if (url.isLocalFile()) return desktop::openFile(url.toLocalFile());
-    return QDesktopServices::openUrl(url);
+    if (url.isLocalFile()) return desktop::openFile(url.toLocalFile(), std::move(later));
+    return QDesktopServices::openUrl(url) ? Opening::Opened : Opening::Failed;
 }
 
 void setDesktopHandler(DesktopHandler handler) { gDesktop = std::move(handler); }

@@ -4,6 +4,7 @@
 // time of day. Each goes through one function, so that a test can answer in
 // the person's place, stand in for the desktop or set the clock.
 #pragma once
+#include "platform/desktop.h"
 #include "platform/notice.h"
 
 #include <QDate>
@@ -66,10 +67,12 @@ void setModalHandler(ModalHandler handler);
 
 // ---- the desktop's handler for a file ----
 // Opens the file with the program that the desktop gives its kind (a
-// workbook with the spreadsheet program); false when the desktop has none or
-// its program failed (desktop::openFile, which waits for the verdict).
+// workbook with the spreadsheet program), through desktop::openFile: opened,
+// failed (no program, or its program failed), or still pending when the
+// opener's wait ended, its verdict then coming later through `later`. A
+// test's handler answers at once: true for opened, false for failed.
 using DesktopHandler = std::function<bool(const QUrl&)>;
-bool openWithDesktop(const QUrl& url);
+desktop::Opening openWithDesktop(const QUrl& url, std::function<void(bool opened)> later = {});
 void setDesktopHandler(DesktopHandler handler);     // empty handler: the real desktop again
 
 // ---- the clock ----

@@ -3,6 +3,7 @@
 #include "platform/appfolder.h"
 #include "platform/formats.h"
 #include "platform/reloj.h"
+#include "platform/rowsmodel.h"
 #include "platform/safefile.h"
 #include "platform/saveas.h"
 #include "platform/seams.h"
@@ -15,10 +16,13 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QPointer>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -77,6 +81,19 @@ QString TextoLibroGuardado(const QString& ruta) {
     return QString::fromUtf8("El libro de Excel se guardó en %1").arg(QDir::toNativeSeparators(ruta));
 }
 
+QString TextoLibroAbriendose(const QString& ruta) {
+    return QString::fromUtf8("El libro de Excel se está abriendo desde %1. Si el programa de hojas de cálculo no "
+                             "llega a abrirlo, el Sistema se lo dirá y le ofrecerá guardarlo. Una vez abierto, "
+                             "para conservarlo, guárdelo con otro nombre desde la hoja de cálculo.")
+        .arg(QDir::toNativeSeparators(ruta));
+}
+
+QString TextoLibroNoAbierto(const QString& ruta) {
+    return QString::fromUtf8("No se pudo abrir el libro de Excel %1: el programa de hojas de cálculo terminó con "
+                             "un error. Elija dónde guardarlo.")
+        .arg(QDir::toNativeSeparators(ruta));
+}
+
 QString TituloGuardarLibro() { return QString::fromUtf8("No se pudo abrir el libro de Excel: elija dónde guardarlo"); }
 
 QString TextoLibroNoGuardado() {
@@ -84,9 +101,13 @@ QString TextoLibroNoGuardado() {
 }
 
 // A grid that reads its rows as it scrolls is read on, up to one row past
-// what a sheet holds.
+// what a sheet holds. A rows model's read that fails throws DbError.
 static void leeHastaHoja(QAbstractItemModel* m) {
-    while (m && m->rowCount() <= kMaximoFilasGrilla && m->canFetchMore(QModelIndex())) m->fetchMore(QModelIndex());
+    auto* filas = qobject_cast<RowsModel*>(m);
+    while (m && m->rowCount() <= kMaximoFilasGrilla && m->canFetchMore(QModelIndex())) {
+        if (filas) filas->readOn();
+        else m->fetchMore(QModelIndex());
+    }
 }
 
 void EscribeGrillaExcel(const QTableView* grilla, const QColor& colorEncabezado, const QString& plantilla,
@@ -130,47 +151,12 @@ void EscribeGrillaExcel(const QTableView* grilla, const QColor& colorEncabezado,
     libro.finish();
 }
 
-bool ExportaGrillaExcel(QTableView* grilla, const QColor& colorEncabezado) {
-    QWidget* pantalla = grilla->window();
-    leeHastaHoja(grilla->model());
-    const QAbstractItemModel* m = grilla->model();
-    const qint64 filas = m ? m->rowCount() : 0;
-    if (filas == 0) {
-        seams::sistema(pantalla, QString::fromUtf8(kSinDatosGrilla));
-        return false;
-    }
-    if (filas > kMaximoFilasGrilla) {
-        seams::sistema(pantalla, TextoExcesoGrilla());
-        return false;
-    }
-    auto falla = [pantalla](const QString& texto) {
-        seams::message(pantalla, texto, QMessageBox::Ok, QMessageBox::Critical);
-        return false;
-    };
+namespace {
 
-    // A folder of its own (owner-only): the spreadsheet program reads the
-    // workbook from it while the user works, so it goes when the program ends.
-    QTemporaryDir carpeta(QDir::temp().filePath(QStringLiteral("kelto-grilla-%1-XXXXXX").arg(QCoreApplication::applicationPid())));
-    if (!carpeta.isValid()) return falla(QString::fromUtf8("No se puede crear la carpeta temporal del libro"));
-    const QString libro = carpeta.filePath(kPlantillaGrilla);
-    try {
-        ui::Reloj espera;
-        EscribeGrillaExcel(grilla, colorEncabezado, appfolder::file(kPlantillaGrilla), libro);
-    } catch (const FileError& e) {
-        ui::showWriteFailure(pantalla, e);
-        return false;
-    } catch (const std::exception& e) {
-        return falla(QString::fromUtf8(e.what()));
-    }
-    if (seams::openWithDesktop(QUrl::fromLocalFile(libro))) {
-        carpeta.setAutoRemove(false);
-        SafeFile::removeAtExit(carpeta.path());
-        seams::sistema(pantalla, TextoLibroAbierto(libro));
-        return true;
-    }
-
-    // No program for workbooks on this desktop, or it failed: the user keeps
-    // the file where they choose, or it goes with its folder.
+// The save dialog for a workbook that no program opened: the user keeps it
+// where they choose (offered again when the routine refuses the place), or
+// says it is not kept. True when it was saved.
+bool OfreceGuardar(QWidget* pantalla, const QString& libro) {
     QString propuesto = QDir::home().filePath(kPlantillaGrilla);
     for (;;) {
         const QString destino = ui::askSavePath(pantalla, TituloGuardarLibro(), propuesto,
@@ -188,4 +174,100 @@ bool ExportaGrillaExcel(QTableView* grilla, const QColor& colorEncabezado) {
             propuesto = destino;
         }
     }
+}
+
+// A workbook whose opener was still at work when the export ended.
+struct AperturaPendiente {
+    QPointer<QWidget> pantalla;
+    QString libro;
+    QString carpeta;
+    bool avisando = false;               // "being opened" is still on screen
+    std::optional<bool> veredicto;       // the opener's, come meanwhile
+};
+
+// The opener's late verdict. Opened: nothing to say, the program shows it
+// and its folder goes at the program's end. Failed: told now, and the
+// workbook, still in its folder, offered to be saved; then the folder goes.
+void VeredictoTardio(const AperturaPendiente& a, bool abierto) {
+    if (abierto) return;
+    QWidget* padre = a.pantalla && a.pantalla->isVisible() ? a.pantalla.data() : QApplication::activeWindow();
+    seams::sistema(padre, TextoLibroNoAbierto(a.libro), QMessageBox::Warning);
+    OfreceGuardar(padre, a.libro);
+    QDir(a.carpeta).removeRecursively();
+}
+
+}  // namespace
+
+bool ExportaGrillaExcel(QTableView* grilla, const QColor& colorEncabezado) {
+    QWidget* pantalla = grilla->window();
+    QAbstractItemModel* m = grilla->model();
+    qint64 filas = 0;
+    try {
+        ui::Reloj espera;
+        leeHastaHoja(m);
+        filas = m ? m->rowCount() : 0;
+    } catch (const DbError& e) {
+        // the rows cannot all be read: no workbook of a part of them
+        seams::sistema(pantalla, e.message(), QMessageBox::Critical);
+        return false;
+    }
+    if (filas == 0) {
+        seams::sistema(pantalla, QString::fromUtf8(kSinDatosGrilla));
+        return false;
+    }
+    if (filas > kMaximoFilasGrilla) {
+        seams::sistema(pantalla, TextoExcesoGrilla());
+        return false;
+    }
+    auto falla = [pantalla](const QString& texto) {
+        seams::message(pantalla, texto, QMessageBox::Ok, QMessageBox::Critical);
+        return false;
+    };
+
+    // A folder of its own (owner-only): the spreadsheet program reads the
+    // workbook from it while the user works, so it goes when the program
+    // ends, or later when that program still shows it then.
+    QTemporaryDir carpeta(QDir::temp().filePath(QStringLiteral("kelto-grilla-%1-XXXXXX").arg(QCoreApplication::applicationPid())));
+    if (!carpeta.isValid()) return falla(QString::fromUtf8("No se puede crear la carpeta temporal del libro"));
+    const QString libro = carpeta.filePath(kPlantillaGrilla);
+    try {
+        ui::Reloj espera;
+        EscribeGrillaExcel(grilla, colorEncabezado, appfolder::file(kPlantillaGrilla), libro);
+    } catch (const FileError& e) {
+        ui::showWriteFailure(pantalla, e);
+        return false;
+    } catch (const std::exception& e) {
+        return falla(QString::fromUtf8(e.what()));
+    }
+
+    // Known before the opener starts, so that the folder is held for it.
+    SafeFile::removeAtExit(carpeta.path());
+    auto pendiente = std::make_shared<AperturaPendiente>();
+    pendiente->pantalla = pantalla;
+    pendiente->libro = libro;
+    pendiente->carpeta = carpeta.path();
+    // A verdict that comes while "being opened" is still on screen waits for
+    // the user to close it.
+    const desktop::Opening abre = seams::openWithDesktop(QUrl::fromLocalFile(libro), [pendiente](bool abierto) {
+        if (pendiente->avisando) pendiente->veredicto = abierto;
+        else VeredictoTardio(*pendiente, abierto);
+    });
+    switch (abre) {
+    case desktop::Opening::Opened:
+        carpeta.setAutoRemove(false);
+        seams::sistema(pantalla, TextoLibroAbierto(libro));
+        return true;
+    case desktop::Opening::Pending:
+        carpeta.setAutoRemove(false);
+        pendiente->avisando = true;
+        seams::sistema(pantalla, TextoLibroAbriendose(libro));
+        pendiente->avisando = false;
+        if (pendiente->veredicto) VeredictoTardio(*pendiente, *pendiente->veredicto);
+        return true;
+    case desktop::Opening::Failed:
+        break;
+    }
+    // No program for workbooks on this desktop, or it failed: the user keeps
+    // the file where they choose, or it goes with its folder.
+    return OfreceGuardar(pantalla, libro);
 }

@@ -18,14 +18,23 @@
 // rows stays quick.
 //
 // The workbook is written to a private temporary file (a folder of its own,
-// owner-only, removed when the program ends) and opened with the desktop's
-// program for .xlsx, whose opener's verdict is awaited; the user is then
-// told where that file is and that it goes when the program ends. When the
-// desktop has no program for it or the program fails, the user is offered a
-// save dialog for it and told where it was saved; a cancelled dialog removes
-// it and says that the export was not kept. The file saved there is written
-// through SafeFile: never over the program's own files, and an older file of
-// that name is kept until the new one is whole.
+// owner-only) and opened with the desktop's program for .xlsx, whose
+// opener's verdict is awaited a few seconds. Opened: the user is told where
+// that file is and that it goes when the program ends. Not answered yet:
+// the user is told that it is being opened and where it is, and the opener
+// is listened to for the rest of the run; when it fails later, the user is
+// told then and offered the save dialog, the workbook still there. The
+// folder goes when the program ends, or, when its opener is still at work
+// then, at a later start once that opener has ended (it may be showing the
+// file). When the desktop has no program for it or the program fails, the
+// user is offered a save dialog for it and told where it was saved; a
+// cancelled dialog removes it and says that the export was not kept. The
+// file saved there is written through SafeFile: never over the program's
+// own files, and an older file of that name is kept until the new one is
+// whole.
+//
+// The rows a grid still lacks are read first; a read that fails is shown
+// in the "Sistema" box and no workbook is written.
 #pragma once
 #include <QColor>
 #include <QString>
@@ -49,6 +58,8 @@ inline constexpr const char* kPlantillaGrilla = "Libro1.xlsx";
 inline constexpr const char* kSinDatosGrilla = "No hay datos para exportar a excel";
 QString TextoExcesoGrilla();
 QString TextoLibroAbierto(const QString& ruta);      // opened from the temporary file
+QString TextoLibroAbriendose(const QString& ruta);   // its opener has not answered yet
+QString TextoLibroNoAbierto(const QString& ruta);    // its opener failed after all
 QString TextoLibroGuardado(const QString& ruta);     // saved where the user chose
 QString TituloGuardarLibro();                        // the save dialog's caption
 QString TextoLibroNoGuardado();                      // the save dialog cancelled
@@ -59,7 +70,7 @@ QString TextoLibroNoGuardado();                      // the save dialog cancelle
 // application's title, a file that cannot be written as a critical
 // "Sistema" box naming it and the reason, and the calling screen stays as
 // it was. Returns true when the workbook was handed to the user (opened,
-// or saved where the user chose), and tells the user where it is.
+// being opened, or saved where the user chose), and tells the user where it is.
 bool ExportaGrillaExcel(QTableView* grilla, const QColor& colorEncabezado);
 
 // The workbook alone, without the desktop: the grid's visible columns and

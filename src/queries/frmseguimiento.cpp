@@ -95,7 +95,8 @@ frmseguimiento::frmseguimiento(QWidget* parent) : QDialog(parent) {
     // some 15 MB at ten million rows, stays in memory while Registro streams past.
     m_conteo->cacheKib = 32 * 1024;
     connect(m_conteo, &RowCounter::counted, this, &frmseguimiento::MuestraTotal);
-    connect(m_conteo, &RowCounter::failed, this, &frmseguimiento::FallaConteo);
+    connect(m_conteo, &RowCounter::failed, this, &frmseguimiento::FallaLectura);
+    connect(m_modelo, &RowsModel::readFailed, this, &frmseguimiento::FallaLectura);
 
     Label1 = Control<QLabel>(this, "Label1", QString(), QRect(10, 402, 832, 22));
     Label1->setAlignment(Qt::AlignCenter);
@@ -314,8 +315,10 @@ void frmseguimiento::chameleonButton2_Click() {
 
 void frmseguimiento::MuestraTotal(qint64 filas) { Label1->setText(seguimiento::TextoTotal(filas)); }
 
-// A count that fails leaves no result on screen as if it were the answer.
-void frmseguimiento::FallaConteo(const QString& error) {
+// A count, or a read of the grid's further rows, that fails leaves no
+// result on screen as if it were the answer; the screen stays ready for
+// another query.
+void frmseguimiento::FallaLectura(const QString& error) {
     Label1->clear();
     VaciaGrilla();
     seams::sistema(this, error, QMessageBox::Critical);
@@ -328,7 +331,15 @@ void frmseguimiento::Command1_Click() {
     LlenaRedesSinEleccion();
 }
 
-void frmseguimiento::chameleonButton3_Click() { ExportaGrillaExcel(DataGrid1, kEncabezadoAzul); }
+void frmseguimiento::chameleonButton3_Click() {
+    ExportaGrillaExcel(DataGrid1, kEncabezadoAzul);
+    // The export reads the rows the grid still lacks; one that failed there
+    // was told by the export, and the grid's part of the result goes.
+    if (!m_modelo->readError().isEmpty()) {
+        Label1->clear();
+        VaciaGrilla();
+    }
+}
 
 void frmseguimiento::lvButtons_H3_Click() {
     LblMensaje->setVisible(false);

@@ -74,7 +74,7 @@ private:
     void MuestraColumnas();
     bool HospitalElegido();
     void MuestraTotal(qint64 filas);
-    void FallaConteo(const QString& error);
+    void FallaLectura(const QString& error);
 
     RowsModel* m_modelo;
     RowCounter* m_conteo;

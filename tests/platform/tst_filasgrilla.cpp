@@ -1,9 +1,11 @@
 // The rows model over a large result: it holds the rows read so far, reads
-// on as the grid scrolls, filters what it has and what comes, and releases
-// its statement.
+// on as the grid scrolls, filters what it has and what comes, releases its
+// statement, and stops at a read that fails.
 #include "platform/database.h"
 #include "platform/rowsmodel.h"
+#include "support/lecturafallida.h"
 
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,6 +29,9 @@ private Q_SLOTS:
     void leeAlDesplazarse();
     void filtraLoLeidoYLoQueViene();
     void leeTodoYSuelta();
+    void lecturaQueFalla_data();
+    void lecturaQueFalla();
+    void fallaDeUnaConsultaAnterior();
 
 private:
     QTemporaryDir m_dir;
@@ -37,7 +42,9 @@ private:
 
 void tst_filasgrilla::initTestCase() {
     m_db.create(m_dir.filePath("filas.db"), "clave-de-prueba");
-    m_db.execScript("CREATE TABLE t (n INTEGER, nombre TEXT)");
+    // the index gives the rows in order as they are read, without a sort
+    // that would read them all first
+    m_db.execScript("CREATE TABLE t (n INTEGER, nombre TEXT); CREATE INDEX t_n ON t (n)");
     Transaction t(m_db);
     Statement ins = m_db.prepare("INSERT INTO t VALUES (?, ?)");
     for (int i = 1; i <= kFilas; ++i) ins.run({i, i % 100 == 7 ? QString("RARO %1").arg(i) : QString("FILA %1").arg(i)});
@@ -108,6 +115,76 @@ void tst_filasgrilla::leeTodoYSuelta() {
     QVERIFY_THROWS_EXCEPTION(DbError, falla.setQuery(m_db, "SELECT no_existe FROM t"));
     QCOMPARE(falla.rowCount(), 0);
     QVERIFY(!falla.canFetchMore());
+}
+
+void tst_filasgrilla::lecturaQueFalla_data() {
+    QTest::addColumn<QString>("quien");      // who reads on
+    QTest::newRow("la vista, al desplazarse") << "vista";
+    QTest::newRow("readOn") << "readOn";
+    QTest::newRow("fetchAll") << "fetchAll";
+}
+
+// A statement that fails at row 301: the view's read never throws (it runs
+// inside Qt's handling of a scroll) and is told by readFailed from the event
+// loop; a caller that reads on by itself gets the DbError. Either way the
+// first rows stay, no more come, and the connection serves the next query.
+void tst_filasgrilla::lecturaQueFalla() {
+    QFETCH(QString, quien);
+    lecturafallida::registra(m_db);
+    lecturafallida::valor() = "700";     // 1000 down to 701 are the first 300 rows
+    auto sinFalla = qScopeGuard([] { lecturafallida::valor().clear(); });
+    RowsModel m;
+    QSignalSpy fallas(&m, &RowsModel::readFailed);
+    m.setQuery(m_db, "SELECT n, nombre FROM t WHERE falla_lectura(n) ORDER BY n DESC");
+    QCOMPARE(m.rowCount(), RowsModel::kLote);
+
+    if (quien == "vista") {
+        QTableView vista;
+        vista.resize(300, 200);
+        vista.setModel(&m);
+        vista.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&vista));
+        vista.scrollToBottom();
+        QTRY_COMPARE(fallas.size(), 1);
+    } else {
+        QVERIFY_THROWS_EXCEPTION(DbError, quien == "readOn" ? m.readOn() : m.fetchAll());
+        QTest::qWait(20);
+        QCOMPARE(fallas.size(), 0);      // the caller tells it
+    }
+    QVERIFY2(m.readError().contains(lecturafallida::kTexto), qPrintable(m.readError()));
+    if (quien == "vista") QCOMPARE(fallas.first().first().toString(), m.readError());
+    QCOMPARE(m.rowCount(), RowsModel::kLote);
+    QCOMPARE(columna(m, 0), m_todas.mid(0, RowsModel::kLote));
+    QVERIFY(!m.canFetchMore());
+    m.fetchMore();
+    m.readOn();
+
+    // nothing is left open: the connection drops a table, and reads anew
+    m_db.execScript("CREATE TABLE otra (x); DROP TABLE otra");
+    lecturafallida::valor().clear();
+    m.setQuery(m_db, m_sql);
+    QVERIFY(m.readError().isEmpty());
+    m.fetchAll();
+    QCOMPARE(columna(m, 0), m_todas);
+    QCOMPARE(fallas.size(), quien == "vista" ? 1 : 0);
+}
+
+// A failure of the view's read that the event loop has not told yet is not
+// told once the model holds other rows: it was not theirs.
+void tst_filasgrilla::fallaDeUnaConsultaAnterior() {
+    lecturafallida::registra(m_db);
+    lecturafallida::valor() = "700";
+    auto sinFalla = qScopeGuard([] { lecturafallida::valor().clear(); });
+    RowsModel m;
+    QSignalSpy fallas(&m, &RowsModel::readFailed);
+    m.setQuery(m_db, "SELECT n, nombre FROM t WHERE falla_lectura(n) ORDER BY n DESC");
+    m.fetchMore();
+    QVERIFY(!m.readError().isEmpty());
+    m.setQuery(m_db, m_sql);
+    QTest::qWait(20);
+    QCOMPARE(fallas.size(), 0);
+    QVERIFY(m.readError().isEmpty());
+    QVERIFY(m.canFetchMore());
 }
 
 QTEST_MAIN(tst_filasgrilla)

@@ -2,18 +2,24 @@
 // that is not ours (headings, colours, values, leading zeros, hidden columns,
 // widths), the private file handed to the desktop, the save dialog when the
 // desktop has no program for it or its opener fails (a real opener on the
-// PATH), what the user is told of where the workbook is, and the refusals.
+// PATH, at once or after its wait), what the user is told of where the
+// workbook is, the workbook kept while its opener may show it, the refusals,
+// and a grid whose rows cannot all be read.
 #include "core/globales.h"
 #include "platform/appfolder.h"
+#include "platform/desktop.h"
+#include "platform/safefile.h"
 #include "platform/xlsx.h"
 #include "platform/rowsmodel.h"
 #include "queries/exportagrilla.h"
 #include "support/entorno.h"
+#include "support/lecturafallida.h"
 #include "../platform/lector_xlsx.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QHeaderView>
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -80,6 +86,51 @@ struct Exportacion {
     }
 };
 
+// A stand-in for the desktop's opener, xdg-open, first on the PATH (or no
+// opener at all for an empty body): it notes the file it is given, then runs
+// its body, in which SENAL names a file whose appearance it may wait for.
+struct Abridor {
+    QString bin, nota, senal;
+    QByteArray path = qgetenv("PATH");
+    Abridor(const QString& carpeta, QString cuerpo) {
+        bin = QDir(carpeta).filePath("bin");
+        nota = QDir(carpeta).filePath("abierto.txt");
+        senal = QDir(carpeta).filePath("senal");
+        QDir().mkpath(bin);
+        if (!cuerpo.isEmpty()) {
+            QFile abridor(QDir(bin).filePath("xdg-open"));
+            abridor.open(QIODevice::WriteOnly);
+            cuerpo.replace("SENAL", "'" + senal + "'");
+            abridor.write(QString("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n%2\n").arg(nota, cuerpo).toUtf8());
+            abridor.close();
+            abridor.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", QFile::encodeName(bin) + (cuerpo.isEmpty() ? QByteArray() : ":" + path));
+    }
+    ~Abridor() {
+        qputenv("PATH", path);
+        libera();
+        desktop::setOpenerWaitMs(0);
+        // no opener of the test outlives it
+        (void)QTest::qWaitFor([] { return desktop::openersRunning() == 0; }, 20000);
+    }
+    // An opener that waits for the signal ends.
+    void libera() const {
+        QFile f(senal);
+        f.open(QIODevice::WriteOnly);
+    }
+    // The file it was given.
+    QString libro() const {
+        QFile f(nota);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+};
+
+// Waits for the signal, then ends with a code.
+QString esperaYTermina(int codigo) {
+    return QString("while [ ! -e SENAL ]; do sleep 0.05; done\nexit %1").arg(codigo);
+}
+
 const char* kMuestra =
     "SELECT '01234567' AS NRODNI, 8 AS Edad, 'M' AS TipoEdad, NULL AS Sexo, '2010-05-10' AS DFechaVac, "
     "'000012' AS NroFormula, 2.5 AS Valor "
@@ -104,6 +155,10 @@ private Q_SLOTS:
     void extensionAgregadaPregunta();
     void abridorDelEscritorio_data();
     void abridorDelEscritorio();
+    void abridorQueFallaDespues_data();
+    void abridorQueFallaDespues();
+    void libroDeUnAbridorQueSigue();
+    void lecturaQueFalla();
 };
 
 void tst_exportagrilla::libroLeidoDeVuelta_data() {
@@ -367,63 +422,210 @@ void tst_exportagrilla::extensionAgregadaPregunta() {
 
 // The desktop's real opener, xdg-open, found on the PATH (here a stand-in
 // that notes the file it is given and ends as a real one would): its verdict
-// decides between the workbook opened and the save dialog.
+// within the wait decides between the workbook opened and the save dialog;
+// an opener still at work when the wait ends is not taken for one that
+// opened, and is listened to afterwards.
 void tst_exportagrilla::abridorDelEscritorio_data() {
     QTest::addColumn<QString>("guion");      // the opener's body; empty: there is no opener
-    QTest::addColumn<bool>("abierto");
-    QTest::newRow("sin programa para libros") << "exit 3" << false;
-    QTest::newRow("el programa falla") << "exit 4" << false;
-    QTest::newRow("sin abridor") << QString() << false;
-    QTest::newRow("abre y termina") << "exit 0" << true;
-    // an opener that runs the program in its place returns when it closes
-    QTest::newRow("sigue abierto") << "sleep 30" << true;
+    QTest::addColumn<QString>("veredicto");  // abierto, falla, or pendiente
+    QTest::newRow("sin programa para libros") << "exit 3" << "falla";
+    QTest::newRow("el programa falla") << "exit 4" << "falla";
+    QTest::newRow("sin abridor") << QString() << "falla";
+    QTest::newRow("abre y termina") << "exit 0" << "abierto";
+    // an opener that runs the program in its place returns when it closes:
+    // being opened, then opened when it ends well
+    QTest::newRow("sigue abierto y luego abre") << esperaYTermina(0) << "pendiente";
 }
 
 void tst_exportagrilla::abridorDelEscritorio() {
     QFETCH(QString, guion);
-    QFETCH(bool, abierto);
+    QFETCH(QString, veredicto);
     Exportacion x;
     seams::setDesktopHandler({});
     x.llena(kMuestra);
-    const QString bin = QDir(x.e.temporal()).filePath("bin");
-    const QString nota = QDir(x.e.temporal()).filePath("abierto.txt");
-    QVERIFY(QDir().mkpath(bin));
-    if (!guion.isEmpty()) {
-        QFile abridor(QDir(bin).filePath("xdg-open"));
-        QVERIFY(abridor.open(QIODevice::WriteOnly));
-        abridor.write(QString("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n%2\n").arg(nota, guion).toUtf8());
-        abridor.close();
-        QVERIFY(abridor.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    }
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin) + (guion.isEmpty() ? QByteArray() : ":" + path));
-    auto restaura = qScopeGuard([&] { qputenv("PATH", path); });
+    Abridor a(x.e.temporal(), guion);
+    desktop::setOpenerWaitMs(veredicto == "pendiente" ? 300 : 0);
 
     QElapsedTimer reloj;
     reloj.start();
-    QCOMPARE(ExportaGrillaExcel(&x.grilla, kEncabezadoAzul), abierto);
-    restaura.dismiss();
-    qputenv("PATH", path);
+    QCOMPARE(ExportaGrillaExcel(&x.grilla, kEncabezadoAzul), veredicto != "falla");
     // a stalled opener holds the export no longer than the wait
     QVERIFY(reloj.elapsed() < 20000);
-    if (!guion.isEmpty()) {
-        QFile f(nota);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QString libro = QString::fromUtf8(f.readAll());
-        QCOMPARE(QFileInfo(libro).fileName(), QString("Libro1.xlsx"));
-        if (abierto) {
-            QVERIFY(QFileInfo::exists(libro));
-            QCOMPARE(x.e.textos(), QStringList{TextoLibroAbierto(libro)});
-        }
+    const QString libro = a.libro();
+    if (!guion.isEmpty()) QCOMPARE(QFileInfo(libro).fileName(), QString("Libro1.xlsx"));
+    if (veredicto == "abierto") {
+        QVERIFY(QFileInfo::exists(libro));
+        QCOMPARE(x.e.textos(), QStringList{TextoLibroAbierto(libro)});
+        QVERIFY(!SafeFile::folderHeld(QFileInfo(libro).absolutePath()));
+    }
+    if (veredicto == "pendiente") {
+        // not said to be open: being opened, and where
+        QCOMPARE(x.e.textos(), QStringList{TextoLibroAbriendose(libro)});
+        QCOMPARE(desktop::openersRunning(), 1);
+        QVERIFY(SafeFile::folderHeld(QFileInfo(libro).absolutePath()));
+        a.libera();
+        QTRY_COMPARE(desktop::openersRunning(), 0);
+        // it opened: nothing more to say, and the workbook stays for the program
+        QTest::qWait(50);
+        QCOMPARE(x.e.textos().size(), 1);
+        QVERIFY(QFileInfo::exists(libro));
+        QVERIFY(!SafeFile::folderHeld(QFileInfo(libro).absolutePath()));
     }
     // a failed opening offers the save dialog (cancelled here), and says the
     // export was not kept
-    QCOMPARE(x.e.dialogos.size(), abierto ? 0 : 1);
-    if (!abierto) {
+    QCOMPARE(x.e.dialogos.size(), veredicto == "falla" ? 1 : 0);
+    if (veredicto == "falla") {
         QCOMPARE(x.e.dialogos.first().kind, seams::FileDialogKind::Save);
         QCOMPARE(x.e.textos(), QStringList{TextoLibroNoGuardado()});
         QVERIFY(x.temporalesVacios());
     }
+}
+
+void tst_exportagrilla::abridorQueFallaDespues_data() {
+    QTest::addColumn<QString>("guion");
+    QTest::addColumn<int>("espera");          // the opener's wait, ms; 0: as delivered
+    QTest::addColumn<bool>("alAvisar");       // it fails while "being opened" is on screen
+    QTest::addColumn<bool>("guarda");
+    // an opener that finds no working program after longer than its wait
+    QTest::newRow("falla a los 6 s, guarda") << "sleep 6\nexit 3" << 0 << false << true;
+    QTest::newRow("falla más tarde, cancela") << esperaYTermina(4) << 300 << false << false;
+    QTest::newRow("falla mientras se avisa, guarda") << esperaYTermina(3) << 300 << true << true;
+}
+
+// An opener that fails after its wait: told then, and the workbook, still
+// there, offered to be saved; its folder goes once the dialog is answered. A
+// failure that comes while the user still reads "being opened" is told
+// after that box is closed, not over it.
+void tst_exportagrilla::abridorQueFallaDespues() {
+    QFETCH(QString, guion);
+    QFETCH(int, espera);
+    QFETCH(bool, alAvisar);
+    QFETCH(bool, guarda);
+    Exportacion x;
+    seams::setDesktopHandler({});
+    x.llena(kMuestra);
+    Abridor a(x.e.temporal(), guion);
+    desktop::setOpenerWaitMs(espera);
+    const QString destino = QDir(x.e.temporal()).filePath("seguimiento.xlsx");
+    if (guarda) x.e.rutas << destino;
+    int textosAlCerrarElAviso = -1;
+    if (alAvisar) {
+        x.e.alMensaje = [&](const seams::Message& m) {
+            if (!m.text.startsWith("El libro de Excel se está abriendo")) return;
+            a.libera();
+            QVERIFY(QTest::qWaitFor([] { return desktop::openersRunning() == 0; }, 10000));
+            QTest::qWait(50);     // its verdict is delivered meanwhile
+            textosAlCerrarElAviso = int(x.e.mensajes.size());
+        };
+    }
+
+    QVERIFY(ExportaGrillaExcel(&x.grilla, kEncabezadoAzul));
+    const QString libro = a.libro();
+    const QString carpeta = QFileInfo(libro).absolutePath();
+    QCOMPARE(x.e.textos().value(0), TextoLibroAbriendose(libro));
+    if (alAvisar) {
+        // nothing else was shown while the box was open
+        QCOMPARE(textosAlCerrarElAviso, 1);
+    } else {
+        QCOMPARE(x.e.textos().size(), 1);
+        QVERIFY(x.e.dialogos.isEmpty());
+        QVERIFY(QFileInfo::exists(libro));
+        QVERIFY(SafeFile::folderHeld(carpeta));
+        a.libera();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(x.e.mensajes.size() == 3, 20000);
+    QCOMPARE(x.e.textos(), (QStringList{TextoLibroAbriendose(libro), TextoLibroNoAbierto(libro),
+                                        guarda ? TextoLibroGuardado(destino) : TextoLibroNoGuardado()}));
+    QCOMPARE(x.e.mensajes[1].title, QString("Sistema"));
+    QCOMPARE(x.e.mensajes[1].icon, QMessageBox::Warning);
+    QCOMPARE(x.e.dialogos.size(), 1);
+    QCOMPARE(x.e.dialogos.first().caption, TituloGuardarLibro());
+    QCOMPARE(QFile::exists(destino), guarda);
+    if (guarda) QCOMPARE(XlsxWorkbook::open(destino).cell(2, 1).toString(), QString("01234567"));
+    QVERIFY(!QFileInfo::exists(carpeta));
+    QVERIFY(x.temporalesVacios());
+}
+
+namespace {
+// The program's end, as a copy of this process that exits at once.
+bool terminaUnaCopia() {
+    const pid_t hijo = fork();
+    if (hijo == 0) {
+        alarm(20);
+        std::exit(0);
+    }
+    int estado = 0;
+    return hijo > 0 && waitpid(hijo, &estado, 0) == hijo && WIFEXITED(estado);
+}
+}  // namespace
+
+// A workbook whose opener is still at work may be on screen in its program:
+// the program's end leaves it, and a later start's sweep removes it only
+// once that opener has ended.
+void tst_exportagrilla::libroDeUnAbridorQueSigue() {
+    Exportacion x;
+    seams::setDesktopHandler({});
+    x.llena(kMuestra);
+    Abridor a(x.e.temporal(), esperaYTermina(0));
+    desktop::setOpenerWaitMs(300);
+    QVERIFY(ExportaGrillaExcel(&x.grilla, kEncabezadoAzul));
+    const QString libro = a.libro();
+    QCOMPARE(x.e.textos(), QStringList{TextoLibroAbriendose(libro)});
+
+    QVERIFY(terminaUnaCopia());
+    QVERIFY(QFileInfo::exists(libro));
+
+    // the next start, this program gone: its folder is named after a process
+    // that no longer runs
+    QProcess ido;
+    ido.start("true");
+    QVERIFY(ido.waitForStarted());
+    const qint64 muerto = ido.processId();
+    QVERIFY(ido.waitForFinished());
+    QDir temporales(x.temporales());
+    const QString carpeta = QFileInfo(libro).absolutePath();
+    const QString dejada = temporales.filePath(QFileInfo(carpeta).fileName().replace(
+        QString("-%1-").arg(QCoreApplication::applicationPid()), QString("-%1-").arg(muerto)));
+    QVERIFY(dejada != carpeta);
+    QVERIFY(temporales.rename(carpeta, dejada));
+    SafeFile::removeLeftovers();
+    QVERIFY(QFileInfo::exists(QDir(dejada).filePath("Libro1.xlsx")));
+
+    a.libera();
+    QTRY_COMPARE(desktop::openersRunning(), 0);
+    SafeFile::removeLeftovers();
+    QVERIFY(!QFileInfo::exists(dejada));
+    QCOMPARE(x.e.textos().size(), 1);
+}
+
+// A grid that reads its rows as it scrolls, whose statement fails at row
+// 301 when the export reads on: the failure is told in the "Sistema" box, no
+// workbook of a part of the rows is written or opened, and the next query
+// exports whole.
+void tst_exportagrilla::lecturaQueFalla() {
+    Exportacion x;
+    lecturafallida::registra(gConexion);
+    lecturafallida::valor() = "301";
+    auto sinFalla = qScopeGuard([] { lecturafallida::valor().clear(); });
+    const QString sql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                        "SELECT printf('%08d', i) AS NRODNI, i AS Orden FROM n WHERE falla_lectura(i)";
+    x.modelo.setQuery(gConexion, sql);
+    QCOMPARE(x.modelo.rowCount(), RowsModel::kLote);
+    QVERIFY(!ExportaGrillaExcel(&x.grilla, kEncabezadoAzul));
+    QCOMPARE(x.e.mensajes.size(), 1);
+    QCOMPARE(x.e.mensajes.first().title, QString("Sistema"));
+    QCOMPARE(x.e.mensajes.first().icon, QMessageBox::Critical);
+    QVERIFY2(x.e.ultimoTexto().contains(lecturafallida::kTexto), qPrintable(x.e.ultimoTexto()));
+    QVERIFY(!x.modelo.readError().isEmpty());
+    QVERIFY(x.abiertos.isEmpty());
+    QVERIFY(x.e.dialogos.isEmpty());
+    QVERIFY(x.temporalesVacios());
+
+    lecturafallida::valor().clear();
+    x.e.limpiaMensajes();
+    x.modelo.setQuery(gConexion, sql);
+    QVERIFY(ExportaGrillaExcel(&x.grilla, kEncabezadoAzul));
+    QCOMPARE(XlsxWorkbook::open(x.abiertos.value(0)).lastRow(), 1001);
 }
 
 QTEST_MAIN(tst_exportagrilla)

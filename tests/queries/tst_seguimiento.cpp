@@ -20,6 +20,7 @@
 #include "queries/frmseguimiento.h"
 #include "queries/seguimiento.h"
 #include "support/entorno.h"
+#include "support/lecturafallida.h"
 #include "support/pantallaabierta.h"
 #include "../platform/lector_xlsx.h"
 
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QScopeGuard>
 #include <QtTest>
 #include <sqlite3.h>
 
@@ -127,6 +129,8 @@ private Q_SLOTS:
     void vistaDeUnaVersionAnterior();
     void listadoConLaGrillaAbierta();
     void vistaPreviaConLaGrillaAbierta();
+    void lecturaQueFalla_data();
+    void lecturaQueFalla();
 };
 
 // Option and lists as the user leaves them, against the rows listed.
@@ -823,6 +827,79 @@ void tst_seguimiento::vistaPreviaConLaGrillaAbierta() {
     p.f->modelo()->fetchAll();
     QCOMPARE(p.f->modelo()->rowCount(), esperados);
     QVERIFY(p.e.mensajes.isEmpty());
+}
+
+void tst_seguimiento::lecturaQueFalla_data() {
+    QTest::addColumn<QString>("cuando");
+    QTest::newRow("al desplazarse") << "desplaza";
+    QTest::newRow("al desplazarse mientras cuenta") << "cuenta";
+    QTest::newRow("al exportar") << "exporta";
+    QTest::newRow("en el conteo") << "conteo";
+}
+
+// The follow-up list's statement fails at its row 301 (a damaged disk, a
+// temporary block that does not verify): met by the grid as it scrolls,
+// with or without its count under way, by the export's read, or by the
+// count. The failure is shown once in the "Sistema" box, no part of the
+// result stays on screen as if it were the answer, the count stops, the
+// screen stays open, and the next query lists and counts the whole result.
+void tst_seguimiento::lecturaQueFalla() {
+    QFETCH(QString, cuando);
+    Pantalla p;
+    const int esperados = 6 + siembraMuchos(3000);
+    lecturafallida::registra(gConexion);
+    auto sinFalla = qScopeGuard([] { lecturafallida::valor().clear(); });
+    const QString vista = gConexion.scalar("SELECT sql FROM sqlite_master WHERE name = 'cninos'").toString();
+    QString leida = vista;
+    leida.replace("CREATE VIEW cninos AS", "CREATE VIEW cninos_leida AS");
+    QVERIFY(leida != vista);
+    gConexion.execScript("DROP VIEW cninos; " + leida +
+                         "; CREATE VIEW cninos AS SELECT * FROM cninos_leida WHERE falla_lectura(NRODNI)");
+    p.f->conteo()->slice = std::chrono::milliseconds(0);
+    // the 301st row of the grid's statement
+    p.f->chameleonButton2->click();
+    p.f->modelo()->fetchAll();
+    QCOMPARE(p.f->modelo()->rowCount(), esperados);
+    const int dni = int(p.f->modelo()->allRows().columns.indexOf("NRODNI"));
+    lecturafallida::valor() = p.f->modelo()->rowAt(300)[dni].toString().toUtf8();
+    QTRY_VERIFY(!p.f->conteo()->running());
+    p.e.limpiaMensajes();
+
+    p.f->chameleonButton2->click();
+    QCOMPARE(p.f->modelo()->rowCount(), RowsModel::kLote);
+    QVERIFY(p.f->conteo()->running());
+    if (cuando == "desplaza") {
+        // the grid alone meets it
+        p.f->conteo()->stop();
+        p.f->DataGrid1->scrollToBottom();
+    } else if (cuando == "cuenta") {
+        // the view's read, before the count has taken its first slice
+        p.f->modelo()->fetchMore();
+        QVERIFY(p.f->conteo()->running());
+    } else if (cuando == "exporta") {
+        p.f->chameleonButton3->click();
+        QVERIFY(p.abiertos.isEmpty());
+    }
+    QTRY_COMPARE(p.e.mensajes.size(), 1);
+    QTest::qWait(50);
+    QCOMPARE(p.e.mensajes.size(), 1);
+    QCOMPARE(p.e.mensajes.first().title, QString("Sistema"));
+    QCOMPARE(p.e.mensajes.first().icon, QMessageBox::Critical);
+    QVERIFY2(p.e.ultimoTexto().contains(lecturafallida::kTexto), qPrintable(p.e.ultimoTexto()));
+    QCOMPARE(p.f->modelo()->rowCount(), 0);
+    QVERIFY(!p.f->modelo()->canFetchMore());
+    QVERIFY(p.f->Label1->text().isEmpty());
+    QVERIFY(!p.f->chameleonButton3->isEnabled());
+    QVERIFY(!p.f->conteo()->running());
+    QVERIFY(p.f->isVisible());
+    QVERIFY(p.abiertos.isEmpty());
+
+    lecturafallida::valor().clear();
+    p.f->chameleonButton2->click();
+    QTRY_COMPARE(p.f->Label1->text(), QString("Total %1 registros").arg(esperados));
+    p.f->modelo()->fetchAll();
+    QCOMPARE(p.f->modelo()->rowCount(), esperados);
+    QCOMPARE(p.e.mensajes.size(), 1);
 }
 
 QTEST_MAIN(tst_seguimiento)
