@@ -6,7 +6,8 @@
 // with "-" or "." in place of "/". A separator moves to the next part; a day or
 // month of two digits moves on by itself, and a separator typed right after
 // that is taken as already given. Backspace and Delete work as in a text box,
-// and once they have been used the digits typed go in at the cursor.
+// and once they have been used the digits typed go in at the cursor. Tab
+// leaves the field (it does not walk the parts).
 //
 // What was typed becomes the field's date only when it is whole: when the
 // focus leaves the field, on Enter, before the calendar opens or a step of the
