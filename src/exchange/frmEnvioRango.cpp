@@ -5,6 +5,7 @@
 #include "exchange/paquete.h"
 #include "platform/action.h"
 #include "platform/appfolder.h"
+#include "platform/campofecha.h"
 #include "platform/rowsmodel.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
@@ -46,17 +47,13 @@ frmEnvioRango::frmEnvioRango(QWidget* parent) : QDialog(parent) {
         return l;
     };
     etiqueta(Frame1, "Label1", "FECHA DE VACUNACION DEL:", QRect(12, 18, 180, 24));
-    DTPicker2 = new QDateEdit(Frame1);
+    DTPicker2 = new ui::CampoFecha(Frame1, QString::fromUtf8("Fecha de Vacunación del"));
     DTPicker2->setObjectName("DTPicker2");
     DTPicker2->setGeometry(192, 18, 112, 24);
     etiqueta(Frame1, "Label2", "AL", QRect(318, 18, 20, 24));
-    DTPicker1 = new QDateEdit(Frame1);
+    DTPicker1 = new ui::CampoFecha(Frame1, QString::fromUtf8("Fecha de Vacunación al"));
     DTPicker1->setObjectName("DTPicker1");
     DTPicker1->setGeometry(342, 18, 112, 24);
-    for (QDateEdit* d : {DTPicker2, DTPicker1}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat("dd/MM/yyyy");
-    }
     etiqueta(Frame1, "Label3", "Estado: ", QRect(12, 48, 56, 22));
     OptEstado_0 = new QRadioButton("Pendientes", Frame1);
     OptEstado_0->setObjectName("OptEstado_0");

@@ -5,6 +5,7 @@
 #include "core/controles.h"
 #include "core/modulo.h"
 #include "core/pantallas.h"
+#include "platform/campofecha.h"
 #include "platform/formats.h"
 #include "platform/widgets.h"
 #include "registration/formulario_guardado.h"
@@ -79,9 +80,8 @@ ControlesCabecera ConstruyeCabecera(QDialog* d, int anchoInstitucion) {
     c.DataComboInst->setPlaceholderText(QString::fromUtf8("-- Seleccione un Tipo de Institución --"));
 
     c.Label5 = etiqueta(d, "Label5", QString::fromUtf8("Fecha de Vacunación :"), Lugar(120, 840, 1935, 255));
-    c.DTPicker1 = Control<QDateEdit>(d, "DTPicker1", {}, Lugar(2520, 840, 1815, 375));
-    c.DTPicker1->setCalendarPopup(true);
-    c.DTPicker1->setDisplayFormat(formats::kShortDate);
+    c.DTPicker1 = Control<ui::CampoFecha>(d, "DTPicker1", {}, Lugar(2520, 840, 1815, 375));
+    static_cast<ui::CampoFecha*>(c.DTPicker1)->setNombre(QString::fromUtf8("Fecha de Vacunación"));
     c.DTPicker1->setFont(QFont("Century Gothic", 11, QFont::Bold));
 
     c.Label3 = etiqueta(d, "Label3", "Ape. y Nomb. del Vacunador :", Lugar(120, 1200, 3255, 255));

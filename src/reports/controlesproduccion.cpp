@@ -1,5 +1,6 @@
 #include "reports/controlesproduccion.h"
 
+#include "platform/campofecha.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
 #include "reporting/habitosreporte.h"
@@ -23,9 +24,10 @@ void Comunes::ArmaComunes(QDialog* pantalla, const QString& rotuloFecha, const Q
     negrita.setBold(true);
     Label11->setFont(negrita);
     Label4 = Control<QLabel>(pantalla, "Label4", "desde :", QRect(160, 60, 50, 22));
-    DTPicker1 = Fecha(pantalla, "DTPicker1", QRect(212, 58, 130, 26));
+    const QString fecha = rotuloFecha.trimmed().remove(QLatin1Char(':'));
+    DTPicker1 = Fecha(pantalla, "DTPicker1", QRect(212, 58, 130, 26), fecha + " desde");
     Label3 = Control<QLabel>(pantalla, "Label3", "hasta :", QRect(380, 60, 50, 22));
-    DTPicker2 = Fecha(pantalla, "DTPicker2", QRect(432, 58, 130, 26));
+    DTPicker2 = Fecha(pantalla, "DTPicker2", QRect(432, 58, 130, 26), fecha + " hasta");
 
     Frame1 = Control<QGroupBox>(pantalla, "Frame1", "Jornada", QRect(15, 96, 170, 116));
     Option1 = Control<QRadioButton>(Frame1, "Option1", "1ra Jornada", QRect(14, 26, 140, 22));
@@ -55,12 +57,10 @@ bool Comunes::RangoEnOrden(QWidget* pantalla, const char* mensaje) {
     return false;
 }
 
-QDateEdit* Fecha(QWidget* parent, const char* nombre, const QRect& lugar) {
-    auto* d = new QDateEdit(parent);
+QDateEdit* Fecha(QWidget* parent, const char* nombre, const QRect& lugar, const QString& rotulo) {
+    auto* d = new ui::CampoFecha(parent, rotulo);
     d->setObjectName(QString::fromLatin1(nombre));
     d->setGeometry(lugar);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat("dd/MM/yyyy");
     return d;
 }
 

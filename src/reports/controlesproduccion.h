@@ -22,7 +22,7 @@ class QWidget;
 
 namespace produccion {
 
-QDateEdit* Fecha(QWidget* parent, const char* nombre, const QRect& lugar);
+QDateEdit* Fecha(QWidget* parent, const char* nombre, const QRect& lugar, const QString& rotulo);
 // Frame, option and label captions drawn in the system highlight colour.
 void Resalta(QWidget* w);
 // The heading label: 11.25-point bold, centred.

@@ -4,6 +4,7 @@
 #include "core/globales.h"
 #include "core/modulo.h"
 #include "platform/action.h"
+#include "platform/campofecha.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
 #include "reporting/filtraubigeo.h"
@@ -50,8 +51,8 @@ frmCobertura::frmCobertura(QWidget* parent) : QDialog(parent) {
     Frame4 = Control<QGroupBox>(this, "Frame4", u("Consolidación a nivel de :"), QRect(15, 274, 610, 150));
     ArmaNivel(Frame4);
 
-    DTPicker1 = Control<QDateEdit>(this, "DTPicker1", {}, QRect(15, 440, 120, 28));
-    DTPicker1->setDisplayFormat("dd/MM/yyyy");
+    DTPicker1 = Control<ui::CampoFecha>(this, "DTPicker1", {}, QRect(15, 440, 120, 28));
+    static_cast<ui::CampoFecha*>(DTPicker1)->setNombre("Fecha");
 
     Frame5 = Control<QGroupBox>(this, "Frame5", {}, QRect(15, 432, 610, 64));
     lvButtons_H3 = ArmaPie(Frame5, "lvButtons_H3");

@@ -6,6 +6,7 @@
 #include "core/globales.h"
 #include "core/modulo.h"
 #include "platform/action.h"
+#include "platform/campofecha.h"
 #include "platform/formats.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
@@ -135,13 +136,11 @@ frmConsolida::frmConsolida(QWidget* parent) : QDialog(parent) {
 
     Label11 = Control<QLabel>(this, "Label11", "Fecha :", QRect(30, 336, 60, 22));
     Label4 = Control<QLabel>(this, "Label4", "desde :", QRect(110, 336, 55, 22));
-    DTPicker1 = Control<QDateEdit>(this, "DTPicker1", {}, QRect(165, 334, 120, 26));
+    DTPicker1 = Control<ui::CampoFecha>(this, "DTPicker1", {}, QRect(165, 334, 120, 26));
     Label3 = Control<QLabel>(this, "Label3", "hasta :", QRect(330, 336, 50, 22));
-    DTPicker2 = Control<QDateEdit>(this, "DTPicker2", {}, QRect(385, 334, 120, 26));
-    for (QDateEdit* d : {DTPicker1, DTPicker2}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat("dd/MM/yyyy");
-    }
+    DTPicker2 = Control<ui::CampoFecha>(this, "DTPicker2", {}, QRect(385, 334, 120, 26));
+    static_cast<ui::CampoFecha*>(DTPicker1)->setNombre("Fecha desde");
+    static_cast<ui::CampoFecha*>(DTPicker2)->setNombre("Fecha hasta");
     Label5 = Control<QLabel>(this, "Label5", {}, QRect(15, 0, 10, 10));
     Label5->setVisible(false);
 

@@ -5,6 +5,7 @@
 #include "core/globales.h"
 #include "core/modulo.h"
 #include "platform/action.h"
+#include "platform/campofecha.h"
 #include "platform/formats.h"
 #include "platform/seams.h"
 #include "platform/textnumber.h"
@@ -30,11 +31,9 @@ const char* kRangoFechas = "El Rango de Fecha de Consolidación es incorrecta, v
 const char* kRangoFormulario = "El Rango de Formulario es incorrecta, verifique...!!!";
 const char* kVacunadorDesconocido = "Ingrese el D.N.I. de un Vacunador registrado...!!!";
 
-QDateEdit* fecha(QWidget* parent, const char* nombre, const QRect& r) {
-    auto* d = Control<QDateEdit>(parent, nombre, {}, r);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat("dd/MM/yyyy");
-    d->setKeyboardTracking(false);      // a typed date is checked once it is whole
+QDateEdit* fecha(QWidget* parent, const char* nombre, const QRect& r, const QString& rotulo) {
+    auto* d = Control<ui::CampoFecha>(parent, nombre, {}, r);
+    d->setNombre(rotulo);
     return d;
 }
 
@@ -50,9 +49,9 @@ frmReporte::frmReporte(QWidget* parent) : QDialog(parent) {
 
     Label2 = Control<QLabel>(this, "Label2", u("Fecha Vacunación :"), QRect(20, 48, 130, 24));
     Label3 = Control<QLabel>(this, "Label3", "desde :", QRect(155, 48, 50, 24));
-    DTPicker1 = fecha(this, "DTPicker1", QRect(205, 46, 120, 28));
+    DTPicker1 = fecha(this, "DTPicker1", QRect(205, 46, 120, 28), u("Fecha Vacunación desde"));
     Label4 = Control<QLabel>(this, "Label4", "hasta :", QRect(350, 48, 50, 24));
-    DTPicker2 = fecha(this, "DTPicker2", QRect(400, 46, 120, 28));
+    DTPicker2 = fecha(this, "DTPicker2", QRect(400, 46, 120, 28), u("Fecha Vacunación hasta"));
 
     Frame1 = Control<QGroupBox>(this, "Frame1", "Tipo", QRect(15, 84, 190, 110));
     Option4 = Control<QRadioButton>(Frame1, "Option4", "Formato A1", QRect(15, 26, 160, 24));

@@ -4,6 +4,7 @@
 #include "core/globales.h"
 #include "core/modulo.h"
 #include "platform/action.h"
+#include "platform/campofecha.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
 #include "reporting/habitosreporte.h"
@@ -57,14 +58,12 @@ frmcumplimiento::frmcumplimiento(QWidget* parent) : QDialog(parent) {
     Label1->setFont(grande);
 
     Label2 = Control<QLabel>(this, "Label2", "Fecha  desde :", QRect(70, 56, 90, 22));
-    DTPicker1 = Control<QDateEdit>(this, "DTPicker1", {}, QRect(165, 54, 120, 26));
+    DTPicker1 = Control<ui::CampoFecha>(this, "DTPicker1", {}, QRect(165, 54, 120, 26));
     Label4 = Control<QLabel>(this, "Label4", "hasta :", QRect(320, 56, 50, 22));
-    DTPicker2 = Control<QDateEdit>(this, "DTPicker2", {}, QRect(375, 54, 120, 26));
-    for (QDateEdit* d : {DTPicker1, DTPicker2}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat("dd/MM/yyyy");
-        d->installEventFilter(this);
-    }
+    DTPicker2 = Control<ui::CampoFecha>(this, "DTPicker2", {}, QRect(375, 54, 120, 26));
+    static_cast<ui::CampoFecha*>(DTPicker1)->setNombre("Fecha desde");
+    static_cast<ui::CampoFecha*>(DTPicker2)->setNombre("Fecha hasta");
+    for (QDateEdit* d : {DTPicker1, DTPicker2}) d->installEventFilter(this);
 
     Frame1 = Control<QGroupBox>(this, "Frame1", {}, QRect(15, 90, 570, 100));
     Option1 = Control<QRadioButton>(Frame1, "Option1", "Todo los establecimientos DORVA", QRect(12, 8, 260, 22));

@@ -4,6 +4,7 @@
 #include "core/modulo.h"
 #include "platform/action.h"
 #include "platform/appfolder.h"
+#include "platform/campofecha.h"
 #include "platform/reloj.h"
 #include "platform/safefile.h"
 #include "platform/saveas.h"
@@ -68,11 +69,9 @@ frmReportes_Varios::frmReportes_Varios(QWidget* parent) : QDialog(parent) {
     Label2 = etiqueta("Label2", QString::fromUtf8("Fecha de Vacunación"), lugar(600, 360, 2385, 255), true);   // wide enough for the bold text
     Label3 = etiqueta("Label3", "Al", lugar(600, 720, 855, 255), false);
 
-    DTPicker1 = new QDateEdit(this);
+    DTPicker1 = new ui::CampoFecha(this, QString::fromUtf8("Fecha de Vacunación al"));
     DTPicker1->setObjectName("DTPicker1");
     DTPicker1->setGeometry(lugar(1080, 720, 1575, 375));
-    DTPicker1->setCalendarPopup(true);
-    DTPicker1->setDisplayFormat("dd/MM/yyyy");
 
     LblMensaje = etiqueta("LblMensaje", "Avance de la generacion del archivo excel ", lugar(3120, 360, 5295, 255), false);
     LblMensaje->setAlignment(Qt::AlignCenter);

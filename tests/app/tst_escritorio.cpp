@@ -14,6 +14,7 @@
 #include "core/busqueda.h"
 #include "core/globales.h"
 #include "core/pantallas.h"
+#include "platform/campofecha.h"
 #include "platform/desktop.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
@@ -146,6 +147,10 @@ private Q_SLOTS:
     void ingresoYVentanaPrincipal();
     void rutaLargaMuestraPrincipioYFin();
     void pantallaMinimizadaVuelve();
+    void fechasSonCamposFecha_data() { pantallasCabenYSeLeen_data(); }
+    void fechasSonCamposFecha();
+    void fechasTecleadas_data();
+    void fechasTecleadas();
 
 private:
     QDialog* abre(const QString& nombre);
@@ -563,6 +568,120 @@ void tst_escritorio::pantallaMinimizadaVuelve() {
     d->setWindowState(d->windowState() | Qt::WindowMinimized);
     QTRY_VERIFY(!d->isMinimized());
     QVERIFY(d->isVisible());
+}
+
+namespace {
+
+// The screens with date fields; fechasSonCamposFecha checks that none is missing.
+const char* const kPantallasConFechas[] = {
+    "frmcampañaKELTO", "frmcampañaKELTO_D1", "frmcumplimiento", "frmConsolida", "frmCobertura",
+    "frmReporte",      "frmProdu",           "frmProduDig",     "frmEnvioRango", "frmReportes_Varios"};
+
+}  // namespace
+
+// Every date field of every screen is the shared date field, with the name
+// its messages give it.
+void tst_escritorio::fechasSonCamposFecha() {
+    QFETCH(QString, pantalla);
+    QDialog* d = abre(pantalla);
+    const auto fechas = d->findChildren<QDateEdit*>();
+    bool conFechas = false;
+    for (const char* n : kPantallasConFechas) conFechas |= pantalla == QString::fromUtf8(n);
+    QCOMPARE(!fechas.isEmpty(), conFechas);
+    for (QDateEdit* f : fechas) {
+        auto* campo = qobject_cast<ui::CampoFecha*>(f);
+        QVERIFY2(campo, qPrintable(f->objectName()));
+        QVERIFY2((!campo->nombre().isEmpty() && campo->nombre() != "Fecha") || pantalla == "frmCobertura",
+                 qPrintable(f->objectName()));
+        QVERIFY(campo->calendarPopup());
+        QCOMPARE(campo->displayFormat(), QString("dd/MM/yyyy"));
+    }
+}
+
+void tst_escritorio::fechasTecleadas_data() {
+    QTest::addColumn<QString>("pantalla");
+    // frmCobertura's date is the day the screen opens, out of the clerk's reach.
+    for (const char* n : kPantallasConFechas)
+        if (QString(n) != "frmCobertura") QTest::newRow(n) << QString::fromUtf8(n);
+}
+
+// The dates a clerk types, typed into every date field of the screen entered
+// in every way (Tab, a click at its start, middle and end, all or part of
+// its text selected), and the field left with Tab: the date typed is the
+// field's, and a date that does not exist is refused in a message naming
+// the field, the date before kept.
+void tst_escritorio::fechasTecleadas() {
+    QFETCH(QString, pantalla);
+    QDialog* d = abre(pantalla);
+    d->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    const struct {
+        const char* entrada;
+        QDate esperada;
+    } casos[] = {{"12/05/2010", QDate(2010, 5, 12)},
+                 {"12052010", QDate(2010, 5, 12)},
+                 {"1/5/2010", QDate(2010, 5, 1)},
+                 {"01/05/2010", QDate(2010, 5, 1)},
+                 {"12-05-2010", QDate(2010, 5, 12)},
+                 {"12.05.2010", QDate(2010, 5, 12)},
+                 {"31/02/2010", QDate()}};
+    const QDate antes(2010, 1, 20);
+    int probados = 0;
+    const auto campos = d->findChildren<ui::CampoFecha*>();
+    for (const char* m : {"tab", "clic 0.1", "clic 0.5", "clic 0.9", "todo seleccionado", "parte seleccionada"}) {
+        const QString modo = QString::fromLatin1(m);
+        for (auto* campo : campos) {
+            if (!campo->isVisibleTo(d)) continue;
+            campo->setEnabled(true);  // as the screen's "Nuevo" or "Modificar" leave it
+            QLineEdit* caja = campo->caja();
+            const QPoint centro = caja->mapTo(d, caja->rect().center());
+            if (modo != "tab" && d->childAt(centro) != caja) continue;  // covered: reached by Tab only
+            for (const auto& c : casos) {
+                const QString fila = modo + ", " + campo->objectName() + " " + c.entrada;
+                // The other end of a range out of the way of the screen's own
+                // check that the start does not pass the end.
+                const bool desde = campo->nombre().contains("desde") || campo->nombre().endsWith(" del");
+                for (auto* otro : campos) {
+                    const QSignalBlocker bloqueo(otro);
+                    otro->setDate(otro == campo ? antes : desde ? QDate(2029, 12, 31) : QDate(2000, 1, 1));
+                }
+                d->setFocus();
+                e->limpiaMensajes();
+                if (modo == "tab") {
+                    campo->setFocus(Qt::TabFocusReason);
+                } else {
+                    const double x = modo.startsWith("clic") ? modo.mid(5).toDouble() : 0.5;
+                    QTest::mouseClick(caja, Qt::LeftButton, {}, QPoint(int(caja->width() * x), caja->height() / 2));
+                    if (modo == "todo seleccionado")
+                        caja->selectAll();
+                    else if (modo == "parte seleccionada")
+                        caja->setSelection(3, 2);
+                }
+                QVERIFY2(campo->hasFocus(), qPrintable(fila));
+                QTest::keyClicks(campo, c.entrada);
+                QCOMPARE(campo->date(), antes);
+                const bool foto = modo == "tab" && (probados % 7 == 2 || probados % 7 == 6);
+                if (foto) captura(d, pantalla + "_" + campo->objectName() + "_tecleada_" + QString::number(probados));
+                QTest::keyClick(campo, Qt::Key_Tab);
+                QCoreApplication::processEvents();
+                if (foto) captura(d, pantalla + "_" + campo->objectName() + "_dejada_" + QString::number(probados));
+                QStringList nuestros;
+                for (const QString& t : e->textos())
+                    if (t.contains("escrit")) nuestros << t;
+                if (c.esperada.isValid()) {
+                    QVERIFY2(campo->date() == c.esperada, qPrintable(fila + " " + campo->date().toString()));
+                    QVERIFY2(nuestros.isEmpty(), qPrintable(fila + " " + nuestros.join(" | ")));
+                } else {
+                    QVERIFY2(campo->date() == antes, qPrintable(fila));
+                    QVERIFY2(nuestros.size() == 1 && nuestros.first().contains("\"" + campo->nombre() + "\""),
+                             qPrintable(fila + " " + e->textos().join(" | ")));
+                }
+                QCOMPARE(campo->text(), campo->date().toString("dd/MM/yyyy"));
+                ++probados;
+            }
+        }
+    }
+    QVERIFY(probados > 0);
 }
 
 QTEST_MAIN(tst_escritorio)
