@@ -128,6 +128,10 @@ QString engineWords(int code, const QString& words, const encryptedtemp::Tempora
                        : QStringLiteral("no queda espacio en la carpeta %1"))
             .arg(QDir::toNativeSeparators(folder));
     }
+    case SQLITE_CORRUPT:
+        return QStringLiteral("el archivo de la base de datos está dañado");
+    case SQLITE_NOTADB:
+        return QStringLiteral("el archivo está dañado, no es una base de datos o su clave no es la correcta");
     default:
         return words;
     }

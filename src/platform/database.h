@@ -39,12 +39,13 @@ private:
 };
 
 // The words a connection reports for a failure of the engine, whose own
-// words are `words` and primary result code `code`: a fault of the disk,
-// which the engine tells in English ("disk I/O error", "database or disk is
-// full"), said in the program's words, with the folder that has no room
-// left (the temporary files' folder when `temporary`, what that layer saw
-// fail, says it was theirs; else the folder of `databaseFile`). Any other
-// failure keeps the engine's own words.
+// words are `words` and primary result code `code`: a fault of the disk or
+// of a file, which the engine tells in English ("disk I/O error", "database
+// or disk is full", "database disk image is malformed", "file is not a
+// database"), said in the program's words, with the folder that has no
+// room left (the temporary files' folder when `temporary`, what that layer
+// saw fail, says it was theirs; else the folder of `databaseFile`). Any
+// other failure keeps the engine's own words.
 QString engineWords(int code, const QString& words, const encryptedtemp::TemporaryFailure& temporary,
                     const QString& databaseFile);
 

@@ -101,9 +101,10 @@ void tst_basedatos::codigoDelError() {
     }
 }
 
-// The engine's English words for a fault of the disk become the program's
-// own, naming the folder that has no room left; every other failure keeps
-// the engine's words.
+// The engine's English words for a fault of the disk or of a file become
+// the program's own, naming the folder that has no room left; every other
+// failure keeps the engine's words (a caller may look for them: "no such
+// column").
 void tst_basedatos::palabrasDelMotor_data() {
     using encryptedtemp::Failure;
     QTest::addColumn<int>("codigo");
@@ -142,7 +143,13 @@ void tst_basedatos::palabrasDelMotor_data() {
         << "UNIQUE constraint failed: T.id";
     QTest::newRow("base dañada, con un temporal fallido")
         << SQLITE_CORRUPT << "database disk image is malformed" << int(Failure::Disk) << "" << datos + "/b.db"
-        << "database disk image is malformed";
+        << "el archivo de la base de datos está dañado";
+    QTest::newRow("no es una base de datos")
+        << SQLITE_NOTADB << "file is encrypted or is not a database" << int(Failure::None) << "" << datos + "/b.db"
+        << "el archivo está dañado, no es una base de datos o su clave no es la correcta";
+    QTest::newRow("sin tabla")
+        << SQLITE_ERROR << "no such table: NoHay" << int(Failure::None) << "" << datos + "/b.db"
+        << "no such table: NoHay";
 }
 
 void tst_basedatos::palabrasDelMotor() {
