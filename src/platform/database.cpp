@@ -106,19 +106,22 @@ int installProgramFunctions(sqlite3* db, const char**, const struct sqlite3_api_
 QString engineWords(int code, const QString& words, const encryptedtemp::TemporaryFailure& temporary,
                     const QString& databaseFile) {
     using encryptedtemp::Failure;
+    const auto temporaryFull = [&] {
+        const QString folder = QDir::toNativeSeparators(QString::fromStdString(temporary.folder));
+        return folder.isEmpty() ? QStringLiteral("no queda espacio en la carpeta temporal")
+                                : QStringLiteral("no queda espacio en la carpeta temporal (%1)").arg(folder);
+    };
     switch (code & 0xff) {
     case SQLITE_IOERR:
+        // a temporary file that found no room, whatever the engine made of it
+        if (temporary.kind == Failure::Full) return temporaryFull();
         if (temporary.kind == Failure::Altered)
             return QStringLiteral("un archivo temporal de la base de datos fue alterado en el disco y no se puede leer");
         if (temporary.kind == Failure::Disk)
             return QStringLiteral("error del disco al leer o escribir un archivo temporal de la base de datos");
         return QStringLiteral("error del disco al leer o escribir la base de datos");
     case SQLITE_FULL: {
-        if (temporary.kind == Failure::Full) {
-            const QString folder = QDir::toNativeSeparators(QString::fromStdString(temporary.folder));
-            return folder.isEmpty() ? QStringLiteral("no queda espacio en la carpeta temporal")
-                                    : QStringLiteral("no queda espacio en la carpeta temporal (%1)").arg(folder);
-        }
+        if (temporary.kind == Failure::Full) return temporaryFull();
         if (databaseFile.isEmpty() || databaseFile == QLatin1String(":memory:"))
             return QStringLiteral("no queda espacio para la base de datos");
         const QString folder = QFileInfo(databaseFile).absolutePath();

@@ -126,6 +126,12 @@ void tst_basedatos::palabrasDelMotor_data() {
     QTest::newRow("carpeta temporal llena")
         << SQLITE_FULL << "database or disk is full" << int(Failure::Full) << "/var/tmp" << datos + "/b.db"
         << "no queda espacio en la carpeta temporal (/var/tmp)";
+    QTest::newRow("carpeta temporal llena, dicho como E/S")
+        << SQLITE_IOERR_WRITE << "disk I/O error" << int(Failure::Full) << "/tmp" << datos + "/b.db"
+        << "no queda espacio en la carpeta temporal (/tmp)";
+    QTest::newRow("carpeta temporal llena, sin nombre")
+        << SQLITE_FULL << "database or disk is full" << int(Failure::Full) << "" << datos + "/b.db"
+        << "no queda espacio en la carpeta temporal";
     QTest::newRow("carpeta de datos llena")
         << SQLITE_FULL << "database or disk is full" << int(Failure::None) << "" << datos + "/b.db"
         << "no queda espacio en la carpeta de datos (" + datos + ")";
