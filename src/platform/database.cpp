@@ -1,4 +1,5 @@
 #include "platform/database.h"
+#include "platform/appfolder.h"
 #include "platform/encryptedtemp.h"
 #include "platform/scopeguard.h"
 #include "platform/textnumber.h"
@@ -102,14 +103,52 @@ int installProgramFunctions(sqlite3* db, const char**, const struct sqlite3_api_
 
 }  // namespace
 
+QString engineWords(int code, const QString& words, const encryptedtemp::TemporaryFailure& temporary,
+                    const QString& databaseFile) {
+    using encryptedtemp::Failure;
+    const auto temporaryFull = [&] {
+        const QString folder = QDir::toNativeSeparators(QString::fromStdString(temporary.folder));
+        return folder.isEmpty() ? QStringLiteral("no queda espacio en la carpeta temporal")
+                                : QStringLiteral("no queda espacio en la carpeta temporal (%1)").arg(folder);
+    };
+    switch (code & 0xff) {
+    case SQLITE_IOERR:
+        // a temporary file that found no room, whatever the engine made of it
+        if (temporary.kind == Failure::Full) return temporaryFull();
+        if (temporary.kind == Failure::Altered)
+            return QStringLiteral("un archivo temporal de la base de datos fue alterado en el disco y no se puede leer");
+        if (temporary.kind == Failure::Disk)
+            return QStringLiteral("error del disco al leer o escribir un archivo temporal de la base de datos");
+        return QStringLiteral("error del disco al leer o escribir la base de datos");
+    case SQLITE_FULL: {
+        if (temporary.kind == Failure::Full) return temporaryFull();
+        if (databaseFile.isEmpty() || databaseFile == QLatin1String(":memory:"))
+            return QStringLiteral("no queda espacio para la base de datos");
+        const QString folder = QFileInfo(databaseFile).absolutePath();
+        const QString data = appfolder::path();
+        const bool isData = !data.isEmpty() && QFileInfo(folder).canonicalFilePath() == QFileInfo(data).canonicalFilePath();
+        return (isData ? QStringLiteral("no queda espacio en la carpeta de datos (%1)")
+                       : QStringLiteral("no queda espacio en la carpeta %1"))
+            .arg(QDir::toNativeSeparators(folder));
+    }
+    case SQLITE_CORRUPT:
+        return QStringLiteral("el archivo de la base de datos está dañado");
+    case SQLITE_NOTADB:
+        return QStringLiteral("el archivo está dañado, no es una base de datos o su clave no es la correcta");
+    default:
+        return words;
+    }
+}
+
 // ---- Database ----
 
 Database::~Database() { close(); }
 
 void Database::fail(const QString& context) const {
     if (!m_db) throw DbError(QStringLiteral("sin conexión"), DbError::Misuse);
-    const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
-    throw DbError(context.isEmpty() ? msg : msg + " (" + context + ")", sqlite3_errcode(m_db) & 0xff, msg);
+    const int code = sqlite3_errcode(m_db) & 0xff;
+    const QString msg = engineWords(code, QString::fromUtf8(sqlite3_errmsg(m_db)), encryptedtemp::takeFailure(), m_path);
+    throw DbError(context.isEmpty() ? msg : msg + " (" + context + ")", code, msg);
 }
 
 void Database::openWithFlags(const QString& path, const QByteArray& key, int flags) {
@@ -117,7 +156,8 @@ void Database::openWithFlags(const QString& path, const QByteArray& key, int fla
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, encryptedtemp::vfsName());
     if (rc != SQLITE_OK) {
-        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no se pudo abrir");
+        const QString msg = db ? engineWords(rc, QString::fromUtf8(sqlite3_errmsg(db)), encryptedtemp::takeFailure(), path)
+                               : QStringLiteral("no se pudo abrir");
         sqlite3_close(db);
         throw DbError(msg + ": " + path, rc & 0xff, msg);
     }
@@ -131,7 +171,7 @@ void Database::openWithFlags(const QString& path, const QByteArray& key, int fla
     char* err = nullptr;
     const int leido = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
     if (leido != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err ? err : "error");
+        const QString msg = engineWords(leido, QString::fromUtf8(err ? err : "error"), encryptedtemp::takeFailure(), path);
         sqlite3_free(err);
         sqlite3_close(db);
         throw DbError(msg + ": " + path, leido & 0xff, msg);
@@ -271,11 +311,12 @@ int Database::exec(const QString& sql, const QVariantList& params) {
 void Database::execScript(const QString& sql) {
     if (!m_db) throw DbError(QStringLiteral("La conexión está cerrada"), DbError::Misuse);
     char* err = nullptr;
+    encryptedtemp::takeFailure();
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err ? err : "error");
+        const QString msg = engineWords(rc, QString::fromUtf8(err ? err : "error"), encryptedtemp::takeFailure(), m_path);
         sqlite3_free(err);
-        throw DbError(msg, rc & 0xff);
+        throw DbError(msg, rc & 0xff, msg);
     }
 }
 
@@ -357,6 +398,9 @@ QStringList Database::columnsOf(const QString& table) {
 
 Statement::Statement(Database& db, const QString& sql) : m_db(&db), m_sql(sql) {
     if (!db.handle()) throw DbError(QStringLiteral("La conexión está cerrada"), DbError::Misuse);
+    // a failure of a temporary file noted earlier and never reported is
+    // not this statement's
+    encryptedtemp::takeFailure();
     const QByteArray utf8 = sql.toUtf8();
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &m_stmt, &tail) != SQLITE_OK)

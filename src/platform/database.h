@@ -3,6 +3,7 @@
 // is SQL Null, distinct from the empty text.
 #pragma once
 
+#include "platform/encryptedtemp.h"
 #include "platform/rawvalue.h"
 
 #include <QByteArray>
@@ -36,6 +37,17 @@ private:
     int m_code;
     QString m_engineText;
 };
+
+// The words a connection reports for a failure of the engine, whose own
+// words are `words` and primary result code `code`: a fault of the disk or
+// of a file, which the engine tells in English ("disk I/O error", "database
+// or disk is full", "database disk image is malformed", "file is not a
+// database"), said in the program's words, with the folder that has no
+// room left (the temporary files' folder when `temporary`, what that layer
+// saw fail, says it was theirs; else the folder of `databaseFile`). Any
+// other failure keeps the engine's own words.
+QString engineWords(int code, const QString& words, const encryptedtemp::TemporaryFailure& temporary,
+                    const QString& databaseFile);
 
 // One row of a result; columns are found by position or by name, ignoring case.
 class Row {

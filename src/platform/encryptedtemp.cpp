@@ -11,6 +11,8 @@
 #include <sodium.h>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace encryptedtemp {
@@ -136,6 +138,34 @@ bool unseal(const Secrets* s, unsigned char* data, const Seal& sealed) {
     return true;
 }
 
+// The last failure of a temporary file on this thread (takeFailure).
+thread_local TemporaryFailure t_failure;
+
+// Notes what a call of the system's layer on `sys` returned, when it failed,
+// and hands the code back. A full disk is noted with the folder where the
+// system puts its temporary files, named as the system names them.
+int noted(sqlite3_file* sys, int rc) {
+    if (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ) return rc;
+    t_failure = TemporaryFailure{rc == SQLITE_FULL ? Failure::Full : Failure::Disk, {}};
+    char* name = nullptr;
+    if (rc == SQLITE_FULL && sys->pMethods &&
+        sys->pMethods->xFileControl(sys, SQLITE_FCNTL_TEMPFILENAME, &name) == SQLITE_OK && name) {
+        const std::string path(name);
+        sqlite3_free(name);
+        const std::size_t slash = path.rfind('/');
+        t_failure.folder = slash == std::string::npos ? std::string(".") : path.substr(0, std::max<std::size_t>(slash, 1));
+    }
+    return rc;
+}
+int altered() {
+    t_failure = TemporaryFailure{Failure::Altered, {}};
+    return SQLITE_IOERR_READ;
+}
+int keyGone(int rc) {
+    t_failure = TemporaryFailure{Failure::Disk, {}};
+    return rc;
+}
+
 const Seal& sealOf(const State* st, sqlite3_int64 block) {
     static const Seal kNever;
     return block < sqlite3_int64(st->seals.size()) ? st->seals[std::size_t(block)] : kNever;
@@ -146,10 +176,10 @@ const Seal& sealOf(const State* st, sqlite3_int64 block) {
 // the file holds does not accept.
 int readBlocks(TempFile* t, const Secrets* s, unsigned char* data, sqlite3_int64 first, sqlite3_int64 count) {
     sqlite3_file* sys = t->system();
-    const int rc = sys->pMethods->xRead(sys, data, int(count * kBlock), first * kBlock);
+    const int rc = noted(sys, sys->pMethods->xRead(sys, data, int(count * kBlock), first * kBlock));
     if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return rc;
     for (sqlite3_int64 b = 0; b < count; ++b)
-        if (!unseal(s, data + b * kBlock, sealOf(t->state, first + b))) return SQLITE_IOERR_READ;
+        if (!unseal(s, data + b * kBlock, sealOf(t->state, first + b))) return altered();
     return SQLITE_OK;
 }
 
@@ -168,7 +198,7 @@ int tempClose(sqlite3_file* f) {
 int tempRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
     TempFile* t = temp(f);
     const Secrets* s = g_secrets.load(std::memory_order_acquire);
-    if (!s) return SQLITE_IOERR_READ;
+    if (!s) return keyGone(SQLITE_IOERR_READ);
     const sqlite3_int64 first = offset / kBlock;
     const sqlite3_int64 count = (offset + amount + kBlock - 1) / kBlock - first;
     auto* out = static_cast<unsigned char*>(buffer);
@@ -196,7 +226,7 @@ thread_local std::vector<Seal> t_seals;
 int tempWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
     TempFile* t = temp(f);
     const Secrets* s = g_secrets.load(std::memory_order_acquire);
-    if (!s) return SQLITE_IOERR_WRITE;
+    if (!s) return keyGone(SQLITE_IOERR_WRITE);
     const sqlite3_int64 end = offset + amount;
     const sqlite3_int64 first = offset / kBlock;
     const sqlite3_int64 last = (end - 1) / kBlock;
@@ -228,7 +258,7 @@ int tempWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 off
     for (sqlite3_int64 b = 0; b < count; ++b)
         seal(s, blocks + b * kBlock, b + 1 < count ? std::uint32_t(kBlock) : lastLength, t_seals[std::size_t(b)]);
     sqlite3_file* sys = t->system();
-    rc = sys->pMethods->xWrite(sys, blocks, int((count - 1) * kBlock + lastLength), first * kBlock);
+    rc = noted(sys, sys->pMethods->xWrite(sys, blocks, int((count - 1) * kBlock + lastLength), first * kBlock));
     if (rc != SQLITE_OK) return rc;
     std::vector<Seal>& seals = t->state->seals;
     if (sqlite3_int64(seals.size()) <= last) seals.resize(std::size_t(last + 1));
@@ -240,7 +270,7 @@ int tempWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 off
 int tempTruncate(sqlite3_file* f, sqlite3_int64 size) {
     TempFile* t = temp(f);
     const Secrets* s = g_secrets.load(std::memory_order_acquire);
-    if (!s) return SQLITE_IOERR_TRUNCATE;
+    if (!s) return keyGone(SQLITE_IOERR_TRUNCATE);
     State* st = t->state;
     sqlite3_file* sys = t->system();
     // A block cut in the middle is sealed anew over what it keeps.
@@ -252,11 +282,11 @@ int tempTruncate(sqlite3_file* f, sqlite3_int64 size) {
         if (rc != SQLITE_OK) return rc == SQLITE_IOERR_READ ? SQLITE_IOERR_TRUNCATE : rc;
         Seal fresh;
         seal(s, t_blocks.data(), std::uint32_t(keep), fresh);
-        rc = sys->pMethods->xWrite(sys, t_blocks.data(), int(keep), block * kBlock);
+        rc = noted(sys, sys->pMethods->xWrite(sys, t_blocks.data(), int(keep), block * kBlock));
         if (rc != SQLITE_OK) return rc;
         st->seals[std::size_t(block)] = fresh;
     }
-    const int rc = sys->pMethods->xTruncate(sys, size);
+    const int rc = noted(sys, sys->pMethods->xTruncate(sys, size));
     if (rc != SQLITE_OK) return rc;
     const auto blocks = std::size_t((size + kBlock - 1) / kBlock);
     if (st->seals.size() > blocks) st->seals.resize(blocks);
@@ -265,7 +295,7 @@ int tempTruncate(sqlite3_file* f, sqlite3_int64 size) {
 }
 int tempSync(sqlite3_file* f, int flags) {
     sqlite3_file* s = temp(f)->system();
-    return s->pMethods->xSync(s, flags);
+    return noted(s, s->pMethods->xSync(s, flags));
 }
 int tempFileSize(sqlite3_file* f, sqlite3_int64* size) {
     *size = temp(f)->state->size;
@@ -402,6 +432,8 @@ void registerLayer() {
 }
 
 }  // namespace
+
+TemporaryFailure takeFailure() { return std::exchange(t_failure, TemporaryFailure{}); }
 
 const char* vfsName() {
     static std::once_flag once;

@@ -17,7 +17,26 @@
 // memory: what a sort holds is what it reads back, a page at a time.
 #pragma once
 
+#include <string>
+
 namespace encryptedtemp {
+
+// What went wrong in a temporary file, so that the connection can say it
+// in the program's words: the engine tells only "disk I/O error" or
+// "database or disk is full", which does not say which file or folder.
+enum class Failure {
+    None,
+    Altered,     // a block read back is not the one sealed: altered on disk
+    Full,        // the folder of the temporary files has no room left
+    Disk,        // the system failed to read, write or sync the file
+};
+struct TemporaryFailure {
+    Failure kind = Failure::None;
+    std::string folder;      // Full: the folder where the temporary files go
+};
+// The last failure of a temporary file on the calling thread since the
+// previous call; the call forgets it.
+TemporaryFailure takeFailure();
 
 // The name of the file layer, registered on the first call. Connections
 // opened with it may set "PRAGMA temp_store = FILE": nothing reaches the

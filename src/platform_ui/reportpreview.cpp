@@ -6,6 +6,7 @@
 #include "platform/seams.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,7 +17,6 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <limits>
 
 namespace report {
 
@@ -48,8 +48,9 @@ protected:
         p.scale(scale(), scale());
         try {
             m_preview->run().draw(p, m_preview->currentPage());
-        } catch (const ReportError&) {
-            // the rows could not be read; the page stays blank
+        } catch (const ReportError& e) {
+            // told once the painting is over: no box is shown from inside it
+            m_preview->failedPage(e);
         }
     }
 
@@ -166,10 +167,24 @@ void Preview::readBehind() {
 
 bool Preview::failedRows(const ReportError& error) {
     if (!m_run->failed()) return false;
+    m_closing = true;
     m_reading->stop();
     seams::sistema(this, error.description(), QMessageBox::Critical);
     reject();
     return true;
+}
+
+void Preview::failedPage(const ReportError& error) {
+    if (m_closing) return;
+    m_closing = true;
+    m_reading->stop();
+    QMetaObject::invokeMethod(
+        this,
+        [this, error] {
+            seams::sistema(this, error.description(), QMessageBox::Critical);
+            reject();
+        },
+        Qt::QueuedConnection);
 }
 
 void Preview::setZoom(double zoom) {
@@ -211,31 +226,54 @@ void Preview::print() {
     }
     refreshControls();
     QPrintDialog dialog(&printer, this);
+    dialog.setObjectName("dialogoImprimir");
     dialog.setMinMax(1, pages);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (seams::showModal(&dialog) != QDialog::Accepted) return;
+    const int from = qBound(0, printer.fromPage() > 0 ? printer.fromPage() - 1 : 0, pages - 1);
+    const int to = qBound(from, printer.toPage() > 0 ? printer.toPage() - 1 : pages - 1, pages - 1);
     try {
-        // pages are laid out and drawn one at a time, never all held at once
-        const int from = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
-        const int to = printer.toPage() > 0 ? printer.toPage() - 1 : std::numeric_limits<int>::max();
-        if (!m_run->hasPage(from)) return;
-        QPainter p;
-        if (!p.begin(&printer)) throw ReportError(kErrorEscritura, QStringLiteral("No se puede imprimir"));
+        ui::Reloj reloj;
+        // Every page of the job is laid out again, its rows read from the
+        // run's copy, before the first goes to the printer: rows that can no
+        // longer be read stop the job before it starts. Pages are laid out
+        // and drawn one at a time, never all held at once.
+        for (int i = from; i <= to; ++i) m_run->page(i);
+        printPages(printer, from, to);
+    } catch (const ReportError& e) {
+        if (failedRows(e)) return;
+        seams::sistema(this, e.description(), QMessageBox::Critical);
+    }
+    refresh();
+}
+
+void Preview::printPages(QPrinter& printer, int from, int to) {
+    QPainter p;
+    if (!p.begin(&printer)) throw ReportError(kErrorEscritura, QStringLiteral("No se puede imprimir"));
+    try {
         const QRectF area = printer.pageLayout().fullRectPixels(printer.resolution());
         const QSizeF pts = m_run->pageSizePoints();
         const double s = qMin(area.width() / pts.width(), area.height() / pts.height());
-        for (int i = from; i <= to && m_run->hasPage(i); ++i) {
+        for (int i = from; i <= to; ++i) {
             if (i > from) printer.newPage();
             p.save();
             p.scale(s, s);
             m_run->draw(p, i);
             p.restore();
         }
+    } catch (...) {
+        // A job that cannot be finished goes no further: the printer is
+        // asked to drop it (ending the painter alone hands the pages drawn
+        // so far to the printer). Qt's own engines, the PDF one and the one
+        // that feeds the system's printers, cannot drop a job once begun;
+        // the layout of every page beforehand is what keeps them from a
+        // part of the report, and a file printed to is removed here.
+        printer.abort();
         p.end();
-    } catch (const ReportError& e) {
-        if (failedRows(e)) return;
-        seams::sistema(this, e.description(), QMessageBox::Critical);
+        if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+            QFile::remove(printer.outputFileName());
+        throw;
     }
-    refresh();
+    if (!p.end()) throw ReportError(kErrorEscritura, QStringLiteral("No se puede imprimir"));
 }
 
 void Preview::exportPdf() {

@@ -3,9 +3,11 @@
 // The first page shows as soon as its rows are read; the rest are read from
 // the event loop behind it, a slice at a time, and the page count reads
 // "…" until it is known. Printing and the PDF wait for the whole read. When
-// the rows cannot be read after the first page showed, the window says so
-// in the "Sistema" box and closes: a report is never printed or exported
-// with rows missing.
+// the rows cannot be read after the first page showed, or a page cannot be
+// drawn, the window says so in the "Sistema" box and closes: a report is
+// never shown, printed or exported with rows missing. A print job is all or
+// nothing: every page of it is laid out before the first is handed to the
+// printer.
 #pragma once
 #include "platform/report.h"
 
@@ -14,6 +16,7 @@
 
 class QComboBox;
 class QLabel;
+class QPrinter;
 class QPushButton;
 class QScrollArea;
 class QTimer;
@@ -35,17 +38,20 @@ public:
     double zoom() const;
     Run& run() { return *m_run; }
 
-    void print();                   // through QPrintDialog
+    void print();                   // through QPrintDialog, shown through the modal seam
     void exportPdf();               // to a file chosen in the save dialog
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    friend class PageView;
     void refresh();
     void refreshControls();
     void readBehind();                          // one slice of the reading behind the page shown
     bool failedRows(const ReportError& error);  // the rows could not be read: told, window closed
+    void failedPage(const ReportError& error);  // a page could not be drawn: told, window closed
+    void printPages(QPrinter& printer, int from, int to);
 
     std::unique_ptr<Run> m_run;
     int m_page = 0;
@@ -61,6 +67,7 @@ private:
     QPushButton* m_pdf;
     QPushButton* m_close;
     QTimer* m_reading;
+    bool m_closing = false;         // a failure is being told; the window goes next
 };
 
 // Shows a run in its preview window, modally through the modal seam; the run

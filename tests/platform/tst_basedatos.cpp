@@ -1,6 +1,8 @@
 // What the database layer offers the listings, the exchange and the copies:
-// the engine's code on each failure, rows streamed one at a time, an
-// attached file that is always detached, and inserts built from column lists.
+// the engine's code on each failure, a fault of the disk told in Spanish
+// with the folder that is full, rows streamed one at a time, an attached
+// file that is always detached, and inserts built from column lists.
+#include "platform/appfolder.h"
 #include "platform/cursor.h"
 #include "platform/database.h"
 
@@ -43,6 +45,10 @@ class tst_basedatos : public QObject {
 private Q_SLOTS:
     void codigoDelError_data();
     void codigoDelError();
+    void palabrasDelMotor_data();
+    void palabrasDelMotor();
+    void baseLlenaNombraLaCarpeta_data();
+    void baseLlenaNombraLaCarpeta();
     void lecturaFilaAFila();
     void lecturaQueSeCorta();
     void cursorLeeComoLasFilas_data();
@@ -93,6 +99,114 @@ void tst_basedatos::codigoDelError() {
         QVERIFY(!e.engineText().isEmpty());
         QVERIFY(e.message().contains(e.engineText()));
     }
+}
+
+// The engine's English words for a fault of the disk or of a file become
+// the program's own, naming the folder that has no room left; every other
+// failure keeps the engine's words (a caller may look for them: "no such
+// column").
+void tst_basedatos::palabrasDelMotor_data() {
+    using encryptedtemp::Failure;
+    QTest::addColumn<int>("codigo");
+    QTest::addColumn<QString>("palabras");
+    QTest::addColumn<int>("temporal");
+    QTest::addColumn<QString>("carpetaTemporal");
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("esperado");
+    const QString datos = QDir(m_dir.filePath("datos")).absolutePath();
+    QTest::newRow("bloque temporal alterado")
+        << SQLITE_IOERR << "disk I/O error" << int(Failure::Altered) << "" << datos + "/b.db"
+        << "un archivo temporal de la base de datos fue alterado en el disco y no se puede leer";
+    QTest::newRow("falla del disco en un temporal")
+        << SQLITE_IOERR_WRITE << "disk I/O error" << int(Failure::Disk) << "" << datos + "/b.db"
+        << "error del disco al leer o escribir un archivo temporal de la base de datos";
+    QTest::newRow("falla del disco en la base")
+        << SQLITE_IOERR << "disk I/O error" << int(Failure::None) << "" << datos + "/b.db"
+        << "error del disco al leer o escribir la base de datos";
+    QTest::newRow("carpeta temporal llena")
+        << SQLITE_FULL << "database or disk is full" << int(Failure::Full) << "/var/tmp" << datos + "/b.db"
+        << "no queda espacio en la carpeta temporal (/var/tmp)";
+    QTest::newRow("carpeta temporal llena, dicho como E/S")
+        << SQLITE_IOERR_WRITE << "disk I/O error" << int(Failure::Full) << "/tmp" << datos + "/b.db"
+        << "no queda espacio en la carpeta temporal (/tmp)";
+    QTest::newRow("carpeta temporal llena, sin nombre")
+        << SQLITE_FULL << "database or disk is full" << int(Failure::Full) << "" << datos + "/b.db"
+        << "no queda espacio en la carpeta temporal";
+    QTest::newRow("carpeta de datos llena")
+        << SQLITE_FULL << "database or disk is full" << int(Failure::None) << "" << datos + "/b.db"
+        << "no queda espacio en la carpeta de datos (" + datos + ")";
+    QTest::newRow("otra carpeta llena")
+        << SQLITE_FULL << "database or disk is full" << int(Failure::None) << "" << "/srv/copias/b.db"
+        << "no queda espacio en la carpeta /srv/copias";
+    QTest::newRow("llena, un temporal falló por otra causa")
+        << SQLITE_FULL << "database or disk is full" << int(Failure::Disk) << "" << datos + "/b.db"
+        << "no queda espacio en la carpeta de datos (" + datos + ")";
+    QTest::newRow("base en memoria llena")
+        << SQLITE_FULL << "database or disk is full" << int(Failure::None) << "" << ":memory:"
+        << "no queda espacio para la base de datos";
+    QTest::newRow("clave repetida")
+        << SQLITE_CONSTRAINT << "UNIQUE constraint failed: T.id" << int(Failure::None) << "" << datos + "/b.db"
+        << "UNIQUE constraint failed: T.id";
+    QTest::newRow("base dañada, con un temporal fallido")
+        << SQLITE_CORRUPT << "database disk image is malformed" << int(Failure::Disk) << "" << datos + "/b.db"
+        << "el archivo de la base de datos está dañado";
+    QTest::newRow("no es una base de datos")
+        << SQLITE_NOTADB << "file is encrypted or is not a database" << int(Failure::None) << "" << datos + "/b.db"
+        << "el archivo está dañado, no es una base de datos o su clave no es la correcta";
+    QTest::newRow("sin tabla")
+        << SQLITE_ERROR << "no such table: NoHay" << int(Failure::None) << "" << datos + "/b.db"
+        << "no such table: NoHay";
+}
+
+void tst_basedatos::palabrasDelMotor() {
+    QFETCH(int, codigo);
+    QFETCH(QString, palabras);
+    QFETCH(int, temporal);
+    QFETCH(QString, carpetaTemporal);
+    QFETCH(QString, base);
+    QFETCH(QString, esperado);
+    QVERIFY(QDir().mkpath(m_dir.filePath("datos")));
+    appfolder::set(m_dir.filePath("datos"));
+    const encryptedtemp::TemporaryFailure falla{encryptedtemp::Failure(temporal), carpetaTemporal.toStdString()};
+    QCOMPARE(engineWords(codigo, palabras, falla, base), esperado);
+    appfolder::set(QString());
+}
+
+// A database that can grow no further (its page limit reached, as a full
+// disk leaves it): the failure keeps its code and says in Spanish which
+// folder has no room left, in the message and in the engine's words.
+void tst_basedatos::baseLlenaNombraLaCarpeta_data() {
+    QTest::addColumn<bool>("enLaCarpetaDeDatos");
+    QTest::newRow("carpeta de datos") << true;
+    QTest::newRow("otra carpeta") << false;
+}
+
+void tst_basedatos::baseLlenaNombraLaCarpeta() {
+    QFETCH(bool, enLaCarpetaDeDatos);
+    const QString carpeta = QDir(m_dir.filePath("llena")).absolutePath();
+    QVERIFY(QDir().mkpath(carpeta));
+    appfolder::set(enLaCarpetaDeDatos ? carpeta : m_dir.filePath("datos"));
+    const QString path = carpeta + "/llena.db";
+    QFile::remove(path);
+    Database db;
+    creaBase(db, path, 3);
+    db.exec("PRAGMA max_page_count = " + db.scalar("PRAGMA page_count").toString());
+    const QString esperado = enLaCarpetaDeDatos ? "no queda espacio en la carpeta de datos (" + carpeta + ")"
+                                                : "no queda espacio en la carpeta " + carpeta;
+    try {
+        Transaction t(db);
+        Statement ins = db.prepareInsert("T", {"nombre"});
+        for (int i = 0; i < 5000; ++i) ins.run({QString("fila que no cabe %1").arg(i)});
+        t.commit();
+        QFAIL("the database grew past its limit");
+    } catch (const DbError& e) {
+        QCOMPARE(e.code(), SQLITE_FULL);
+        QCOMPARE(e.engineText(), esperado);
+        QVERIFY2(e.message().startsWith(esperado), qPrintable(e.message()));
+        QVERIFY(!e.message().contains("full"));
+    }
+    appfolder::set(QString());
+    QCOMPARE(db.scalar("SELECT count(*) FROM T").toInt(), 3);
 }
 
 void tst_basedatos::lecturaFilaAFila() {

@@ -2,7 +2,8 @@
 // same bytes written twice leave two versions on disk that say nothing of
 // each other, a block altered on disk is an I/O error and never wrong data,
 // and sorts and temporary tables give the rows they give over the system's
-// own layer.
+// own layer. A full disk under a temporary file or under the database is
+// told in Spanish with the folder that has no room left.
 #include "platform/database.h"
 #include "platform/encryptedtemp.h"
 
@@ -10,6 +11,7 @@
 #include <QDirIterator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <memory>
 #include <sqlite3.h>
 
@@ -90,6 +92,47 @@ private:
     QString m_disco;
 };
 
+// A disk that fills up on demand, under the program's file layer: the
+// system's own layer, registered in its place as the default before the
+// program's layer first looks for it, whose writes fail as a full disk's
+// do (SQLITE_FULL) while the flag of their kind of file is up.
+std::atomic<bool> g_temporalesLlenos{false};
+std::atomic<bool> g_basesLlenas{false};
+sqlite3_vfs* g_sistema = nullptr;
+sqlite3_vfs g_disco;
+const sqlite3_io_methods* g_metodosSistema = nullptr;
+sqlite3_io_methods g_metodosTemporal;
+sqlite3_io_methods g_metodosBase;
+
+int escribeTemporal(sqlite3_file* f, const void* datos, int n, sqlite3_int64 posicion) {
+    return g_temporalesLlenos ? SQLITE_FULL : g_metodosSistema->xWrite(f, datos, n, posicion);
+}
+int escribeBase(sqlite3_file* f, const void* datos, int n, sqlite3_int64 posicion) {
+    return g_basesLlenas ? SQLITE_FULL : g_metodosSistema->xWrite(f, datos, n, posicion);
+}
+int abreEnDisco(sqlite3_vfs*, const char* nombre, sqlite3_file* archivo, int flags, int* salida) {
+    const int rc = g_sistema->xOpen(g_sistema, nombre, archivo, flags, salida);
+    if (rc != SQLITE_OK || !archivo->pMethods) return rc;
+    if (!g_metodosSistema) {
+        g_metodosSistema = archivo->pMethods;
+        g_metodosTemporal = g_metodosBase = *archivo->pMethods;
+        g_metodosTemporal.xWrite = escribeTemporal;
+        g_metodosBase.xWrite = escribeBase;
+    }
+    if (archivo->pMethods != g_metodosSistema) return rc;
+    const bool temporal = flags & (SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TRANSIENT_DB | SQLITE_OPEN_TEMP_JOURNAL |
+                                   SQLITE_OPEN_SUBJOURNAL);
+    archivo->pMethods = temporal ? &g_metodosTemporal : &g_metodosBase;
+    return rc;
+}
+void instalaDiscoQueSeLlena() {
+    g_sistema = sqlite3_vfs_find(nullptr);
+    g_disco = *g_sistema;
+    g_disco.zName = "disco-que-se-llena";
+    g_disco.xOpen = abreEnDisco;
+    sqlite3_vfs_register(&g_disco, 1);
+}
+
 // The same rows on the program's connection and on one over the system's
 // own layer, with caches small enough that everything spills to files.
 struct Par {
@@ -140,6 +183,7 @@ QStringList filasPrograma(Database& db, const QString& sql) {
 class tst_temporales : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void reescrituraSinFlujoRepetido_data();
     void reescrituraSinFlujoRepetido();
     void bloqueAlteradoNoSeLee_data();
@@ -148,7 +192,19 @@ private Q_SLOTS:
     void temporalAlteradoFallaSinTocarLaBase();
     void mismasFilasQueSinCifrar_data();
     void mismasFilasQueSinCifrar();
+    void discoLlenoNombraLaCarpeta_data();
+    void discoLlenoNombraLaCarpeta();
+
+private:
+    QTemporaryDir m_temporales;      // where the engine puts its temporary files here
 };
+
+void tst_temporales::initTestCase() {
+    QVERIFY(m_temporales.isValid());
+    // read by the engine the first time it needs the folder
+    qputenv("SQLITE_TMPDIR", QFile::encodeName(m_temporales.path()));
+    instalaDiscoQueSeLlena();
+}
 
 // Two versions of the same bytes of a temporary file, read from the disk
 // and XOR-ed together with the second version's known text, must not give
@@ -275,6 +331,7 @@ void tst_temporales::temporalAlteradoFallaSinTocarLaBase() {
         QFAIL("the altered page was read as good");
     } catch (const DbError& e) {
         QCOMPARE(e.code(), SQLITE_IOERR);
+        QCOMPARE(e.message(), QString("un archivo temporal de la base de datos fue alterado en el disco y no se puede leer"));
     }
     QCOMPARE(db.scalar("SELECT count(*) FROM p WHERE dni LIKE '%SECRETO'").toInt(), 20000);
     db.close();
@@ -316,6 +373,55 @@ void tst_temporales::mismasFilasQueSinCifrar() {
     const QStringList esperadas = filasSimples(par.simple, consulta);
     QVERIFY(esperadas.size() > 100);
     QCOMPARE(filasPrograma(par.db, consulta), esperadas);
+}
+
+// The disk full under a sort's temporary file or under the database file:
+// the statement fails with the engine's code and Spanish words that name
+// the folder with no room left, the temporary files' or the database's,
+// and once there is room again the same connection works. A full
+// temporary folder told first does not make a later full database folder
+// read as the temporary one.
+void tst_temporales::discoLlenoNombraLaCarpeta_data() {
+    QTest::addColumn<bool>("temporal");
+    QTest::newRow("carpeta temporal") << true;
+    QTest::newRow("carpeta de la base") << false;
+}
+
+void tst_temporales::discoLlenoNombraLaCarpeta() {
+    QFETCH(bool, temporal);
+    QTemporaryDir carpeta;
+    const QString ruta = carpeta.filePath("principal.db");
+    Database db;
+    db.create(ruta, kClave);
+    db.execScript(
+        "CREATE TABLE p (dni TEXT, nombre TEXT);"
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999) "
+        "INSERT INTO p SELECT 'DNI-' || i, 'PERSONA ' || (i % 997) FROM n;"
+        "PRAGMA cache_size = 20; PRAGMA temp.cache_size = 20;");
+    const QString consulta = temporal ? "CREATE TEMP TABLE orden AS SELECT nombre, dni FROM p ORDER BY nombre, dni"
+                                      : "INSERT INTO p SELECT dni || '-2', nombre FROM p";
+    const QString esperado = temporal ? "no queda espacio en la carpeta temporal (" + m_temporales.path() + ")"
+                                      : "no queda espacio en la carpeta " + QFileInfo(ruta).absolutePath();
+    if (!temporal) {
+        // a full temporary folder met first, and its failure told
+        g_temporalesLlenos = true;
+        QVERIFY_THROWS_EXCEPTION(DbError, db.exec("CREATE TEMP TABLE antes AS SELECT * FROM p ORDER BY nombre"));
+        g_temporalesLlenos = false;
+    }
+    (temporal ? g_temporalesLlenos : g_basesLlenas) = true;
+    try {
+        db.exec(consulta);
+        g_temporalesLlenos = g_basesLlenas = false;
+        QFAIL("the statement wrote on a full disk");
+    } catch (const DbError& e) {
+        g_temporalesLlenos = g_basesLlenas = false;
+        QCOMPARE(e.code(), SQLITE_FULL);
+        QCOMPARE(e.message(), esperado);
+        QCOMPARE(e.engineText(), esperado);
+    }
+    db.exec(consulta);
+    QCOMPARE(db.scalar(temporal ? "SELECT count(*) FROM temp.orden" : "SELECT count(*) FROM p").toInt(), 20000 * (temporal ? 1 : 2));
+    QCOMPARE(db.scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
 }
 
 QTEST_GUILESS_MAIN(tst_temporales)

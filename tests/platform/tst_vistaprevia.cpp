@@ -3,7 +3,7 @@
 // navigation, zoom, the PDF export through the save dialog, the database
 // left free for other connections once the rows are read, and a report
 // whose rows cannot be read after its first page showed closed with the
-// error, never printed or exported.
+// error, never printed or exported; a print job all or nothing.
 #include "core/globales.h"
 #include "platform/reportpreview.h"
 #include "platform/settings.h"
@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QtTest>
 
@@ -48,6 +50,42 @@ report::Preview* abierta() {
     return nullptr;
 }
 
+// The run's copy of its rows, every byte of it flipped on disk behind the
+// engine's back, as a failing disk or another program would leave it.
+bool alteraCopia() {
+    const QDir carpeta = QFileInfo(gConexion.path()).absoluteDir();
+    const QStringList copias = carpeta.entryList({".kelto-*-copia.db"}, QDir::Files | QDir::Hidden);
+    if (copias.size() != 1) return false;
+    QFile f(carpeta.filePath(copias[0]));
+    if (!f.open(QIODevice::ReadWrite)) return false;
+    QByteArray bytes = f.readAll();
+    for (char& c : bytes) c = char(c ^ 0x5a);
+    return f.seek(0) && f.write(bytes) == bytes.size();
+}
+
+// The pages of a PDF file as its page objects count them.
+int paginasPdf(const QString& ruta) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray pdf = f.readAll();
+    return int(pdf.count("/Type /Page\n"));
+}
+
+// Answers the print dialog by printing to a PDF file at `ruta`; the preview
+// itself is shown without blocking.
+std::function<int(QDialog*)> imprimeEn(const QString& ruta) {
+    return [ruta](QDialog* d) {
+        auto* dialogo = qobject_cast<QPrintDialog*>(d);
+        if (!dialogo) {
+            d->show();
+            return 0;
+        }
+        dialogo->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialogo->printer()->setOutputFileName(ruta);
+        return int(QDialog::Accepted);
+    };
+}
+
 // The grand total printed on a page, or "" when the page has none.
 QString totalDe(const report::Page& pagina) {
     for (const report::Band& b : pagina.bands)
@@ -59,12 +97,25 @@ QString totalDe(const report::Page& pagina) {
 class tst_vistaprevia : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void cleanup();
     void navegaYExporta();
     void otraConexionEscribeConLaVistaAbierta();
     void lecturaQueFallaConLaVistaAbierta_data();
     void lecturaQueFallaConLaVistaAbierta();
     void lecturaFallidaNoAbreLaVista();
+    void copiaAlteradaNoSeImprimeNiExporta_data();
+    void copiaAlteradaNoSeImprimeNiExporta();
+    void paginaQueNoSeDibujaCierraLaVista();
+    void exportaMientrasLeeDetras_data();
+    void exportaMientrasLeeDetras();
 };
+
+// A window a test left open (a failed check) goes before the next test,
+// with its run.
+void tst_vistaprevia::cleanup() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<report::Preview*>(w)) delete w;
+}
 
 void tst_vistaprevia::navegaYExporta() {
     Entorno e;
@@ -240,6 +291,132 @@ void tst_vistaprevia::lecturaFallidaNoAbreLaVista() {
     gConexion.exec("PRAGMA busy_timeout = 5000");
     QCOMPARE(gConexion.scalar("PRAGMA query_only").toInt(), 0);
     QCOMPARE(gConexion.scalar("SELECT count(*) FROM sqlite_temp_master").toInt(), 0);
+}
+
+// A report read whole whose copy of its rows can no longer be read: print
+// and the PDF export put nothing on paper or disk (never the first pages
+// without the rest and the total), the error shows in the "Sistema" box and
+// the window closes. With the copy intact the same steps give every page.
+void tst_vistaprevia::copiaAlteradaNoSeImprimeNiExporta_data() {
+    QTest::addColumn<QString>("boton");
+    QTest::addColumn<bool>("alterada");
+    QTest::newRow("imprimir, copia intacta") << "cmdImprimir" << false;
+    QTest::newRow("imprimir, copia alterada") << "cmdImprimir" << true;
+    QTest::newRow("exportar pdf, copia intacta") << "cmdExportarPdf" << false;
+    QTest::newRow("exportar pdf, copia alterada") << "cmdExportarPdf" << true;
+}
+
+void tst_vistaprevia::copiaAlteradaNoSeImprimeNiExporta() {
+    QFETCH(QString, boton);
+    QFETCH(bool, alterada);
+    Entorno e;
+    siembra(6000);
+    const QString pdf = QDir(e.temporal()).filePath("lista.pdf");
+    e.rutas << pdf;
+    e.alModal = imprimeEn(pdf);
+    report::showPreview(std::make_unique<report::Run>(gConexion, report::Definition::load(archivo(e.temporal())),
+                                                      QString(), report::Parameters()));
+    QPointer<report::Preview> v = abierta();
+    QVERIFY(v);
+    QTRY_VERIFY_WITH_TIMEOUT(v->run().complete(), 30000);
+    const int paginas = v->run().pagesLaidOut();
+    QVERIFY(paginas > 20);
+    if (alterada) QVERIFY(alteraCopia());
+    v->findChild<QPushButton*>(boton)->click();
+    if (boton == "cmdImprimir") QCOMPARE(e.modales, (QStringList{"VistaPreviaReporte", "dialogoImprimir"}));
+    if (!alterada) {
+        QVERIFY2(e.mensajes.isEmpty(), qPrintable(e.ultimoTexto()));
+        QCOMPARE(paginasPdf(pdf), paginas);
+        QVERIFY(v && v->isVisible());
+        v->findChild<QPushButton*>("cmdCerrar")->click();
+        return;
+    }
+    QTRY_VERIFY(!v || !v->isVisible());
+    QCOMPARE(e.mensajes.size(), 1);
+    QCOMPARE(e.mensajes[0].title, QString("Sistema"));
+    QVERIFY2(e.mensajes[0].text.startsWith("No se pueden leer los datos del reporte"), qPrintable(e.mensajes[0].text));
+    QCOMPARE(e.mensajes[0].text, QString::fromUtf8("No se pueden leer los datos del reporte: el archivo está dañado, "
+                                                   "no es una base de datos o su clave no es la correcta"));
+    QVERIFY2(!QFile::exists(pdf), "part of the report reached the file");
+    QVERIFY(QDir(e.temporal()).entryList({"*.pdf*"}, QDir::Files | QDir::Hidden).isEmpty());
+    QTRY_VERIFY(!v);
+    QCOMPARE(gConexion.scalar("PRAGMA query_only").toInt(), 0);
+}
+
+// A page that cannot be drawn when the window paints it (its rows read again
+// from a copy that no longer reads) is not left blank: the error shows in
+// the "Sistema" box, once, and the window closes.
+void tst_vistaprevia::paginaQueNoSeDibujaCierraLaVista() {
+    Entorno e;
+    siembra(6000);
+    report::showPreview(std::make_unique<report::Run>(gConexion, report::Definition::load(archivo(e.temporal())),
+                                                      QString(), report::Parameters()));
+    QPointer<report::Preview> v = abierta();
+    QVERIFY(v);
+    QTRY_VERIFY_WITH_TIMEOUT(v->run().complete(), 30000);
+    v->goToLast();
+    QVERIFY(alteraCopia());
+    v->goTo(1);                          // laid out before, so taking it reads nothing
+    QVERIFY(e.mensajes.isEmpty());
+    v->findChild<QWidget*>("paginaReporte")->grab();
+    QTRY_VERIFY(!v || !v->isVisible());
+    QCOMPARE(e.mensajes.size(), 1);
+    QCOMPARE(e.mensajes[0].title, QString("Sistema"));
+    QVERIFY2(e.mensajes[0].text.startsWith("No se pueden leer los datos del reporte"), qPrintable(e.mensajes[0].text));
+    QTRY_VERIFY(!v);
+    QCOMPARE(e.mensajes.size(), 1);
+    QCOMPARE(gConexion.scalar("PRAGMA query_only").toInt(), 0);
+}
+
+// "Exportar PDF" clicked while the window still reads behind its first
+// page: the export reads every row first. Rows that all read give a PDF of
+// every page with the grand total; rows that fail past the first page give
+// no file at all, never one of the pages read so far.
+void tst_vistaprevia::exportaMientrasLeeDetras_data() {
+    QTest::addColumn<bool>("falla");
+    QTest::newRow("todas las filas se leen") << false;
+    QTest::newRow("falla tras la primera página") << true;
+}
+
+void tst_vistaprevia::exportaMientrasLeeDetras() {
+    QFETCH(bool, falla);
+    Entorno e;
+    siembra(3000);
+    const QString ruta = QDir(e.temporal()).filePath("detras.rpt");
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    // past the 2500th row the engine stops with an error, when asked to
+    f.write(QStringLiteral(R"({"title": "LISTA", "query": {"select": "CNroDNI AS dni, CASE WHEN %1 AND rowid > 2500 THEN abs(rowid * 0 - 9223372036854775807 - 1) END AS marca", "from": "Registro", "orderBy": "rowid"},
+      "columns": [{"column": "dni", "title": "DNI", "width": 100, "total": "count"}], "totalLabel": "TOTAL"})")
+                .arg(falla ? 1 : 0)
+                .toUtf8());
+    f.close();
+    const QString pdf = QDir(e.temporal()).filePath("lista");
+    e.rutas << pdf;
+    report::showPreview(std::make_unique<report::Run>(gConexion, report::Definition::load(ruta), QString(),
+                                                      report::Parameters()));
+    QPointer<report::Preview> v = abierta();
+    QVERIFY(v);
+    // the first page shows; the rest is still to be read
+    QVERIFY(v->run().hasPage(0));
+    QVERIFY(!v->run().allRowsRead());
+    QVERIFY(!v->run().failed());
+    v->findChild<QPushButton*>("cmdExportarPdf")->click();
+    if (!falla) {
+        QVERIFY2(e.mensajes.isEmpty(), qPrintable(e.ultimoTexto()));
+        QVERIFY(v->run().allRowsRead());
+        const int paginas = v->run().pageCount();
+        QVERIFY(paginas > 20);
+        QCOMPARE(paginasPdf(pdf + ".pdf"), paginas);
+        QCOMPARE(totalDe(v->run().page(paginas - 1)), QString("3,000"));
+        v->findChild<QPushButton*>("cmdCerrar")->click();
+        return;
+    }
+    QTRY_VERIFY(!v || !v->isVisible());
+    QCOMPARE(e.mensajes.size(), 1);
+    QVERIFY2(e.mensajes[0].text.startsWith("No se pueden leer los datos del reporte"), qPrintable(e.mensajes[0].text));
+    QVERIFY(!QFile::exists(pdf + ".pdf"));
+    QVERIFY(QDir(e.temporal()).entryList({"*.pdf*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 QTEST_MAIN(tst_vistaprevia)
