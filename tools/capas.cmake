@@ -1,5 +1,7 @@
 # capas.cmake — the layer check, run by every build and by ctest:
-#   cmake -DSRC=<source>/src [-DREGISTROS=<build>/capas/registros.cmake] -P tools/capas.cmake
+#   cmake -DSRC=<source>/src -P tools/capas.cmake     (links, text; before a build)
+#   cmake -DSRC=<source>/src -DREGISTROS=<build>/capas/registros.cmake -P tools/capas.cmake
+#                                                  (links, records; after it)
 #
 # The table of what each layer may use is in src/README.md (tools/
 # capas_tabla.cmake reads it; the configure checks each layer's link list
@@ -48,7 +50,11 @@ endforeach()
 set(directiva "^(.*\\*/)?[ \t]*(#|%:)([ \t]|/\\*.*\\*/)*(include|import)")
 set(literal "^[ \t]*(#|%:)[ \t]*include[ \t]*(\"[^\"]*\"|<[^>]*>)[ \t]*(//.*)?$")
 
-file(GLOB_RECURSE fuentes LIST_DIRECTORIES false ${SRC}/*)
+# (Read once a build, before it compiles: the records' run leaves it out.)
+set(fuentes "")
+if(NOT REGISTROS)
+  file(GLOB_RECURSE fuentes LIST_DIRECTORIES false ${SRC}/*)
+endif()
 foreach(f ${fuentes})
   if(IS_SYMLINK ${f})
     continue()   # refused above
