@@ -263,7 +263,8 @@ void tst_capas::registros() {
     // The real compiler, as the build calls it, writes the depfile.
     const QString objeto = bin + "/CMakeFiles/" + capa + ".dir/a.cpp.o";
     QVERIFY(QDir().mkpath(QFileInfo(objeto).absolutePath()));
-    QStringList argumentos{"-std=c++20", "-fPIC", "-I" KELTO_QT_CABECERAS, "-isystem", "/usr/include/sqlcipher"};
+    QStringList argumentos{"-std=c++20", "-fPIC", "-I" KELTO_QT_CABECERAS, "-I" KELTO_QT_CABECERAS "/QtCore",
+                           "-I" KELTO_QT_CABECERAS "/QtGui", "-isystem", "/usr/include/sqlcipher"};
     for (const QString &l : incluye)
         argumentos << "-I" + bin + "/layers/" + l;
     argumentos << "-MD" << "-MT" << objeto << "-MF" << objeto + ".d" << "-E" << "-o" << "/dev/null" << fuente;
