@@ -99,6 +99,35 @@ QByteArray huellaBase(const QString& carpeta) {
 
 enum class LockFile { Enlace, EnlaceColgante, Carpeta, SoloLectura, Borrado, Tuberia, CarpetaPorEnlace, DeOtroUsuario };
 
+// Puts in the data folder the lock file that `caso` describes (a link, a
+// folder, a FIFO, one only its owner may read, one of another user), with
+// the link's target in the test's temporary folder. Returns false where the
+// file system refused to make it.
+bool plantaArchivoDeBloqueo(LockFile caso, const Entorno& e) {
+    const QString datos = e.carpeta();
+    const QString lock = QDir(datos).filePath(QString::fromLatin1(kLockFile));
+    const QByteArray candado = QFile::encodeName(lock);
+    const QString fuera = QDir(e.temporal()).filePath("otro.txt");
+    QFile(fuera).open(QIODevice::WriteOnly);
+    switch (caso) {
+    case LockFile::Enlace: return QFile::link(fuera, lock);
+    case LockFile::EnlaceColgante: return QFile::link(fuera + ".no", lock);
+    case LockFile::Carpeta: return QDir().mkdir(lock);
+    case LockFile::Tuberia: return ::mkfifo(candado.constData(), 0600) == 0;
+    case LockFile::SoloLectura:
+        QFile(lock).open(QIODevice::WriteOnly);
+        if (::chmod(candado.constData(), 0400) != 0) return false;
+        daCarpetaAlUsuarioComun(datos);
+        return true;
+    case LockFile::Borrado: return QFile(lock).open(QIODevice::WriteOnly);
+    case LockFile::DeOtroUsuario:
+        QFile(lock).open(QIODevice::WriteOnly);
+        return ::chown(candado.constData(), 65534, 65534) == 0;
+    case LockFile::CarpetaPorEnlace: return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 class tst_bloqueo : public QObject {
@@ -176,23 +205,7 @@ void tst_bloqueo::segundoInicioRechazadoHagaLoQueHagaElArchivo() {
     Entorno e(false);
     const QString datos = e.carpeta();     // the test's folder, whatever the program is told
     const QString lock = QDir(datos).filePath(QString::fromLatin1(kLockFile));
-    const QByteArray candado = QFile::encodeName(lock);
-    const QString fuera = QDir(e.temporal()).filePath("otro.txt");
-    QFile(fuera).open(QIODevice::WriteOnly);
-    switch (caso) {
-    case LockFile::Enlace: QVERIFY(QFile::link(fuera, lock)); break;
-    case LockFile::EnlaceColgante: QVERIFY(QFile::link(fuera + ".no", lock)); break;
-    case LockFile::Carpeta: QVERIFY(QDir().mkdir(lock)); break;
-    case LockFile::Tuberia: QCOMPARE(::mkfifo(candado.constData(), 0600), 0); break;
-    case LockFile::SoloLectura:
-        QFile(lock).open(QIODevice::WriteOnly);
-        QCOMPARE(::chmod(candado.constData(), 0400), 0);
-        daCarpetaAlUsuarioComun(datos);
-        break;
-    case LockFile::Borrado: QFile(lock).open(QIODevice::WriteOnly); break;
-    case LockFile::CarpetaPorEnlace:
-    case LockFile::DeOtroUsuario: break;
-    }
+    QVERIFY(plantaArchivoDeBloqueo(caso, e));
 
     OtroPrograma primera(datos);
     QVERIFY(primera.tomado());
@@ -361,27 +374,8 @@ void tst_bloqueo::carpetaDeRedArchivoManipulado() {
     Entorno e(false);
     ComoEnRed red(EBADF);
     const QString datos = e.carpeta();
-    const QString lock = QDir(datos).filePath(QString::fromLatin1(kLockFile));
-    const QByteArray candado = QFile::encodeName(lock);
-    const QString fuera = QDir(e.temporal()).filePath("otro.txt");
-    QFile(fuera).open(QIODevice::WriteOnly);
-    switch (caso) {
-    case LockFile::Enlace: QVERIFY(QFile::link(fuera, lock)); break;
-    case LockFile::EnlaceColgante: QVERIFY(QFile::link(fuera + ".no", lock)); break;
-    case LockFile::Carpeta: QVERIFY(QDir().mkdir(lock)); break;
-    case LockFile::Tuberia: QCOMPARE(::mkfifo(candado.constData(), 0600), 0); break;
-    case LockFile::SoloLectura:
-        QFile(lock).open(QIODevice::WriteOnly);
-        QCOMPARE(::chmod(candado.constData(), 0400), 0);
-        daCarpetaAlUsuarioComun(datos);
-        break;
-    case LockFile::DeOtroUsuario:
-        if (geteuid() != 0) QSKIP("only root can give a file to another user");
-        QFile(lock).open(QIODevice::WriteOnly);
-        QCOMPARE(::chown(candado.constData(), 65534, 65534), 0);
-        break;
-    default: break;
-    }
+    if (caso == LockFile::DeOtroUsuario && geteuid() != 0) QSKIP("only root can give a file to another user");
+    QVERIFY(plantaArchivoDeBloqueo(caso, e));
     const QStringList antes = foto(datos);
     const QStringList temporalAntes = foto(e.temporal());
 
