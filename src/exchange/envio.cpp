@@ -275,8 +275,11 @@ Marcado::Marcado(Database& db) : m_cache(db), m_transaccion(db) {
         "AND c.NroFormula IS m.NroFormula AND c.DFechaVac IS m.DFechaVac))");
     // What the package carried and stays pending, as the list shows it. A
     // formulario deleted meanwhile has no row left, and is not among them.
+    // The few formularios held back drive the join (CROSS JOIN keeps them
+    // outermost): the planner knows nothing of the temporary table, and
+    // would otherwise walk every pending row of Registro.
     m_retenidos = db.query(QString::fromLatin1(kColumnasLista) +
-                           "FROM temp.EnvioCambiado c JOIN Registro r ON r.CCod_Est = c.CCod_Est "
+                           "FROM temp.EnvioCambiado c CROSS JOIN Registro r ON r.CCod_Est = c.CCod_Est "
                            "AND r.DFechaVac = c.DFechaVac AND r.NroFormula = c.NroFormula "
                            "LEFT JOIN T_Establec e ON e.CCod_Est = r.CCod_Est "
                            "WHERE c.preparado AND r.CCtrlEnvio = '0' " + kGrupoLista);
