@@ -58,9 +58,8 @@ bool RowsModel::canFetchMore(const QModelIndex& parent) const { return !parent.i
 void RowsModel::fetchMore(const QModelIndex& parent) {
     if (parent.isValid() || !m_cursor) return;
     try {
-        readBatch();
-    } catch (const DbError& e) {
-        m_error = e.message();
+        readOn();
+    } catch (const DbError&) {
         // Told from the event loop: the view is in the middle of its own
         // work, and the screen's answer (a message box, an emptied grid)
         // must not run inside it. A result given since then is not the one

@@ -72,7 +72,6 @@ private:
     void refilter();
     void readMore(int rows);
     void readBatch();
-    void fail(const DbError& e);
     QString m_error;
     quint64 m_generation = 0;      // counts the results the model was given
     ResultSet m_rows;
