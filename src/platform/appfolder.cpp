@@ -148,9 +148,14 @@ bool installIfMissing(const QString& assetsDir) {
     // Held until this start is done with its copy, or ends in any way. A
     // filesystem without locks leaves the copy unlocked: later starts then
     // cannot take it as dead either, and leave it.
-    lock = ::openat(dir, kCopyLock, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // The lock file is made and locked under another name, and only then
+    // takes its own: another start that looks at this copy meanwhile finds a
+    // young copy without a lock file, or a locked one, and never an unlocked
+    // lock file that would make the copy look dead.
+    lock = ::openat(dir, kCopyLockNew, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lock < 0) throw std::runtime_error("No se pudo crear la carpeta de datos");
     lockFile(lock);
+    if (::renameat(dir, kCopyLockNew, dir, kCopyLock) != 0) throw std::runtime_error("No se pudo crear la carpeta de datos");
 
     const QByteArray data = QFile::encodeName(gPath);
     if (!copyTree(QDir(assetsDir), QDir(QFile::decodeName(copy)))) {

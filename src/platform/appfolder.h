@@ -18,9 +18,10 @@ QString ensureSubfolder(const QString& name);   // created when missing; returns
 // installing. An existing folder is left as it is, even when files are
 // missing from it.
 //
-// While a start fills its copy it holds a lock on a file inside it; every
-// call first removes the copies whose lock nobody holds (left by a start
-// that was killed), and never a copy still being filled.
+// While a start fills its copy it holds a lock on a file inside it, locked
+// before the file takes its name; every call first removes the copies whose
+// lock nobody holds (left by a start that was killed), and never a copy
+// still being filled.
 bool installIfMissing(const QString& assetsDir);
 // Owner-only permissions for a file that holds data or secrets.
 void restrictToOwner(const QString& filePath);
@@ -29,6 +30,8 @@ void restrictToOwner(const QString& filePath);
 // the file inside it whose lock says that a start is filling it.
 inline constexpr const char* kCopyInfix = ".instalando-";
 inline constexpr const char* kCopyLock = ".instalando.lock";
+// The lock file's name while its start makes and locks it.
+inline constexpr const char* kCopyLockNew = ".instalando.lock.nuevo";
 // A copy without its lock file is a start's that is making it, or one killed
 // in that moment: it is removed once it is this old (seconds).
 inline constexpr int kCopyWithoutLockAge = 300;

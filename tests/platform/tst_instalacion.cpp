@@ -274,6 +274,10 @@ void tst_instalacion::copiasDejadas_data() {
     QTest::newRow("copia con su candado libre, carpeta ya instalada") << "libre" << true << true;
     QTest::newRow("copia sin candado, vieja") << "vieja" << true << false;
     QTest::newRow("copia sin candado, recién hecha") << "reciente" << false << false;
+    // A start between making its lock file and locking it: the file has not
+    // taken its name yet, so the copy is one without a lock file.
+    QTest::newRow("copia con su candado a medio hacer, recién hecha") << "a medio hacer" << false << false;
+    QTest::newRow("copia con su candado a medio hacer, vieja") << "a medio hacer, vieja" << true << false;
     QTest::newRow("enlace con nombre de copia") << "enlace" << false << false;
     QTest::newRow("archivo con nombre de copia") << "archivo" << false << false;
     QTest::newRow("copia de otro usuario") << "ajena" << false << false;
@@ -315,6 +319,12 @@ void tst_instalacion::copiasDejadas() {
     } else if (caso == "vieja" || caso == "reciente") {
         QVERIFY(QDir().mkdir(dejada));
         envejece(dejada, caso == "vieja" ? appfolder::kCopyWithoutLockAge + 60 : 5);
+    } else if (caso.startsWith("a medio hacer")) {
+        QVERIFY(QDir().mkdir(dejada) && conArchivo(dejada));
+        QFile f(QDir(dejada).filePath(QString::fromLatin1(appfolder::kCopyLockNew)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        envejece(dejada, caso.endsWith("vieja") ? appfolder::kCopyWithoutLockAge + 60 : 5);
     } else if (caso == "enlace") {
         QVERIFY(candadoEn(destino) && conArchivo(destino));
         QVERIFY(QFile::link(destino, dejada));
