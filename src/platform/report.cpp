@@ -565,6 +565,25 @@ struct Run::Impl {
         dropRows();
         throw *failure;
     }
+    // The run's copy of its rows failed. Damage or a disk error there says
+    // nothing of the database itself: the engine's words for it ("el archivo
+    // de la base de datos está dañado") would send the user to a backup for
+    // nothing, while running the report again makes a new copy. Any other
+    // failure (no room left for the copy) keeps the engine's words.
+    [[noreturn]] void copyFailed(const DbError& e, bool writing) {
+        const bool disk = e.code() == SQLITE_IOERR;
+        const bool damaged = e.code() == SQLITE_CORRUPT || e.code() == SQLITE_NOTADB;
+        if (writing && !disk && !damaged)
+            fail(QStringLiteral("No se pueden guardar los datos del reporte: %1").arg(e.message()));
+        const QString copy = QStringLiteral("la copia de trabajo del reporte (un archivo temporal, no la base de datos)");
+        const QString why = !disk ? QStringLiteral("no se pudo leer ") + copy
+                            : writing ? QStringLiteral("error del disco al escribir ") + copy
+                                      : QStringLiteral("error del disco al leer ") + copy;
+        fail(QStringLiteral("%1: %2. Puede ejecutar el reporte otra vez.")
+                 .arg(writing ? QStringLiteral("No se pueden guardar los datos del reporte")
+                              : QStringLiteral("No se pueden leer los datos del reporte"),
+                      why));
+    }
     void requireRows() const {
         if (failure) throw *failure;
     }
@@ -574,7 +593,7 @@ struct Run::Impl {
             return std::make_unique<Cursor>(scratch->db(), "SELECT * FROM copia WHERE n >= ? ORDER BY n",
                                             QVariantList{from});
         } catch (const DbError& e) {
-            fail(QStringLiteral("No se pueden leer los datos del reporte: %1").arg(e.message()));
+            copyFailed(e, false);
         }
     }
 
@@ -586,10 +605,10 @@ struct Run::Impl {
             if (n <= rowsKept) {
                 try {
                     if (!w.rows) w.rows = openRows(n);
-                    if (!w.rows->next()) fail(QStringLiteral("No se pueden leer los datos del reporte: faltan filas"));
+                    if (!w.rows->next()) throw DbError(QStringLiteral("faltan filas"), DbError::Corrupt);
                     row = fromCopy(*w.rows, w.s.prevRow);
                 } catch (const DbError& e) {
-                    fail(QStringLiteral("No se pueden leer los datos del reporte: %1").arg(e.message()));
+                    copyFailed(e, false);
                 }
                 return true;
             }
@@ -658,7 +677,7 @@ struct Run::Impl {
             }
             t.commit();
         } catch (const DbError& e) {
-            fail(QStringLiteral("No se pueden guardar los datos del reporte: %1").arg(e.message()));
+            copyFailed(e, true);
         }
         buffer.clear();
     }

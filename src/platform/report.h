@@ -218,7 +218,10 @@ struct Page {
 // once), removed with the run.
 // When the rows cannot be read, at the start or later, the run holds no
 // pages: every call that needs them throws that ReportError (20599), so no
-// page and no total ever shows rows that were not read.
+// page and no total ever shows rows that were not read. A copy that cannot
+// be read back (damaged on the disk, a disk error) is told as the report's
+// working copy, which running the report again makes anew, never in the
+// words of a damaged database.
 //
 // Pages are laid out as they are asked for and only the last few are kept;
 // a page asked for again is laid out again from the nearest of the states

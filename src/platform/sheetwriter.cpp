@@ -1,5 +1,6 @@
 #include "platform/sheetwriter.h"
 
+#include "platform/formats.h"
 #include "platform/safefile.h"
 
 #include <QDir>
@@ -28,6 +29,7 @@ struct SheetWriter::Impl {
     lxw_worksheet* sheet = nullptr;
     lxw_row_t row = 0;
     QByteArray text;
+    lxw_format* date = nullptr;       // made with the first date cell
 
     lxw_error close() {
         const lxw_error e = workbook_close(wb);
@@ -89,8 +91,16 @@ void SheetWriter::writeRow(const QVariantList& values) {
         lxw_error e;
         if (SheetWriter::isNumber(v)) {
             e = worksheet_write_number(d->sheet, d->row, lxw_col_t(c), v.toDouble(), nullptr);
+        } else if (v.typeId() == QMetaType::QDate && v.toDate().year() >= 1900) {
+            if (!d->date) {
+                d->date = workbook_add_format(d->wb);
+                format_set_num_format(d->date, kDateFormat);
+            }
+            const QDate day = v.toDate();
+            lxw_datetime when{day.year(), day.month(), day.day(), 0, 0, 0.0};
+            e = worksheet_write_datetime(d->sheet, d->row, lxw_col_t(c), &when, d->date);
         } else {
-            const QString s = v.toString();
+            const QString s = v.typeId() == QMetaType::QDate ? formats::shortDate(v.toDate()) : v.toString();
             if (s.isEmpty()) continue;
             d->text = (s.size() > kMaxTextLength ? s.left(kMaxTextLength) : s).toUtf8();
             e = worksheet_write_string(d->sheet, d->row, lxw_col_t(c), d->text.constData(), nullptr);

@@ -2,7 +2,9 @@
 // values the caller already holds (a grid's rows), with libxlsxwriter in
 // constant-memory mode: a heading row in bold and a colour, then one row per
 // call, numbers as numbers and texts as texts (codes keep their leading
-// zeros), Null as an empty cell. Column widths may be set until the end.
+// zeros), dates (a QDate) as date cells shown dd/mm/yyyy, so that a column
+// of them sorts by date, Null as an empty cell. Column widths may be set
+// until the end.
 // The workbook is written through SafeFile: beside its target under a
 // temporary name, checked, and it takes the target's name, owner-only, when
 // it is complete.
@@ -25,13 +27,16 @@ public:
     SheetWriter& operator=(const SheetWriter&) = delete;
 
     void writeHeadings(const QStringList& headings, bool bold, const QColor& color);
-    void writeRow(const QVariantList& values);     // the next row, from column 1
+    // The next row, from column 1. A date before 1900, which a sheet's dates
+    // cannot hold, is written as its short-date text.
+    void writeRow(const QVariantList& values);
     void setColumnWidth(int column, double width);  // 1-based, in characters
     // Saves the workbook under its path; throws FileError on failure, the
     // target then as it was.
     void finish();
 
     static constexpr int kMaxRows = 1048576;         // rows of a sheet, headings included
+    static constexpr const char* kDateFormat = "dd/mm/yyyy";     // the number format of date cells
 
     // The whole workbook in one call, inside SafeFile::write: fill() writes
     // the sheet (its unnamed default) and the workbook is saved after it.

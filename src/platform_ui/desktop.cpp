@@ -166,7 +166,6 @@ int gEspera = kOpenerWaitMs;
 int gPendientes = 0;
 }  // namespace
 
-int openerWaitMs() { return gEspera; }
 void setOpenerWaitMs(int ms) { gEspera = ms > 0 ? ms : kOpenerWaitMs; }
 int openersRunning() { return gPendientes; }
 

@@ -45,7 +45,6 @@ QStringList fileListHeadings();
 // How long the opener is given to say whether it opened a file. Tests may
 // shorten it (setOpenerWaitMs; 0 gives the default back).
 inline constexpr int kOpenerWaitMs = 4000;
-int openerWaitMs();
 void setOpenerWaitMs(int ms);
 
 // What the opener said within its wait.
@@ -56,7 +55,7 @@ enum class Opening {
 };
 
 // Hands a file to the program that the desktop gives its kind (xdg-open)
-// and waits up to openerWaitMs() for the opener's verdict, with the
+// and waits up to the opener's wait (above) for its verdict, with the
 // hourglass shown, the windows painted and the user's input held meanwhile.
 // Failed means no program for the kind, or the program failed, so that the
 // caller can offer another way. The opener's own lines (in English) are not

@@ -6,7 +6,7 @@
 #include "platform/seams.h"
 
 #include <QComboBox>
-#include <QFile>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,7 +14,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -24,6 +26,11 @@ namespace {
 // The reading behind the page shown goes on in slices this long, so that
 // the window answers between them.
 constexpr int kSliceMs = 40;
+// The window's size where the screen has room for it.
+constexpr int kWidth = 900;
+constexpr int kHeight = 720;
+// The dark border left beside a page fitted to the window's width.
+constexpr int kFitMargin = 8;
 }  // namespace
 
 // One page, drawn at the zoom asked for whenever it is painted.
@@ -83,6 +90,7 @@ Preview::Preview(std::unique_ptr<Run> run, QWidget* parent) : QDialog(parent), m
     m_zoom = new QComboBox(this);
     m_zoom->setObjectName("cboZoom");
     for (int z : {50, 75, 100, 125, 150, 200}) m_zoom->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
+    m_zoom->addItem(QString::fromUtf8("Ancho de página"), 0.0);      // fitWidth()
     m_print = boton(this, "cmdImprimir", QStringLiteral("&Imprimir"));
     m_pdf = boton(this, "cmdExportarPdf", QStringLiteral("Exportar PDF"));
     m_close = boton(this, "cmdCerrar", QStringLiteral("&Cerrar"));
@@ -101,18 +109,25 @@ Preview::Preview(std::unique_ptr<Run> run, QWidget* parent) : QDialog(parent), m
     m_scroll->setWidget(m_view);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setBackgroundRole(QPalette::Dark);
+    m_scroll->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(barra);
     layout->addWidget(m_scroll, 1);
-    resize(900, 720);
+    // No larger than the screen's free area, its frame included (the
+    // buttons' row keeps its own least width).
+    const QSize libre = screen()->availableGeometry().size() - QSize(16, 48);
+    resize(QSize(kWidth, kHeight).boundedTo(libre));
 
     connect(m_first, &QPushButton::clicked, this, [this] { goTo(0); });
     connect(m_prev, &QPushButton::clicked, this, [this] { goTo(m_page - 1); });
     connect(m_next, &QPushButton::clicked, this, [this] { goTo(m_page + 1); });
     connect(m_last, &QPushButton::clicked, this, &Preview::goToLast);
-    connect(m_zoom, &QComboBox::currentIndexChanged, this,
-            [this](int i) { setZoom(m_zoom->itemData(i).toDouble()); });
+    connect(m_zoom, &QComboBox::currentIndexChanged, this, [this](int i) {
+        const double z = m_zoom->itemData(i).toDouble();
+        if (z > 0) setZoom(z);
+        else fitWidth();
+    });
     connect(m_print, &QPushButton::clicked, this, &Preview::print);
     connect(m_pdf, &QPushButton::clicked, this, &Preview::exportPdf);
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
@@ -121,8 +136,8 @@ Preview::Preview(std::unique_ptr<Run> run, QWidget* parent) : QDialog(parent), m
     m_reading->setInterval(0);
     connect(m_reading, &QTimer::timeout, this, &Preview::readBehind);
 
-    m_zoom->setCurrentIndex(2);
-    setZoom(1.0);
+    // The page's whole width shows, landscape pages on a small screen too.
+    m_zoom->setCurrentIndex(m_zoom->count() - 1);     // fitWidth()
     goTo(0);
     if (!m_run->complete() && !m_run->failed()) m_reading->start();
 }
@@ -188,8 +203,34 @@ void Preview::failedPage(const ReportError& error) {
 }
 
 void Preview::setZoom(double zoom) {
+    m_fitWidth = false;
     m_view->zoom = zoom;
     m_view->fit();
+}
+
+void Preview::fitWidth() {
+    m_fitWidth = true;
+    applyFitWidth();
+}
+
+// The zoom at which the page's width fills the scroll area's width: its
+// room without scroll bars, less the vertical bar's when the page is then
+// taller than the room, so that no horizontal bar appears.
+void Preview::applyFitWidth() {
+    const QSizeF pts = m_run->pageSizePoints();
+    const double atOne = m_view->logicalDpiX() / 72.0;      // pixels per point at zoom 1
+    const QSize room = m_scroll->maximumViewportSize();
+    auto zoomFor = [&](int width) { return qMax(0.1, (width - kFitMargin) / (pts.width() * atOne)); };
+    double z = zoomFor(room.width());
+    if (pts.height() * atOne * z > room.height())
+        z = zoomFor(room.width() - m_scroll->verticalScrollBar()->sizeHint().width());
+    m_view->zoom = z;
+    m_view->fit();
+}
+
+bool Preview::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll && event->type() == QEvent::Resize && m_fitWidth) applyFitWidth();
+    return QDialog::eventFilter(watched, event);
 }
 
 double Preview::zoom() const { return m_view->zoom; }
@@ -231,17 +272,35 @@ void Preview::print() {
     if (seams::showModal(&dialog) != QDialog::Accepted) return;
     const int from = qBound(0, printer.fromPage() > 0 ? printer.fromPage() - 1 : 0, pages - 1);
     const int to = qBound(from, printer.toPage() > 0 ? printer.toPage() - 1 : pages - 1, pages - 1);
+    // Printed to a file (the dialog's "print to file"): the file the user chose.
+    const QString file = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
     try {
         ui::Reloj reloj;
         // Every page of the job is laid out again, its rows read from the
-        // run's copy, before the first goes to the printer: rows that can no
-        // longer be read stop the job before it starts. Pages are laid out
-        // and drawn one at a time, never all held at once.
+        // run's copy, before anything goes to the printer or the disk: rows
+        // that can no longer be read stop the job before it starts. Pages
+        // are laid out and drawn one at a time, never all held at once.
         for (int i = from; i <= to; ++i) m_run->page(i);
-        printPages(printer, from, to);
+        if (file.isEmpty()) {
+            printPages(printer, from, to);
+        } else {
+            // A printed file is a file written for the user: written whole
+            // under a temporary name beside it, owner-only (a listing holds
+            // people's documents), and only then given its name; a job that
+            // fails leaves the older file as it was and nothing else.
+            SafeFile::write(
+                file,
+                [&](const QString& temporary) {
+                    printer.setOutputFileName(temporary);
+                    printPages(printer, from, to);
+                },
+                SafeFile::Check::Pdf);
+        }
     } catch (const ReportError& e) {
         if (failedRows(e)) return;
         seams::sistema(this, e.description(), QMessageBox::Critical);
+    } catch (const FileError& e) {
+        ui::showWriteFailure(this, e);
     }
     refresh();
 }
@@ -264,13 +323,12 @@ void Preview::printPages(QPrinter& printer, int from, int to) {
         // A job that cannot be finished goes no further: the printer is
         // asked to drop it (ending the painter alone hands the pages drawn
         // so far to the printer). Qt's own engines, the PDF one and the one
-        // that feeds the system's printers, cannot drop a job once begun;
-        // the layout of every page beforehand is what keeps them from a
-        // part of the report, and a file printed to is removed here.
+        // that feeds the system's printers, cannot drop a job once begun:
+        // the layout of every page beforehand is what keeps a printer from a
+        // part of the report, and a file printed to is the caller's
+        // temporary one, which goes.
         printer.abort();
         p.end();
-        if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-            QFile::remove(printer.outputFileName());
         throw;
     }
     if (!p.end()) throw ReportError(kErrorEscritura, QStringLiteral("No se puede imprimir"));

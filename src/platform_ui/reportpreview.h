@@ -7,7 +7,11 @@
 // drawn, the window says so in the "Sistema" box and closes: a report is
 // never shown, printed or exported with rows missing. A print job is all or
 // nothing: every page of it is laid out before the first is handed to the
-// printer.
+// printer; printed to a file, the file is written as the PDF export's is
+// (whole or not at all, owner-only, an older file kept on a failure). The
+// window opens no larger than the screen's free area, its page zoomed to
+// the window's width ("Ancho de página"), which it keeps as the window
+// resizes until another zoom is chosen.
 #pragma once
 #include "platform/report.h"
 
@@ -35,6 +39,8 @@ public:
     void goTo(int index);           // clamped to the pages there are
     void goToLast();                // lays out the whole report, one page at a time
     void setZoom(double zoom);      // 1.0 = the page's size in points at the screen's resolution
+    void fitWidth();                // the page's whole width in the window, kept as it resizes
+    bool fitsWidth() const { return m_fitWidth; }
     double zoom() const;
     Run& run() { return *m_run; }
 
@@ -43,6 +49,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class PageView;
@@ -52,6 +59,7 @@ private:
     bool failedRows(const ReportError& error);  // the rows could not be read: told, window closed
     void failedPage(const ReportError& error);  // a page could not be drawn: told, window closed
     void printPages(QPrinter& printer, int from, int to);
+    void applyFitWidth();
 
     std::unique_ptr<Run> m_run;
     int m_page = 0;
@@ -68,6 +76,7 @@ private:
     QPushButton* m_close;
     QTimer* m_reading;
     bool m_closing = false;         // a failure is being told; the window goes next
+    bool m_fitWidth = false;        // the zoom follows the window's width
 };
 
 // Shows a run in its preview window, modally through the modal seam; the run

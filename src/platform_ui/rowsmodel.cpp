@@ -111,10 +111,6 @@ void RowsModel::readBatch() {
 
 void RowsModel::stopReading() { m_cursor.reset(); }
 
-void RowsModel::fetchAll() {
-    while (canFetchMore()) readOn();
-}
-
 void RowsModel::setHeaders(const QStringList& headers) {
     m_headers = headers;
     if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);

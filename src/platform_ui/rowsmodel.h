@@ -11,7 +11,7 @@
 // rows read so far stay, no more come, and the failure is told. To the view,
 // whose fetchMore runs inside Qt's own handling of a scroll or a layout, it
 // is told by readFailed from the event loop, never thrown; to a caller that
-// reads on by itself (readOn, fetchAll) it is thrown.
+// reads on by itself (readOn: an export that needs every row) it is thrown.
 #pragma once
 #include "platform/database.h"
 
@@ -34,9 +34,6 @@ public:
     // the reading and throws DbError, and readFailed is not emitted: the
     // caller tells it.
     void readOn();
-    // Reads every row that is still unread (an export of the whole result);
-    // throws DbError as readOn does.
-    void fetchAll();
     // The engine's message of the read that stopped the reading; empty while
     // none failed since the model was last given rows.
     QString readError() const { return m_error; }

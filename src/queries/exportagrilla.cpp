@@ -1,7 +1,6 @@
 #include "queries/exportagrilla.h"
 
 #include "platform/appfolder.h"
-#include "platform/formats.h"
 #include "platform/reloj.h"
 #include "platform/rowsmodel.h"
 #include "platform/safefile.h"
@@ -29,12 +28,13 @@ namespace {
 
 constexpr size_t kUltimaColumnaAjustada = 26;     // "A:Z"
 
-// A stored date ("2010-05-10"), which the grid shows as the short date.
-bool esFechaGuardada(const QString& s) {
-    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+// A stored date ("2010-05-10"), which the grid shows as the short date;
+// invalid for any other text, an impossible date's included.
+QDate fechaGuardada(const QString& s) {
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return {};
     for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (!s[i].isDigit()) return false;
-    return true;
+        if (!s[i].isDigit()) return {};
+    return QDate::fromString(s, Qt::ISODate);
 }
 
 // The cell's own value: the field as the grid's model holds it (its raw value
@@ -136,10 +136,14 @@ void EscribeGrillaExcel(const QTableView* grilla, const QColor& colorEncabezado,
             } else if (SheetWriter::isNumber(v)) {
                 if (k < kUltimaColumnaAjustada) largo = int(QString::number(v.toDouble(), 'g', 15).size());
             } else {
-                QString texto = v.toString();
-                if (esFechaGuardada(texto)) texto = formats::shortDateFromDb(texto);
-                largo = int(texto.size());
-                v = texto;
+                const QString texto = v.toString();
+                if (const QDate dia = fechaGuardada(texto); dia.isValid()) {
+                    v = dia;     // a date cell, so that the column sorts by date
+                    largo = int(qstrlen(SheetWriter::kDateFormat));
+                } else {
+                    v = texto;
+                    largo = int(texto.size());
+                }
             }
             if (largo > columnas[k].ancho) columnas[k].ancho = largo;
             valores << v;
@@ -208,7 +212,7 @@ bool ExportaGrillaExcel(QTableView* grilla, const QColor& colorEncabezado) {
         filas = m ? m->rowCount() : 0;
     } catch (const DbError& e) {
         // the rows cannot all be read: no workbook of a part of them
-        seams::sistema(pantalla, e.message(), QMessageBox::Critical);
+        seams::sistema(pantalla, QString::fromUtf8(kFallaLecturaGrilla) + e.message(), QMessageBox::Critical);
         return false;
     }
     if (filas == 0) {

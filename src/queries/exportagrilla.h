@@ -9,8 +9,9 @@
 // value is the model's Qt::UserRole data (the rows model's stored field),
 // or its display text when the model has none there. Numbers are written as
 // numbers; texts as texts, so codes and documents keep their leading zeros;
-// stored dates ("2010-05-10") as the short date; an empty value leaves the
-// cell empty. Columns A to Z take the width of their longest content.
+// stored dates ("2010-05-10") as date cells shown dd/mm/yyyy, so that a
+// date column sorts by date (a stored text that is no real date stays as
+// it is); an empty value leaves the cell empty. Columns A to Z take the width of their longest content.
 //
 // Libro1 is the delivered blank workbook: the export checks that it is there
 // and readable, and the new workbook takes its sheet's name. The workbook is
@@ -34,7 +35,8 @@
 // whole.
 //
 // The rows a grid still lacks are read first; a read that fails is shown
-// in the "Sistema" box and no workbook is written.
+// in the "Sistema" box (kFallaLecturaGrilla and the engine's words) and no
+// workbook is written.
 #pragma once
 #include <QColor>
 #include <QString>
@@ -56,6 +58,9 @@ inline constexpr const char* kPlantillaGrilla = "Libro1.xlsx";
 
 // Texts shown to the user.
 inline constexpr const char* kSinDatosGrilla = "No hay datos para exportar a excel";
+// Put before the engine's own words when a grid's further rows cannot be
+// read: by the export, or by the grid as it scrolls.
+inline constexpr const char* kFallaLecturaGrilla = "No se pueden leer más filas de la consulta: ";
 QString TextoExcesoGrilla();
 QString TextoLibroAbierto(const QString& ruta);      // opened from the temporary file
 QString TextoLibroAbriendose(const QString& ruta);   // its opener has not answered yet

@@ -95,8 +95,10 @@ frmseguimiento::frmseguimiento(QWidget* parent) : QDialog(parent) {
     // some 15 MB at ten million rows, stays in memory while Registro streams past.
     m_conteo->cacheKib = 32 * 1024;
     connect(m_conteo, &RowCounter::counted, this, &frmseguimiento::MuestraTotal);
-    connect(m_conteo, &RowCounter::failed, this, &frmseguimiento::FallaLectura);
-    connect(m_modelo, &RowsModel::readFailed, this, &frmseguimiento::FallaLectura);
+    connect(m_conteo, &RowCounter::failed, this,
+            [this](const QString& error) { FallaLectura(QString::fromUtf8(seguimiento::kFallaConteo) + error); });
+    connect(m_modelo, &RowsModel::readFailed, this,
+            [this](const QString& error) { FallaLectura(QString::fromUtf8(kFallaLecturaGrilla) + error); });
 
     Label1 = Control<QLabel>(this, "Label1", QString(), QRect(10, 402, 832, 22));
     Label1->setAlignment(Qt::AlignCenter);
@@ -318,10 +320,10 @@ void frmseguimiento::MuestraTotal(qint64 filas) { Label1->setText(seguimiento::T
 // A count, or a read of the grid's further rows, that fails leaves no
 // result on screen as if it were the answer; the screen stays ready for
 // another query.
-void frmseguimiento::FallaLectura(const QString& error) {
+void frmseguimiento::FallaLectura(const QString& mensaje) {
     Label1->clear();
     VaciaGrilla();
-    seams::sistema(this, error, QMessageBox::Critical);
+    seams::sistema(this, mensaje, QMessageBox::Critical);
 }
 
 void frmseguimiento::Command1_Click() {

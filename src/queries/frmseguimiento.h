@@ -74,7 +74,7 @@ private:
     void MuestraColumnas();
     bool HospitalElegido();
     void MuestraTotal(qint64 filas);
-    void FallaLectura(const QString& error);
+    void FallaLectura(const QString& mensaje);     // the failure told, the grid emptied
 
     RowsModel* m_modelo;
     RowCounter* m_conteo;

@@ -92,5 +92,8 @@ inline constexpr const char* kSinDatos = "No existe datos, ingrese nuevos valore
 inline constexpr const char* kEligeHospital = "Elija el Hospital...!!!";
 QString TextoTotal(qint64 filas);     // "Total 12 registros"
 QString TextoTotalPorContar();        // "Total … registros", while the rows are counted
+// Put before the engine's own words when the count of the rows fails (the
+// grid's further rows have kFallaLecturaGrilla, exportagrilla.h).
+inline constexpr const char* kFallaConteo = "No se pueden contar las filas de la consulta: ";
 
 }  // namespace seguimiento

@@ -12,7 +12,7 @@
 namespace lector {
 
 inline const char* const kScript = R"PY(
-import json, sys, zipfile, re
+import datetime, json, sys, zipfile, re
 import xml.etree.ElementTree as ET
 import openpyxl
 from openpyxl.utils import column_index_from_string
@@ -27,7 +27,9 @@ for row in ws.iter_rows():
         if c.value is None:
             continue
         color = c.font.color.rgb if c.font is not None and c.font.color is not None and isinstance(c.font.color.rgb, str) else ""
-        out["celdas"][c.coordinate] = {"valor": c.value, "tipo": c.data_type, "negrita": bool(c.font.b),
+        # a date cell reads as a datetime: given as "2010-05-10T00:00:00"
+        valor = c.value.isoformat() if isinstance(c.value, (datetime.datetime, datetime.date)) else c.value
+        out["celdas"][c.coordinate] = {"valor": valor, "tipo": c.data_type, "negrita": bool(c.font.b),
                                        "color": color, "formato": c.number_format}
 for letra, dim in ws.column_dimensions.items():
     if dim.customWidth:

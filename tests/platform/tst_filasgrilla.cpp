@@ -20,6 +20,16 @@ QStringList columna(const RowsModel& m, int c) {
     return v;
 }
 
+// Reads on to the last row, as a caller that needs every row does (the
+// grid export): each call brings more rows until none is left.
+void leeTodas(RowsModel& m) {
+    while (m.canFetchMore()) {
+        const int antes = m.rowCount();
+        m.readOn();
+        QVERIFY(m.rowCount() > antes || !m.canFetchMore());
+    }
+}
+
 }  // namespace
 
 class tst_filasgrilla : public QObject {
@@ -98,7 +108,7 @@ void tst_filasgrilla::filtraLoLeidoYLoQueViene() {
 void tst_filasgrilla::leeTodoYSuelta() {
     RowsModel m;
     m.setQuery(m_db, m_sql);
-    m.fetchAll();
+    leeTodas(m);
     QVERIFY(!m.canFetchMore());
     QCOMPARE(columna(m, 0), m_todas);
 
@@ -121,7 +131,7 @@ void tst_filasgrilla::lecturaQueFalla_data() {
     QTest::addColumn<QString>("quien");      // who reads on
     QTest::newRow("la vista, al desplazarse") << "vista";
     QTest::newRow("readOn") << "readOn";
-    QTest::newRow("fetchAll") << "fetchAll";
+    QTest::newRow("readOn hasta la última") << "leeTodas";
 }
 
 // A statement that fails at row 301: the view's read never throws (it runs
@@ -147,7 +157,7 @@ void tst_filasgrilla::lecturaQueFalla() {
         vista.scrollToBottom();
         QTRY_COMPARE(fallas.size(), 1);
     } else {
-        QVERIFY_THROWS_EXCEPTION(DbError, quien == "readOn" ? m.readOn() : m.fetchAll());
+        QVERIFY_THROWS_EXCEPTION(DbError, quien == "readOn" ? m.readOn() : leeTodas(m));
         QTest::qWait(20);
         QCOMPARE(fallas.size(), 0);      // the caller tells it
     }
@@ -164,7 +174,7 @@ void tst_filasgrilla::lecturaQueFalla() {
     lecturafallida::valor().clear();
     m.setQuery(m_db, m_sql);
     QVERIFY(m.readError().isEmpty());
-    m.fetchAll();
+    leeTodas(m);
     QCOMPARE(columna(m, 0), m_todas);
     QCOMPARE(fallas.size(), quien == "vista" ? 1 : 0);
 }

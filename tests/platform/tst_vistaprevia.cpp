@@ -3,13 +3,16 @@
 // navigation, zoom, the PDF export through the save dialog, the database
 // left free for other connections once the rows are read, and a report
 // whose rows cannot be read after its first page showed closed with the
-// error, never printed or exported; a print job all or nothing.
+// error, never printed or exported; a print job all or nothing, a printed
+// file owner-only; the page's whole width shown on a small screen.
 #include "core/globales.h"
 #include "platform/reportpreview.h"
+#include "platform/safefile.h"
 #include "platform/settings.h"
 #include "support/entorno.h"
 
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -17,16 +20,27 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 
 namespace {
-QString archivo(const QString& carpeta) {
+// A report of every row's document, on A4 paper in the orientation given.
+QString archivo(const QString& carpeta, const QString& orientacion = "portrait") {
     const QString ruta = QDir(carpeta).filePath("lista.rpt");
     QFile f(ruta);
     f.open(QIODevice::WriteOnly);
-    f.write(R"({"title": "LISTA", "query": {"select": "CNroDNI AS dni", "from": "Registro", "orderBy": "rowid"},
+    f.write(QStringLiteral(R"({"title": "LISTA", "query": {"select": "CNroDNI AS dni", "from": "Registro", "orderBy": "rowid"},
       "fields": [{"name": "Registro.CNroDNI", "sql": "CNroDNI", "type": "text"}],
-      "columns": [{"column": "dni", "title": "DNI", "width": 100, "total": "count"}], "totalLabel": "TOTAL"})");
+      "columns": [{"column": "dni", "title": "DNI", "width": 100, "total": "count"}], "totalLabel": "TOTAL",
+      "page": {"size": "A4", "orientation": "%1", "margin": 36}})")
+                .arg(orientacion)
+                .toUtf8());
     return ruta;
 }
 
@@ -63,6 +77,60 @@ bool alteraCopia() {
     return f.seek(0) && f.write(bytes) == bytes.size();
 }
 
+// What a run's copy that cannot be read back says: never the words of a
+// damaged database, which would send the user to a backup for nothing.
+const char* const kCopiaIlegible =
+    "No se pueden leer los datos del reporte: no se pudo leer la copia de trabajo del reporte (un archivo "
+    "temporal, no la base de datos). Puede ejecutar el reporte otra vez.";
+
+QByteArray huella(const QString& ruta) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+int permisos(const QString& ruta) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// The names left in a folder by a write of the program.
+QStringList restos(const QString& carpeta) {
+    return QDir(carpeta).entryList({".kelto-*"}, QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+// A folder's modification time, set far in the past: any name made or
+// removed in it since (a temporary file made and removed again) moves it.
+constexpr time_t kAntiguo = 978307200;     // 2001-01-01
+bool envejece(const QString& carpeta) {
+    const timeval t[2] = {{kAntiguo, 0}, {kAntiguo, 0}};
+    return ::utimes(QFile::encodeName(carpeta).constData(), t) == 0;
+}
+bool intacta(const QString& carpeta) { return QFileInfo(carpeta).lastModified().toSecsSinceEpoch() == kAntiguo; }
+
+// Files may not grow past a few kilobytes while it is on: the disk refuses
+// every write beyond that (EFBIG), as a full disk does. SIGXFSZ ignored.
+struct DiscoLleno {
+    rlimit antes{};
+    void (*senal)(int) = nullptr;
+    bool activo = false;
+    void activa() {
+        getrlimit(RLIMIT_FSIZE, &antes);
+        senal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit r = antes;
+        r.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &r);
+        activo = true;
+    }
+    void restaura() {
+        if (!activo) return;
+        setrlimit(RLIMIT_FSIZE, &antes);
+        std::signal(SIGXFSZ, senal);
+        activo = false;
+    }
+    ~DiscoLleno() { restaura(); }
+};
+
 // The pages of a PDF file as its page objects count them.
 int paginasPdf(const QString& ruta) {
     QFile f(ruta);
@@ -71,10 +139,11 @@ int paginasPdf(const QString& ruta) {
     return int(pdf.count("/Type /Page\n"));
 }
 
-// Answers the print dialog by printing to a PDF file at `ruta`; the preview
-// itself is shown without blocking.
-std::function<int(QDialog*)> imprimeEn(const QString& ruta) {
-    return [ruta](QDialog* d) {
+// Answers the print dialog by printing to a PDF file at `ruta`, after
+// `antes` (the disk filling, say); the preview itself is shown without
+// blocking.
+std::function<int(QDialog*)> imprimeEn(const QString& ruta, std::function<void()> antes = {}) {
+    return [ruta, antes](QDialog* d) {
         auto* dialogo = qobject_cast<QPrintDialog*>(d);
         if (!dialogo) {
             d->show();
@@ -82,8 +151,18 @@ std::function<int(QDialog*)> imprimeEn(const QString& ruta) {
         }
         dialogo->printer()->setOutputFormat(QPrinter::PdfFormat);
         dialogo->printer()->setOutputFileName(ruta);
+        if (antes) antes();
         return int(QDialog::Accepted);
     };
+}
+
+// The page fits the width of its scroll area: no horizontal bar, and the
+// page takes most of the room.
+bool anchoEntero(report::Preview* v) {
+    auto* area = v->findChild<QScrollArea*>("areaPaginas");
+    QWidget* hoja = v->findChild<QWidget*>("paginaReporte");
+    const int libre = area->viewport()->width();
+    return hoja->width() <= libre && hoja->width() >= libre - 20 && !area->horizontalScrollBar()->isVisible();
 }
 
 // The grand total printed on a page, or "" when the page has none.
@@ -105,6 +184,10 @@ private Q_SLOTS:
     void lecturaFallidaNoAbreLaVista();
     void copiaAlteradaNoSeImprimeNiExporta_data();
     void copiaAlteradaNoSeImprimeNiExporta();
+    void imprimeAUnArchivo_data();
+    void imprimeAUnArchivo();
+    void anchoDePaginaEnPantallaPequena_data();
+    void anchoDePaginaEnPantallaPequena();
     void paginaQueNoSeDibujaCierraLaVista();
     void exportaMientrasLeeDetras_data();
     void exportaMientrasLeeDetras();
@@ -150,8 +233,12 @@ void tst_vistaprevia::navegaYExporta() {
     QCOMPARE(v->currentPage(), 0);
 
     QWidget* hoja = v->findChild<QWidget*>("paginaReporte");
+    auto* zoom = v->findChild<QComboBox*>("cboZoom");
+    QCOMPARE(zoom->currentText(), QString::fromUtf8("Ancho de página"));
+    zoom->setCurrentIndex(zoom->findText("100%"));
+    QCOMPARE(v->zoom(), 1.0);
     const int ancho = hoja->width();
-    v->findChild<QComboBox*>("cboZoom")->setCurrentIndex(0);     // 50%
+    zoom->setCurrentIndex(zoom->findText("50%"));
     QCOMPARE(v->zoom(), 0.5);
     QVERIFY(qAbs(hoja->width() * 2 - ancho) <= 2);
 
@@ -334,9 +421,7 @@ void tst_vistaprevia::copiaAlteradaNoSeImprimeNiExporta() {
     QTRY_VERIFY(!v || !v->isVisible());
     QCOMPARE(e.mensajes.size(), 1);
     QCOMPARE(e.mensajes[0].title, QString("Sistema"));
-    QVERIFY2(e.mensajes[0].text.startsWith("No se pueden leer los datos del reporte"), qPrintable(e.mensajes[0].text));
-    QCOMPARE(e.mensajes[0].text, QString::fromUtf8("No se pueden leer los datos del reporte: el archivo está dañado, "
-                                                   "no es una base de datos o su clave no es la correcta"));
+    QCOMPARE(e.mensajes[0].text, QString::fromUtf8(kCopiaIlegible));
     QVERIFY2(!QFile::exists(pdf), "part of the report reached the file");
     QVERIFY(QDir(e.temporal()).entryList({"*.pdf*"}, QDir::Files | QDir::Hidden).isEmpty());
     QTRY_VERIFY(!v);
@@ -362,10 +447,138 @@ void tst_vistaprevia::paginaQueNoSeDibujaCierraLaVista() {
     QTRY_VERIFY(!v || !v->isVisible());
     QCOMPARE(e.mensajes.size(), 1);
     QCOMPARE(e.mensajes[0].title, QString("Sistema"));
-    QVERIFY2(e.mensajes[0].text.startsWith("No se pueden leer los datos del reporte"), qPrintable(e.mensajes[0].text));
+    QCOMPARE(e.mensajes[0].text, QString::fromUtf8(kCopiaIlegible));
     QTRY_VERIFY(!v);
     QCOMPARE(e.mensajes.size(), 1);
     QCOMPARE(gConexion.scalar("PRAGMA query_only").toInt(), 0);
+}
+
+// Print to a file (the print dialog's own choice): the file is written as
+// the PDF export's is, owner-only, whole or not at all. The job is all or
+// nothing through two steps, each held here on its own: every page is laid
+// out again before the job starts, so a job whose rows no longer read never
+// starts (not even a temporary name appears in the folder: a printer would
+// have had the first pages); and a job that fails once started (the disk
+// refuses the file) leaves the older file as it was and nothing else.
+void tst_vistaprevia::imprimeAUnArchivo_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<bool>("anterior");      // an older file of that name, readable by all
+    QTest::newRow("archivo nuevo") << "bien" << false;
+    QTest::newRow("sobre uno anterior") << "bien" << true;
+    QTest::newRow("copia alterada, sin anterior") << "copia" << false;
+    QTest::newRow("copia alterada, sobre uno anterior") << "copia" << true;
+    QTest::newRow("disco lleno durante el trabajo, sin anterior") << "disco" << false;
+    QTest::newRow("disco lleno durante el trabajo, sobre uno anterior") << "disco" << true;
+}
+
+void tst_vistaprevia::imprimeAUnArchivo() {
+    QFETCH(QString, caso);
+    QFETCH(bool, anterior);
+    Entorno e;
+    siembra(6000);
+    const QString carpeta = QDir(e.temporal()).filePath("impresiones");
+    QVERIFY(QDir().mkpath(carpeta));
+    const QString pdf = QDir(carpeta).filePath("lista.pdf");
+    if (anterior) {
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4\n% an older printout\n%%EOF\n");
+        f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+    const QByteArray antes = huella(pdf);
+    DiscoLleno lleno;
+    e.alModal = imprimeEn(pdf, [&] {
+        if (caso == "disco") lleno.activa();
+    });
+    report::showPreview(std::make_unique<report::Run>(gConexion, report::Definition::load(archivo(e.temporal())),
+                                                      QString(), report::Parameters()));
+    QPointer<report::Preview> v = abierta();
+    QVERIFY(v);
+    QTRY_VERIFY_WITH_TIMEOUT(v->run().complete(), 30000);
+    const int paginas = v->run().pagesLaidOut();
+    if (caso == "copia") QVERIFY(alteraCopia());
+    QVERIFY(envejece(carpeta));
+    v->findChild<QPushButton*>("cmdImprimir")->click();
+    lleno.restaura();
+    QCOMPARE(e.modales, (QStringList{"VistaPreviaReporte", "dialogoImprimir"}));
+    QVERIFY(restos(carpeta).isEmpty());
+    if (caso == "bien") {
+        QVERIFY2(e.mensajes.isEmpty(), qPrintable(e.ultimoTexto()));
+        QCOMPARE(paginasPdf(pdf), paginas);
+        QCOMPARE(permisos(pdf), 0600);
+        QVERIFY(v && v->isVisible());
+        return;
+    }
+    QCOMPARE(e.mensajes.size(), 1);
+    QCOMPARE(e.mensajes[0].title, QString("Sistema"));
+    if (caso == "copia") {
+        QCOMPARE(e.mensajes[0].text, QString::fromUtf8(kCopiaIlegible));
+        // the job never started: nothing was made in the folder, not even
+        // a temporary file removed again
+        QVERIFY2(intacta(carpeta), "the job started before its pages were laid out");
+        QTRY_VERIFY(!v);
+    } else {
+        QVERIFY2(e.mensajes[0].text.startsWith(FileError(pdf, {}).message()), qPrintable(e.mensajes[0].text));
+        QVERIFY(v && v->isVisible());
+    }
+    // the older file as it was, or none
+    QCOMPARE(huella(pdf), antes);
+    QCOMPARE(QFile::exists(pdf), anterior);
+    if (anterior) QCOMPARE(permisos(pdf), 0644);
+}
+
+// The window opens with the page's whole width in view, a landscape
+// page's included, and keeps it so as the window
+// is made smaller; a fixed zoom is kept as it is. Under a window manager
+// (KELTO_CAPTURAS set) the screen is saved for a look.
+void tst_vistaprevia::anchoDePaginaEnPantallaPequena_data() {
+    QTest::addColumn<QString>("orientacion");
+    QTest::newRow("apaisada") << "landscape";
+    QTest::newRow("vertical") << "portrait";
+}
+
+void tst_vistaprevia::anchoDePaginaEnPantallaPequena() {
+    QFETCH(QString, orientacion);
+    Entorno e;
+    siembra(300);
+    report::showPreview(std::make_unique<report::Run>(
+        gConexion, report::Definition::load(archivo(e.temporal(), orientacion)), QString(), report::Parameters()));
+    report::Preview* v = abierta();
+    QVERIFY(v);
+    QVERIFY(QTest::qWaitForWindowExposed(v));
+    // no larger than on a screen with room for it
+    QVERIFY2(v->width() <= 900 && v->height() <= 720, qPrintable(QString("%1x%2").arg(v->width()).arg(v->height())));
+    auto* zoom = v->findChild<QComboBox*>("cboZoom");
+    QCOMPARE(zoom->currentText(), QString::fromUtf8("Ancho de página"));
+    QVERIFY(v->fitsWidth());
+    QTRY_VERIFY(anchoEntero(v));
+    const QString capturas = qEnvironmentVariable("KELTO_CAPTURAS");
+    if (!capturas.isEmpty()) {
+        QTest::qWait(300);
+        v->screen()->grabWindow(0).save(capturas + "/vistaprevia-" + orientacion + ".png");
+    }
+
+    // the page follows the window's width, and its height (a vertical bar
+    // that comes or goes)
+    QWidget* hoja = v->findChild<QWidget*>("paginaReporte");
+    const int ancho = hoja->width();
+    v->resize(v->width() + 200, v->height());
+    QTRY_VERIFY(anchoEntero(v) && hoja->width() > ancho);
+    v->resize(v->width() - 200, v->height() / 2);
+    QTRY_VERIFY(anchoEntero(v));
+    // a zoom chosen stays as it is whatever the window's size; at 100% a
+    // landscape page is wider than the window: what the fit keeps away
+    zoom->setCurrentIndex(zoom->findText("100%"));
+    QVERIFY(!v->fitsWidth());
+    v->resize(v->width() + 10, v->height() + 10);
+    QTest::qWait(20);
+    QCOMPARE(v->zoom(), 1.0);
+    if (orientacion == "landscape")
+        QVERIFY(hoja->width() > v->findChild<QScrollArea*>("areaPaginas")->viewport()->width());
+    zoom->setCurrentIndex(zoom->findText(QString::fromUtf8("Ancho de página")));
+    QTRY_VERIFY(anchoEntero(v));
+    v->findChild<QPushButton*>("cmdCerrar")->click();
 }
 
 // "Exportar PDF" clicked while the window still reads behind its first

@@ -143,6 +143,8 @@ class tst_exportagrilla : public QObject {
 private Q_SLOTS:
     void libroLeidoDeVuelta_data();
     void libroLeidoDeVuelta();
+    void fechas_data();
+    void fechas();
     void columnasOcultasNoDejanHueco();
     void masFilasQueElLimiteAntiguo();
     void archivoPrivado();
@@ -196,15 +198,17 @@ void tst_exportagrilla::libroLeidoDeVuelta() {
     }
     struct Esperado { const char* ref; QJsonValue valor; const char* tipo; };
     const Esperado esperados[] = {
-        {"A2", "01234567", "s"}, {"B2", 8, "n"},     {"C2", "M", "s"},          {"E2", "10/05/2010", "s"},
+        {"A2", "01234567", "s"}, {"B2", 8, "n"},     {"C2", "M", "s"},          {"E2", "2010-05-10T00:00:00", "d"},
         {"F2", "000012", "s"},   {"G2", 2.5, "n"},   {"A3", "00000009", "s"},   {"B3", 45, "n"},
-        {"D3", "F", "s"},        {"E3", "31/12/2010", "s"}, {"F3", "000100", "s"}, {"G3", -1, "n"},
+        {"D3", "F", "s"},        {"E3", "2010-12-31T00:00:00", "d"}, {"F3", "000100", "s"}, {"G3", -1, "n"},
     };
     for (const Esperado& es : esperados) {
         const QJsonObject c = lector::celda(libro, es.ref);
         if (es.valor.isDouble()) QCOMPARE(c["valor"].toDouble(), es.valor.toDouble());
         else QCOMPARE(c["valor"].toString(), es.valor.toString());
         QCOMPARE(c["tipo"].toString(), QString(es.tipo));
+        // dates shown as the grid shows them, every other value as it is
+        QCOMPARE(c["formato"].toString(), QString(es.tipo == QString("d") ? "dd/mm/yyyy" : "General"));
         QVERIFY2(!c["negrita"].toBool(), es.ref);
     }
     // a Null leaves its cell empty; nothing is written beyond the grid
@@ -216,6 +220,47 @@ void tst_exportagrilla::libroLeidoDeVuelta() {
     QVERIFY(anchos["A"].toDouble() >= 8);
     QVERIFY(anchos["E"].toDouble() >= QString("Fecha Vacunacion").size());
     QVERIFY(anchos["E"].toDouble() > anchos["D"].toDouble());
+}
+
+// A column of stored dates: each a date cell shown dd/mm/yyyy, so that the
+// column sorts by date; an empty or Null date leaves its cell empty; what
+// a sheet's dates cannot hold, or is no real date, stays a text.
+void tst_exportagrilla::fechas_data() {
+    QTest::addColumn<QString>("guardada");     // SQL for the stored value
+    QTest::addColumn<QString>("valor");        // as openpyxl reads it; "" for an empty cell
+    QTest::addColumn<QString>("tipo");
+    QTest::newRow("fecha") << "'2010-05-10'" << "2010-05-10T00:00:00" << "d";
+    QTest::newRow("fin de año") << "'2010-12-31'" << "2010-12-31T00:00:00" << "d";
+    QTest::newRow("año bisiesto") << "'2012-02-29'" << "2012-02-29T00:00:00" << "d";
+    QTest::newRow("primer día de las fechas") << "'1900-01-01'" << "1900-01-01T00:00:00" << "d";
+    QTest::newRow("Null") << "NULL" << "" << "";
+    QTest::newRow("vacía") << "''" << "" << "";
+    QTest::newRow("antes de 1900") << "'1899-12-31'" << "31/12/1899" << "s";
+    QTest::newRow("fecha imposible") << "'2010-02-31'" << "2010-02-31" << "s";
+    QTest::newRow("texto con barras") << "'10/05/2010'" << "10/05/2010" << "s";
+}
+
+void tst_exportagrilla::fechas() {
+    QFETCH(QString, guardada);
+    QFETCH(QString, valor);
+    QFETCH(QString, tipo);
+    Exportacion x;
+    // the date between two others, so that an empty cell still leaves a row
+    x.llena("SELECT '2010-05-09' AS F UNION ALL SELECT " + guardada + " UNION ALL SELECT '2010-05-11'");
+    QCOMPARE(x.modelo.rowCount(), 3);
+    QVERIFY(ExportaGrillaExcel(&x.grilla, kEncabezadoAzul));
+    const QJsonObject libro = lector::lee(x.abiertos.value(0));
+    QVERIFY2(!libro.isEmpty(), "openpyxl could not read the workbook");
+    QCOMPARE(lector::valor(libro, "A2").toString(), QString("2010-05-09T00:00:00"));
+    QCOMPARE(lector::valor(libro, "A4").toString(), QString("2010-05-11T00:00:00"));
+    const QJsonObject c = lector::celda(libro, "A3");
+    if (valor.isEmpty()) {
+        QVERIFY2(c.isEmpty(), qPrintable(QJsonDocument(c).toJson()));
+        return;
+    }
+    QCOMPARE(c["valor"].toString(), valor);
+    QCOMPARE(c["tipo"].toString(), tipo);
+    QCOMPARE(c["formato"].toString(), QString(tipo == "d" ? "dd/mm/yyyy" : "General"));
 }
 
 void tst_exportagrilla::columnasOcultasNoDejanHueco() {
@@ -615,6 +660,7 @@ void tst_exportagrilla::lecturaQueFalla() {
     QCOMPARE(x.e.mensajes.size(), 1);
     QCOMPARE(x.e.mensajes.first().title, QString("Sistema"));
     QCOMPARE(x.e.mensajes.first().icon, QMessageBox::Critical);
+    QVERIFY2(x.e.ultimoTexto().startsWith(QString::fromUtf8(kFallaLecturaGrilla)), qPrintable(x.e.ultimoTexto()));
     QVERIFY2(x.e.ultimoTexto().contains(lecturafallida::kTexto), qPrintable(x.e.ultimoTexto()));
     QVERIFY(!x.modelo.readError().isEmpty());
     QVERIFY(x.abiertos.isEmpty());

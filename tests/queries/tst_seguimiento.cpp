@@ -33,6 +33,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QScopeGuard>
 #include <QtTest>
@@ -89,6 +92,10 @@ struct Pantalla : PantallaAbierta<frmseguimiento> {
         }
         lista->setCurrentIndex(i);
         return true;
+    }
+    // Reads the grid's rows to the last, as the export does.
+    void leeTodas() {
+        while (f->modelo()->canFetchMore()) f->modelo()->readOn();
     }
     QStringList documentos() const {
         QStringList d;
@@ -493,13 +500,17 @@ void tst_seguimiento::grillaYExportacion() {
         QCOMPARE(c["color"].toString(), QString("FF0000FF"));
     }
     QVERIFY(!libro["celdas"].toObject().contains("K1"));
-    // rows in the grid's order; documents keep their zeros, dates as shown
+    // rows in the grid's order; documents keep their zeros, dates are date
+    // cells shown as the grid shows them
     for (int j = 0; j < p.f->modelo()->rowCount(); ++j) {
         const Row& r = p.f->modelo()->rowAt(j);
         const QString fila = QString::number(j + 2);
         QCOMPARE(lector::valor(libro, "A" + fila).toString(), r["NRODNI"].toString());
         QCOMPARE(lector::valor(libro, "B" + fila).toInt(), r["Edad"].toInt());
-        QCOMPARE(lector::valor(libro, "I" + fila).toString(), RowsModel::display(r["DFechaVac"]));
+        const QJsonObject fecha = lector::celda(libro, "I" + fila);
+        QCOMPARE(fecha["valor"].toString(), r["DFechaVac"].toString() + "T00:00:00");
+        QCOMPARE(fecha["tipo"].toString(), QString("d"));
+        QCOMPARE(fecha["formato"].toString(), QString("dd/mm/yyyy"));
         QCOMPARE(lector::valor(libro, "J" + fila).toString(), r["NroFormula"].toString());
     }
     QCOMPARE(lector::valor(libro, "A2").toString().left(2), QString("01"));
@@ -540,6 +551,18 @@ void tst_seguimiento::vistaPrevia() {
     QVERIFY2(p.e.mensajes.isEmpty(), qPrintable(p.e.ultimoTexto()));
     report::Preview* v = p.vista();
     QVERIFY(v);
+    if (QTest::currentDataTag() == QString("todo")) {
+        // the landscape page's whole width in the window, its title included
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        QVERIFY(v->fitsWidth());
+        auto* area = v->findChild<QScrollArea*>("areaPaginas");
+        QTRY_VERIFY(v->findChild<QWidget*>("paginaReporte")->width() <= area->viewport()->width());
+        QVERIFY(!area->horizontalScrollBar()->isVisible());
+        if (const QString capturas = qEnvironmentVariable("KELTO_CAPTURAS"); !capturas.isEmpty()) {
+            QTest::qWait(300);
+            v->screen()->grabWindow(0).save(capturas + "/vistaprevia-seguimiento.png");
+        }
+    }
     QStringList vista;
     for (int i = 0; v->run().hasPage(i); ++i)
         for (const report::Band& b : v->run().page(i).bands)
@@ -727,7 +750,7 @@ void tst_seguimiento::primerasFilasYLuegoElTotal() {
     QCOMPARE(cache(), antes);
     QCOMPARE(p.f->Label1->text(), QString("Total %1 registros").arg(esperados));
     QVERIFY2(vueltas > 10, qPrintable(QString::number(vueltas)));
-    p.f->modelo()->fetchAll();
+    p.leeTodas();
     QCOMPARE(p.f->modelo()->rowCount(), esperados);
     QVERIFY(p.e.mensajes.isEmpty());
 }
@@ -824,7 +847,7 @@ void tst_seguimiento::vistaPreviaConLaGrillaAbierta() {
     QVERIFY(v->run().hasPage(0));
     delete v;
     QTRY_COMPARE(p.f->Label1->text(), QString("Total %1 registros").arg(esperados));
-    p.f->modelo()->fetchAll();
+    p.leeTodas();
     QCOMPARE(p.f->modelo()->rowCount(), esperados);
     QVERIFY(p.e.mensajes.isEmpty());
 }
@@ -858,7 +881,7 @@ void tst_seguimiento::lecturaQueFalla() {
     p.f->conteo()->slice = std::chrono::milliseconds(0);
     // the 301st row of the grid's statement
     p.f->chameleonButton2->click();
-    p.f->modelo()->fetchAll();
+    p.leeTodas();
     QCOMPARE(p.f->modelo()->rowCount(), esperados);
     const int dni = int(p.f->modelo()->allRows().columns.indexOf("NRODNI"));
     lecturafallida::valor() = p.f->modelo()->rowAt(300)[dni].toString().toUtf8();
@@ -885,7 +908,10 @@ void tst_seguimiento::lecturaQueFalla() {
     QCOMPARE(p.e.mensajes.size(), 1);
     QCOMPARE(p.e.mensajes.first().title, QString("Sistema"));
     QCOMPARE(p.e.mensajes.first().icon, QMessageBox::Critical);
-    QVERIFY2(p.e.ultimoTexto().contains(lecturafallida::kTexto), qPrintable(p.e.ultimoTexto()));
+    // the engine's words after a lead-in that says what could not be done
+    const QString entrada = QString::fromUtf8(cuando == "conteo" ? seguimiento::kFallaConteo : kFallaLecturaGrilla);
+    QVERIFY2(p.e.ultimoTexto().startsWith(entrada), qPrintable(p.e.ultimoTexto()));
+    QVERIFY2(p.e.ultimoTexto().mid(entrada.size()).contains(lecturafallida::kTexto), qPrintable(p.e.ultimoTexto()));
     QCOMPARE(p.f->modelo()->rowCount(), 0);
     QVERIFY(!p.f->modelo()->canFetchMore());
     QVERIFY(p.f->Label1->text().isEmpty());
@@ -897,7 +923,7 @@ void tst_seguimiento::lecturaQueFalla() {
     lecturafallida::valor().clear();
     p.f->chameleonButton2->click();
     QTRY_COMPARE(p.f->Label1->text(), QString("Total %1 registros").arg(esperados));
-    p.f->modelo()->fetchAll();
+    p.leeTodas();
     QCOMPARE(p.f->modelo()->rowCount(), esperados);
     QCOMPARE(p.e.mensajes.size(), 1);
 }
