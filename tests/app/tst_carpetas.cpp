@@ -130,6 +130,7 @@ void tst_carpetas::soloLoQueElProgramaHizo() {
     // the package to receive and the catalog archive, made beforehand elsewhere
     const QString paquetes = QDir(e.temporal()).filePath("paquetes");
     QVERIFY(QDir().mkpath(paquetes));
+    QVERIFY(QDir().mkpath(QDir(e.temporal()).filePath("preparacion")));
     struct : envio::Avisos {
         void progreso(int) override {}
         bool reintenta(const QString&) override { return false; }
@@ -199,6 +200,7 @@ void tst_carpetas::soloLoQueElProgramaHizo() {
 
     QVERIFY(inicia());
     QVERIFY(e.mensajes.isEmpty());
+    QCOMPARE(huella(mira, soloNombres), antes);     // the start's sweep left it alone
 
     {
         frmEnvioRango f;
@@ -208,6 +210,7 @@ void tst_carpetas::soloLoQueElProgramaHizo() {
         f.chameleonButton2->click();
         const bool rehusado = rehusa({"VacuKELTO", "Envio"});
         muestra("EL ENVIO DE LA INFORMACION HA CONCLUIDO...!!!", rehusado);
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(pendientes(), rehusado ? 3 : 0);
         if (!rehusado) QVERIFY(QFile::exists(QDir(datos).filePath("Envio/4110210052010.zip")));
     }
@@ -219,6 +222,7 @@ void tst_carpetas::soloLoQueElProgramaHizo() {
         eligeArchivo(f.selector, QDir(paquetes).filePath("4110210052010.zip"));
         f.chameleonButton2->click();
         muestra("LA INFORMACION FUE INGRESADA CORRECTAMENTE...", rehusa({"Trabajo"}));
+        if (QTest::currentTestFailed()) return;
     }
     {
         frmactualiza f;
@@ -230,6 +234,7 @@ void tst_carpetas::soloLoQueElProgramaHizo() {
         f.chameleonButton1->click();
         const bool rehusado = rehusa({"Trabajo"});
         muestra("Las Tablas fueron actualizadas correctamente...", rehusado);
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(gConexion.scalar("SELECT CNom_EST FROM T_Establec WHERE CCod_Est = 1101").toString() == "NUEVO NOMBRE",
                  !rehusado);
     }
@@ -240,6 +245,7 @@ void tst_carpetas::soloLoQueElProgramaHizo() {
         QVERIFY(e.mensajes.isEmpty());
         f.chameleonButton1->click();
         muestra("El Proceso ha concluido satisfactoriamente...!!!", rehusa({"Tablas"}));
+        if (QTest::currentTestFailed()) return;
     }
     QVERIFY(inicia());
     QVERIFY(e.mensajes.isEmpty());
