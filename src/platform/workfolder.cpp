@@ -202,8 +202,10 @@ RunFolder::RunFolder(const WorkFolder& parent, const QString& prefix) {
     m_fd = ::openat(m_parent, enc(m_name).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (m_fd < 0) failed(errno);
     struct stat st {};
-    if (::fstat(m_fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
-        const int error = errno ? errno : EPERM;
+    int error = ::fstat(m_fd, &st) != 0 ? errno : 0;
+    if (!error && !S_ISDIR(st.st_mode)) error = ENOTDIR;
+    if (!error && st.st_uid != ::geteuid()) error = EPERM;
+    if (error) {
         ::close(m_fd);
         failed(error);
     }
