@@ -5,9 +5,11 @@ class FolderLock;
 
 // Takes the data folder for this run (TomaCarpetaDatos, core/arranque.h)
 // and, only once it is this run's alone, clears what a killed run left in
-// it: the program's temporary files and working folders, and the send's
-// staging folder with its dBase files and archives (REGIS.DBF holds
-// documents, USUARIO.DBF the users' password values). When another running
-// copy holds the folder nothing is touched, since that copy may be writing
-// or packing there. False when the start must end.
+// it: the program's temporary files and working folders, and the folders
+// that sends, receives and catalog updates made for themselves in VacuKELTO
+// and Trabajo, with their dBase files and archives (REGIS.DBF holds
+// documents, USUARIO.DBF the users' password values); what the user put in
+// those folders stays, and a link in their place is never followed. When
+// another running copy holds the folder nothing is touched, since that copy
+// may be writing or packing there. False when the start must end.
 bool TomaCarpetaDatosYLimpia(FolderLock& bloqueo);

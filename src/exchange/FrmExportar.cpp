@@ -9,6 +9,7 @@
 #include "platform/reloj.h"
 #include "platform/seams.h"
 #include "platform/widgets.h"
+#include "platform/workfolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -76,6 +77,15 @@ void FrmExportar::chameleonButton2_Click() { close(); }
 void FrmExportar::enviar() {
     const QString carpeta = QDir(appfolder::path()).filePath(exportar::kCarpeta);
     txtarchivo->setText(QDir::toNativeSeparators(carpeta));
+    // The program writes into Tablas by its name, without the user choosing
+    // it: it must be a real folder of the user, never a link or another
+    // user's folder, before anything is written there.
+    try {
+        const WorkFolder tablas(carpeta);
+    } catch (const WorkFolderError& e) {
+        seams::sistema(this, e.message(), QMessageBox::Critical);
+        return;
+    }
     QStringList escritas, conservadas, fallidas;
     for (const exportar::Fuente& f : exportar::Fuentes()) {
         if (!intercambio::BuscaArchivo(carpeta, f.archivo()).isEmpty()) {

@@ -237,10 +237,10 @@ void AplicaArchivo(Database& db, const QString& zip, const QString& trabajo, con
 archivozip::Toma Actualiza(Database& db, archivozip::Pedido p, const QDate& hoy, archivozip::Avisos& avisos) {
     p.eliminaAntes = true;
     archivozip::Toma t;
+    // The tables go whatever the outcome; the extracted files went with the
+    // run's own folder once they were imported.
     auto limpia = onExit([&] {
-        if (!t.extraido) return;
-        BorraArchivosTemporales(p.trabajo);
-        EliminaTablasTemporales(db);
+        if (t.extraido) EliminaTablasTemporales(db);
     });
     t = archivozip::TomaArchivo(db, p, catalogo::Paquete(), avisos);
     if (t.fin != archivozip::Fin::Hecho) return t;

@@ -60,11 +60,14 @@ void AplicaArchivo(Database& db, const QString& zip, const QString& trabajo, con
                    const QDate& hoy, const Avance& avance = {});
 
 // The catalog update as one call: the archive taken in
-// (archivozip::TomaArchivo, the tables an earlier archive left dropped before
-// the import), merged (Adicionar, its stages and progress through avisos
-// after avisos.fusion()), and its files and tables removed whatever the
-// outcome once the extraction started. A merge that fails ends FusionFallida
-// with the reason; nothing else is thrown.
+// (archivozip::TomaArchivo: extracted into a folder of this run alone inside
+// the working folder, which goes once its files are imported; the tables an
+// earlier archive left dropped before the import), merged (Adicionar, its
+// stages and progress through avisos after avisos.fusion()), and its tables
+// dropped whatever the outcome once the extraction started. A working folder
+// that is a link, a file or another user's ends CarpetaInvalida before
+// anything is written. A merge that fails ends FusionFallida with the reason;
+// nothing else is thrown.
 archivozip::Toma Actualiza(Database& db, archivozip::Pedido p, const QDate& hoy, archivozip::Avisos& avisos);
 
 // The clean-up (archivozip): deletes the six files from the working folder

@@ -22,6 +22,7 @@ struct ArchivoIntercambio {
     QStringList borrado;           // the files, in the order they are deleted
     QStringList eliminacion;       // the tables, in the order they are dropped
     QString finEstado;             // the end of the status line after an extraction (".zip " or ".zip")
+    QString corrida;               // the name of each run's own folder in the working folder ("recepcion")
 };
 
 namespace archivozip {

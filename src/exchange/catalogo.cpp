@@ -76,6 +76,7 @@ const ArchivoIntercambio& Paquete() {
             p.eliminacion << a.tabla;
         }
         p.finEstado = ".zip";
+        p.corrida = "actualizacion";
         return p;
     }();
     return paquete;

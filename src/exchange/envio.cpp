@@ -5,6 +5,7 @@
 #include "platform/dbf.h"
 #include "platform/safefile.h"
 #include "platform/scopeguard.h"
+#include "platform/workfolder.h"
 #include "platform/zip.h"
 
 #include <QDir>
@@ -115,6 +116,19 @@ bool MismaCarpeta(const QString& a, const QString& b) {
            !error;
 }
 
+// The screen's side of a send, told the run's folder as the user knows it.
+class AvisosMostrados : public Avisos {
+public:
+    AvisosMostrados(Avisos& a, const RunFolder& corrida) : m_a(a), m_corrida(corrida) {}
+    void progreso(int porcentaje) override { m_a.progreso(porcentaje); }
+    bool reintenta(const QString& error) override { return m_a.reintenta(m_corrida.shown(error)); }
+    bool reemplaza() override { return m_a.reemplaza(); }
+
+private:
+    Avisos& m_a;
+    const RunFolder& m_corrida;
+};
+
 // Runs a step of the send; a failure asks, with its description, whether to
 // try again. False when the user gives up.
 bool Reintenta(Avisos& avisos, const std::function<void()>& paso) {
@@ -191,15 +205,6 @@ QMap<QString, int> enviar(Database& db, const QString& staging) {
 }
 
 void VaciaRegisEn(Database& db) { db.exec("DELETE FROM RegisEn"); }
-
-void LimpiaStaging(const QString& staging, const QString& archivoZip) {
-    QStringList nombres = paquete::Archivos();
-    if (!archivoZip.isEmpty()) nombres << QFileInfo(archivoZip).fileName();
-    for (const QString& n : nombres)
-        for (QString f; !(f = intercambio::BuscaArchivo(staging, n)).isEmpty();)
-            if (!QFile::remove(f))
-                throw FallaEnvio(QStringLiteral("No se puede borrar %1 de la carpeta %2.").arg(QFileInfo(f).fileName(), QDir::toNativeSeparators(staging)));
-}
 
 void EmpaquetaEnvio(const QString& staging, const QString& archivoZip, const QByteArray& clave,
                     const std::function<void(double)>& avance) {
@@ -313,33 +318,51 @@ void EmpaqueEnParalelo::espera(const std::function<void(double)>& avance) {
 }
 
 Enviado Envia(Database& db, const Pedido& p, Avisos& avisos) {
-    // The staging folder is emptied of its package once the send ends: a
-    // package delivered there would be deleted, or found there as "already
-    // at the destination" before it is copied.
+    // The folders first, before anything is touched: the staging folder and,
+    // when the user chose none, the folder Envio must be real folders of the
+    // user, never a link, a file or another user's folder.
+    std::optional<WorkFolder> trabajo;
+    try {
+        trabajo.emplace(p.staging);
+        if (p.destinoPropio) {
+            const WorkFolder propio(p.destino);
+        }
+    } catch (const WorkFolderError& e) {
+        return {e.kind() == WorkFolderError::Kind::Failed ? Fin::Fallido : Fin::CarpetaInvalida, e.message(), {}, {}};
+    }
     if (MismaCarpeta(p.destino, p.staging))
         return {Fin::DestinoInvalido,
-                QStringLiteral("No se puede grabar el archivo en la carpeta %1: es la carpeta de trabajo del envío, "
-                               "que se vacía al terminar. Elija otra carpeta.")
+                QStringLiteral("No se puede grabar el archivo en la carpeta %1: es la carpeta de trabajo del envío. "
+                               "Elija otra carpeta.")
                     .arg(QDir::toNativeSeparators(p.destino)),
                 {},
                 {}};
-    const QString zipStaging = QDir(p.staging).filePath(p.nombre + ".zip");
+    // The send stages in a folder of its own inside the staging folder and
+    // removes only that folder: whatever the user or an older version left
+    // in the staging folder stays, and is never packed.
+    std::optional<RunFolder> corrida;
+    std::optional<CacheDelEnvio> cache;
+    try {
+        corrida.emplace(*trabajo, QString::fromLatin1(paquete::kCorridaEnvio));
+        cache.emplace(db);
+    } catch (const std::exception& e) {
+        return {Fin::Fallido, QString::fromUtf8(e.what()), {}, {}};
+    }
+    const QString staging = corrida->path();
+    const QString zipStaging = QDir(staging).filePath(p.nombre + ".zip");
     const QString destino = QDir(p.destino).filePath(p.nombre + ".zip");
-    const CacheDelEnvio cache(db);
-    // Scratch data goes whatever the outcome; what cannot go now is cleared
-    // again before the next send, or at the next start.
+    // Scratch data goes whatever the outcome (the run's folder right after
+    // RegisEn); what cannot go now goes at the next start.
     auto limpia = onExit([&] {
         try {
             VaciaRegisEn(db);
         } catch (const DbError&) {
         }
-        LimpiaStaging(p.staging, zipStaging);
     });
+    AvisosMostrados mostrados(avisos, *corrida);
 
-    // What an earlier send left in the staging folder is never packed.
     int staged = 0;
     try {
-        LimpiaStaging(p.staging, zipStaging);
         staged = EnvioR(db, p.rango);
     } catch (const std::exception& e) {
         return {Fin::Fallido, QString::fromUtf8(e.what()), {}};
@@ -348,7 +371,7 @@ Enviado Envia(Database& db, const Pedido& p, Avisos& avisos) {
     avisos.progreso(20);
 
     QMap<QString, int> filas;
-    if (!Reintenta(avisos, [&] { filas = enviar(db, p.staging); })) return {Fin::Abandonado, {}, {}};
+    if (!Reintenta(mostrados, [&] { filas = enviar(db, staging); })) return {Fin::Abandonado, {}, {}};
     avisos.progreso(40);
     const auto avance = [&avisos](double f) { avisos.progreso(40 + int(f * 40)); };
     // The archive is packed in a thread of its own while the connection marks
@@ -362,14 +385,20 @@ Enviado Envia(Database& db, const Pedido& p, Avisos& avisos) {
     std::optional<Marcado> marca;
     std::exception_ptr fallaEmpaque;
     {
-        EmpaqueEnParalelo empaque(p.staging, zipStaging, p.clave);
+        std::optional<EmpaqueEnParalelo> empaque;
+        try {
+            empaque.emplace(staging, zipStaging, p.clave);
+        } catch (...) {
+            // no thread to pack in: the archive is packed below, on this one
+        }
         try {
             marca.emplace(db);
         } catch (const std::exception&) {
             // marked after the copy instead, where a failure is shown
         }
         try {
-            empaque.espera(avance);
+            if (empaque) empaque->espera(avance);
+            else EmpaquetaEnvio(staging, zipStaging, p.clave, avance);
         } catch (...) {
             fallaEmpaque = std::current_exception();
         }
@@ -377,9 +406,9 @@ Enviado Envia(Database& db, const Pedido& p, Avisos& avisos) {
     if (fallaEmpaque) {
         marca.reset();
         bool primera = true;
-        if (!Reintenta(avisos, [&] {
+        if (!Reintenta(mostrados, [&] {
                 if (std::exchange(primera, false)) std::rethrow_exception(fallaEmpaque);
-                EmpaquetaEnvio(p.staging, zipStaging, p.clave, avance);
+                EmpaquetaEnvio(staging, zipStaging, p.clave, avance);
             }))
             return {Fin::Abandonado, {}, {}};
     }
@@ -399,9 +428,9 @@ Enviado Envia(Database& db, const Pedido& p, Avisos& avisos) {
         marca->confirma();
         retenidos = marca->retenidos();
     } catch (const FallaEnvio& e) {
-        return {Fin::NoConcluido, e.texto(), {}};
+        return {Fin::NoConcluido, corrida->shown(e.texto()), {}};
     } catch (const std::exception& e) {
-        return {Fin::Fallido, QString::fromUtf8(e.what()), {}};
+        return {Fin::Fallido, corrida->shown(QString::fromUtf8(e.what())), {}};
     }
     avisos.progreso(100);
     return {Fin::Hecho, {}, destino, retenidos};

@@ -52,6 +52,10 @@ struct Pedido {
     QString staging;      // the staging folder (VacuKELTO)
     QString destino;      // the folder that receives the package
     QByteArray clave;     // the exchange package's password
+    // destino is the program's own folder Envio, offered when the user chose
+    // none: it is checked as the staging folder is. A folder the user chose
+    // is the user's to choose.
+    bool destinoPropio = false;
 };
 
 // How a send ended.
@@ -63,6 +67,8 @@ enum class Fin {
     NoConcluido,      // the copy at the destination failed its check; texto says why
     Fallido,          // the staging or the marking failed; texto is the error
     DestinoInvalido,  // the destination is the staging folder itself; texto says so
+    CarpetaInvalida,  // the staging folder (or Envio, offered by the program) is a link, a file in its
+                      // place or another user's folder; texto names it and says why
 };
 
 struct Enviado {
@@ -75,19 +81,23 @@ struct Enviado {
     ResultSet retenidos;
 };
 
-// The send as one call, in this order: the staging folder cleared of an
-// earlier send's files and the range staged (EnvioR); the six files written
-// (enviar), a failure asked through avisos.reintenta; the archive packed in
-// a thread while the staged rows are marked in a transaction (Marcado); a
-// failed packing drops the marking and is asked again; a package already at
-// the destination drops the marking and asks avisos.reemplaza; the copy
-// checked (CopiaVerificada) and only then the marking committed (or, when
-// it was dropped, made on its own). No question is ever asked while the
-// marking holds the database. RegisEn and the staging folder are emptied
-// on every path before it returns. A destination that is the staging folder
-// itself (by another path, a link or a trailing slash included) is refused
-// first, before anything is touched. A step that fails ends the send with
-// its Fin and texto; it is not thrown.
+// The send as one call, in this order: the staging folder opened as a real
+// folder of the user (WorkFolder; a link, a file in its place or another
+// user's folder ends CarpetaInvalida, as does Envio when p.destinoPropio),
+// and a destination that is the staging folder itself (by another path, a
+// link or a trailing slash included) refused, both before anything is
+// touched; a folder of this send alone made inside the staging folder
+// (RunFolder), where everything below is written; the range staged
+// (EnvioR); the six files written (enviar), a failure asked through
+// avisos.reintenta; the archive packed in a thread while the staged rows are
+// marked in a transaction (Marcado); a failed packing drops the marking and
+// is asked again; a package already at the destination drops the marking
+// and asks avisos.reemplaza; the copy checked (CopiaVerificada) and only
+// then the marking committed (or, when it was dropped, made on its own). No
+// question is ever asked while the marking holds the database. RegisEn is
+// emptied and the send's own folder removed on every path before it
+// returns; nothing else in the staging folder is touched. A step that fails
+// ends the send with its Fin and texto; nothing is thrown.
 Enviado Envia(Database& db, const Pedido& p, Avisos& avisos);
 
 }  // namespace envio

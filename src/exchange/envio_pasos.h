@@ -56,10 +56,6 @@ QMap<QString, int> enviar(Database& db, const QString& staging);
 // Empties RegisEn (the staged rows of the last EnvioR) once a send ends.
 void VaciaRegisEn(Database& db);
 
-// Removes the six files and the named archive (none when "") from the
-// staging folder, in any letter case.
-void LimpiaStaging(const QString& staging, const QString& archivoZip);
-
 // Packs the six staged files, in the package's order, into the archive.
 void EmpaquetaEnvio(const QString& staging, const QString& archivoZip, const QByteArray& clave,
                     const std::function<void(double)>& avance = {});
@@ -104,7 +100,8 @@ private:
 };
 
 // EmpaquetaEnvio run in a thread of its own from construction, so that the
-// connection can mark the rows meanwhile (the packing touches no database).
+// connection can mark the rows meanwhile (the packing touches no database);
+// the construction throws (std::system_error) when no thread can be started.
 // espera() waits, showing the progress through `avance` on the caller's
 // thread, and throws what the packing threw; the destructor waits too.
 class EmpaqueEnParalelo {

@@ -142,6 +142,7 @@ void frmEnvioRango::load() {
     Label6->hide();
     ProgressBar1->hide();
     MuestraEnvio();
+    m_destinoElegido = false;
     ui::runAction(this, [this] {
         m_destino = QDir(appfolder::path()).filePath(paquete::kCarpetaEnvio);
         CreaCarpeta(m_destino);
@@ -187,6 +188,7 @@ void frmEnvioRango::Dir1_Click() {
         this, QString::fromUtf8("Ubicación de la carpeta donde desea que se grabe el Archivo zipeado"), m_destino);
     if (elegida.isEmpty()) return;
     m_destino = elegida;
+    m_destinoElegido = true;
     txtarchivo->setText(QDir::toNativeSeparators(elegida));
     txtarchivo->setCursorPosition(0);
     txtarchivo->setToolTip(txtarchivo->text());
@@ -224,7 +226,8 @@ private:
 void frmEnvioRango::chameleonButton2_Click() {
     const QString nombre = txtzip->text();
     if (nombre.isEmpty()) return;
-    const envio::Pedido pedido{rango(), nombre, m_staging, m_destino, InstallationSettings::current().packagePassword};
+    const envio::Pedido pedido{rango(), nombre, m_staging, m_destino, InstallationSettings::current().packagePassword,
+                               !m_destinoElegido};
     Label6->show();
     ProgressBar1->setValue(0);
     ProgressBar1->show();
@@ -254,6 +257,7 @@ void frmEnvioRango::MuestraEnviado(const envio::Enviado& r, const envio::Rango& 
         seams::message(this, QString(kNoConcluido) + "\n" + r.texto, QMessageBox::Ok, QMessageBox::Warning, kAviso);
         return;
     case Fin::Fallido:
+    case Fin::CarpetaInvalida:
         seams::sistema(this, r.texto, QMessageBox::Critical);
         return;
     case Fin::DestinoInvalido:

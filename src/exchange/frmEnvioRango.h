@@ -54,5 +54,6 @@ private:
     RowsModel* modelo;
     QString m_remitente;               // the sender's code, kept for an unknown level
     QString m_destino;                 // the destination folder
+    bool m_destinoElegido = false;     // chosen by the user; otherwise Envio, the program's own
     QString m_staging;                 // VacuKELTO
 };

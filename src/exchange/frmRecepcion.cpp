@@ -172,6 +172,7 @@ void frmRecepcion::MuestraRecibido(const recepcion::Recibido& r) {
     case Fin::ClaveInvalida:
     case Fin::Rechazado:
     case Fin::Incompleto:
+    case Fin::CarpetaInvalida:
         MuestraFallaDeToma(this, lblproceso, r.toma);
         return;
     case Fin::Abandonado:

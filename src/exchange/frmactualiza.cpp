@@ -176,6 +176,7 @@ void frmactualiza::MuestraToma(const archivozip::Toma& t) {
     case Fin::ClaveInvalida:
     case Fin::Rechazado:
     case Fin::Incompleto:
+    case Fin::CarpetaInvalida:
         MuestraFallaDeToma(this, lblproceso, t);
         return;
     case Fin::Abandonado:

@@ -45,6 +45,10 @@ bool MuestraFallaDeToma(QWidget* pantalla, QLabel* estado, const archivozip::Tom
         MuestraResultado(estado, t.texto);
         seams::message(pantalla, t.texto, QMessageBox::Ok, QMessageBox::Critical, "Aviso de Error");
         return true;
+    case Fin::CarpetaInvalida:
+        MuestraResultado(estado, t.texto);
+        seams::sistema(pantalla, t.texto, QMessageBox::Critical);
+        return true;
     default:
         return false;
     }

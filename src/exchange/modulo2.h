@@ -61,7 +61,8 @@ archivozip::Pedido PedidoDePantalla(const QString& archivo, const QString& traba
 void MuestraResultado(QLabel* estado, const QString& texto);
 
 // The outcomes of taking an archive that the receive and the catalog update
-// show alike (a wrong password, a refused archive, an incomplete one): shown
+// show alike (a wrong password, a refused archive, an incomplete one, a
+// working folder that is not the user's own): shown
 // on `pantalla` and its status line, and true; false for any other outcome,
 // which each screen shows its own way.
 bool MuestraFallaDeToma(QWidget* pantalla, QLabel* estado, const archivozip::Toma& t);

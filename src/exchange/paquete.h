@@ -22,6 +22,9 @@ namespace paquete {
 
 inline constexpr const char* kCarpetaEnvio = "Envio";          // first destination offered
 inline constexpr const char* kCarpetaStaging = "VacuKELTO";    // the files and the archive being made
+// Each send makes its files and archive in a folder of its own inside
+// VacuKELTO, named ".envio-" and eight letters, and removes it when it ends.
+inline constexpr const char* kCorridaEnvio = "envio";
 
 // The sender's code by level: "1" the directorate; "2" the directorate and
 // the network; "3" those and the micro-network; "4" the establishment as a

@@ -29,6 +29,7 @@ const ArchivoIntercambio& Paquete() {
         p.borrado = {"INTEGRAN.DBF", "USUARIO.DBF", "REGIS.DBF", "VACUNA.DBF", "SISTEMA.DBF", "ELIMINA.DBF"};
         p.eliminacion = {"INTEGRAN", "USUARIO", "REGIS", "VACUNA", "ELIMINA", "SISTEMA"};
         p.finEstado = ".zip ";
+        p.corrida = "recepcion";
         return p;
     }();
     return a;
@@ -488,11 +489,10 @@ Resultado adicionar(Database& db, const Punto& receptor, const std::function<voi
 
 Recibido Recibe(Database& db, const archivozip::Pedido& p, const Punto& receptor, archivozip::Avisos& avisos) {
     Recibido r;
-    // The scratch files and tables go whatever the outcome.
+    // The scratch tables go whatever the outcome; the extracted files went
+    // with the run's own folder once they were imported.
     auto limpia = onExit([&] {
-        if (!r.toma.extraido) return;
-        archivozip::BorraArchivosTemporales(p.trabajo, Paquete());
-        archivozip::EliminaTablasTemporales(db, Paquete());
+        if (r.toma.extraido) archivozip::EliminaTablasTemporales(db, Paquete());
     });
     r.toma = archivozip::TomaArchivo(db, p, Paquete(), avisos);
     if (r.toma.fin != archivozip::Fin::Hecho) return r;

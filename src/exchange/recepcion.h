@@ -89,11 +89,14 @@ struct Recibido {
     Resultado resultado;
 };
 
-// The receive as one call: the package taken in (archivozip::TomaArchivo),
-// merged (adicionar, its progress through avisos after avisos.fusion()), and
-// its files and tables removed whatever the outcome once the extraction
-// started. A package refused by its checks or a merge that fails ends
-// FusionFallida with the reason; nothing else is thrown.
+// The receive as one call: the package taken in (archivozip::TomaArchivo:
+// extracted into a folder of this run alone inside the working folder, which
+// goes once its files are imported), merged (adicionar, its progress through
+// avisos after avisos.fusion()), and its tables dropped whatever the outcome
+// once the extraction started. A working folder that is a link, a file or
+// another user's ends CarpetaInvalida before anything is written. A package
+// refused by its checks or a merge that fails ends FusionFallida with the
+// reason; nothing else is thrown.
 Recibido Recibe(Database& db, const archivozip::Pedido& p, const Punto& receptor, archivozip::Avisos& avisos);
 
 // The greatest formulario number of six digits that Registro holds, as a

@@ -1,25 +1,32 @@
 #include "exchange/restos_envio.h"
 
+#include "exchange/catalogo.h"
 #include "exchange/paquete.h"
+#include "exchange/recepcion.h"
+#include "exchange/toma.h"
+#include "platform/appfolder.h"
+#include "platform/workfolder.h"
 
-#include <QDir>
-#include <QFile>
-#include <algorithm>
+namespace intercambio {
 
-namespace envio {
+namespace {
 
-int VaciaStaging(const QString& staging) {
-    const QDir carpeta(staging);
-    const QStringList archivos = paquete::Archivos();
-    int borrados = 0;
-    // Files and links only (a broken link is a "system" entry), never a folder.
-    for (const QString& n : carpeta.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const bool delPaquete =
-            n.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive) ||
-            std::any_of(archivos.begin(), archivos.end(), [&](const QString& a) { return a.compare(n, Qt::CaseInsensitive) == 0; });
-        if (delPaquete && QFile::remove(carpeta.filePath(n))) ++borrados;
+int BorraCorridas(const QString& carpeta, WorkFolder::Lookup busqueda, const QStringList& corridas) {
+    try {
+        const auto trabajo = WorkFolder::openExisting(carpeta, busqueda);
+        return trabajo ? RunFolder::sweep(*trabajo, corridas) : 0;
+    } catch (const WorkFolderError&) {
+        return 0;     // not the user's own folder: left as it is
     }
-    return borrados;
 }
 
-}  // namespace envio
+}  // namespace
+
+int BorraCorridasInterrumpidas() {
+    return BorraCorridas(appfolder::file(QString::fromLatin1(paquete::kCarpetaStaging)), WorkFolder::Exact,
+                         {QString::fromLatin1(paquete::kCorridaEnvio)}) +
+           BorraCorridas(CarpetaTrabajo(), WorkFolder::AnyCase,
+                         {recepcion::Paquete().corrida, catalogo::Paquete().corrida});
+}
+
+}  // namespace intercambio

@@ -2,14 +2,17 @@
 
 #include "platform/appfolder.h"
 #include "platform/database.h"
+#include "platform/workfolder.h"
 #include "platform/zip.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <optional>
 #include <stdexcept>
 
 void CreaCarpeta(const QString& carpeta) {
-    const QDir dir(carpeta);
-    if (dir.exists()) return;
+    const QFileInfo nombre(carpeta);
+    if (nombre.exists() || nombre.isSymLink()) return;
     if (!QDir().mkdir(carpeta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         throw std::runtime_error(QStringLiteral("No se puede crear la carpeta %1").arg(QDir::toNativeSeparators(carpeta)).toStdString());
 }
@@ -49,41 +52,76 @@ bool ImportaConReintento(Database& db, const TablaDbf& tabla, const QString& car
 
 namespace {
 
-// The extraction, tried again while the user asks for it.
-Toma Extrae(const Pedido& p, const ArchivoIntercambio& a, Avisos& avisos, bool& extraido) {
+// The run's own folder in the working folder, made again while the user asks
+// for it. A working folder that is not the user's own ends the run at once.
+Toma HazCorrida(const Pedido& p, const ArchivoIntercambio& a, Avisos& avisos, std::optional<RunFolder>& corrida) {
     for (;;) {
         QString error;
         try {
-            CreaCarpeta(p.trabajo);
-            extraido = true;
-            Desempaqueta(p.zip, p.trabajo, a, p.clave);
+            const WorkFolder trabajo(p.trabajo, WorkFolder::AnyCase);
+            corrida.emplace(trabajo, a.corrida);
+            return {};
+        } catch (const WorkFolderError& e) {
+            avisos.estado({});
+            if (e.kind() != WorkFolderError::Kind::Failed) return {Fin::CarpetaInvalida, e.message(), {}};
+            error = e.message();
+        }
+        if (!avisos.reintenta(error)) return {Fin::Abandonado, {}, {}};
+    }
+}
+
+// The extraction into the run's folder, tried again while the user asks for it.
+Toma Extrae(const Pedido& p, const ArchivoIntercambio& a, const RunFolder& corrida, Avisos& avisos) {
+    for (;;) {
+        QString error;
+        try {
+            Desempaqueta(p.zip, corrida.path(), a, p.clave);
             avisos.estado("Se Desempaqueto el archivo: " + p.mostrado + a.finEstado);
             return {};
         } catch (const ZipError& e) {
             avisos.estado({});
-            if (e.kind() == ZipError::Kind::WrongPassword) return {Fin::ClaveInvalida, {}, {}, extraido};
+            if (e.kind() == ZipError::Kind::WrongPassword) return {Fin::ClaveInvalida, {}, {}};
             if (e.kind() == ZipError::Kind::Refused || e.kind() == ZipError::Kind::Damaged)
-                return {Fin::Rechazado, e.message(), {}, extraido};
-            error = e.message();
+                return {Fin::Rechazado, corrida.shown(e.message()), {}};
+            error = corrida.shown(e.message());
         } catch (const std::exception& e) {
             avisos.estado({});
-            error = QString::fromUtf8(e.what());
+            error = corrida.shown(QString::fromUtf8(e.what()));
         }
-        if (!avisos.reintenta(error)) return {Fin::Abandonado, {}, {}, extraido};
+        if (!avisos.reintenta(error)) return {Fin::Abandonado, {}, {}};
     }
 }
+
+// The screen's side of a run, told the run's folder as the user knows it.
+class AvisosMostrados : public Avisos {
+public:
+    AvisosMostrados(Avisos& a, const RunFolder& corrida) : m_a(a), m_corrida(corrida) {}
+    void estado(const QString& texto) override { m_a.estado(m_corrida.shown(texto)); }
+    bool reintenta(const QString& error) override { return m_a.reintenta(m_corrida.shown(error)); }
+    void fusion() override { m_a.fusion(); }
+    void etapa(const QString& e) override { m_a.etapa(e); }
+    void progreso(int p) override { m_a.progreso(p); }
+
+private:
+    Avisos& m_a;
+    const RunFolder& m_corrida;
+};
 
 }  // namespace
 
 Toma TomaArchivo(Database& db, const Pedido& p, const ArchivoIntercambio& a, Avisos& avisos) {
     avisos.estado(QString::fromUtf8("Desempaquetando su Información..."));
-    bool extraido = false;
-    Toma t = Extrae(p, a, avisos, extraido);
-    t.extraido = extraido;
+    // Declared first, the run's folder goes last, with what was extracted.
+    std::optional<RunFolder> corrida;
+    Toma t = HazCorrida(p, a, avisos, corrida);
     if (t.fin != Fin::Hecho) return t;
-    if (!VerificaArchivos(p.trabajo, a)) {
+    t = Extrae(p, a, *corrida, avisos);
+    t.extraido = true;
+    if (t.fin != Fin::Hecho) return t;
+    const QString carpeta = corrida->path();
+    if (!VerificaArchivos(carpeta, a)) {
         t.fin = Fin::Incompleto;
-        t.texto = TextoArchivosFaltantes(p.trabajo, a.verificacion);
+        t.texto = TextoArchivosFaltantes(carpeta, a.verificacion);
         return t;
     }
     if (p.eliminaAntes) {
@@ -93,8 +131,9 @@ Toma TomaArchivo(Database& db, const Pedido& p, const ArchivoIntercambio& a, Avi
             // each import drops its table again, and asks when it cannot
         }
     }
+    AvisosMostrados mostrados(avisos, *corrida);
     for (const TablaDbf& tabla : a.importacion)
-        if (!ImportaConReintento(db, tabla, p.trabajo, avisos)) {
+        if (!ImportaConReintento(db, tabla, carpeta, mostrados)) {
             t.fin = Fin::NoImportado;
             t.archivo = tabla.archivo;
             return t;

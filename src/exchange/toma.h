@@ -14,9 +14,10 @@
 
 class Database;
 
-// Creates the folder when it does not exist. Only its last level is made, so
-// its parent must exist; a failure is thrown (std::runtime_error) to the
-// caller.
+// Creates the folder when nothing bears its name. Only its last level is
+// made, so its parent must exist; a failure is thrown (std::runtime_error) to
+// the caller. A link or a file of that name is left as it is: the action that
+// works in the folder refuses it (WorkFolder, platform/workfolder.h).
 void CreaCarpeta(const QString& carpeta);
 
 // The working folder "Trabajo" of the data folder, whichever letter case it
@@ -55,6 +56,7 @@ enum class Fin {
     Incompleto,        // expected files missing; texto lists them
     NoImportado,       // the user gave up importing archivo
     FusionFallida,     // the merge refused the data or failed; texto says why
+    CarpetaInvalida,   // the working folder is a link, a file or another user's; texto says which and why
 };
 
 struct Toma {
@@ -81,12 +83,20 @@ struct Pedido {
 // false gives this table up and returns false.
 bool ImportaConReintento(Database& db, const TablaDbf& tabla, const QString& carpeta, Avisos& avisos);
 
-// Extracts the archive (status "Desempaquetando su Información...", then
-// "Se Desempaqueto el archivo: " with mostrado and the archive's end; a
-// failure clears the status), checks its files, drops the tables an earlier
-// archive left when p.eliminaAntes, and imports its tables in order. A wrong password, a refused or damaged archive and missing files
-// end the run; any other extraction failure asks reintenta. Ends Hecho
-// when every table was imported. Cleans up nothing: the callers do.
+// Opens the working folder p.trabajo (WorkFolder, in any letter case) and
+// makes in it a folder for this run alone (RunFolder, a.corrida); extracts
+// the archive there (status "Desempaquetando su Información...", then "Se
+// Desempaqueto el archivo: " with mostrado and the archive's end; a failure
+// clears the status), checks its files, drops the tables an earlier archive
+// left when p.eliminaAntes, and imports its tables in order. The run's
+// folder goes with everything extracted into it once the imports end, on
+// every path; nothing else in the working folder is touched. A working
+// folder that is a link, a file or another user's ends the run
+// (CarpetaInvalida) before anything is written; so do a wrong password, a
+// refused or damaged archive and missing files. A folder that cannot be
+// made and any other extraction failure ask reintenta. Ends Hecho when every
+// table was imported. The tables are the callers' to drop. Every text names
+// the folders as the user knows them.
 Toma TomaArchivo(Database& db, const Pedido& p, const ArchivoIntercambio& a, Avisos& avisos);
 
 }  // namespace archivozip

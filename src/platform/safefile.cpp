@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSet>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -196,15 +195,10 @@ QString holdMark(const QString& folder, qint64 pid) {
 
 // A leftover of the program in folder: its temporary files and working
 // folders, written by a process that no longer runs. Only what the user owns.
-// In a folder where archives are made in place (archives), libzip's own
-// temporary files too: "<archive>.zip.XXXXXX" carries no process id, and only
-// the holder of the data folder's lock makes archives there.
-int removeLeftoversIn(const QString& folder, bool systemTemp, bool archives = false) {
+int removeLeftoversIn(const QString& folder, bool systemTemp) {
     // Earlier versions put the target's name after the six letters; a
     // producer's own temporary file beside ours adds its ending.
     static const QRegularExpression temp(QStringLiteral(R"(^\.?\.kelto-(?<pid>\d+)-[A-Za-z0-9]{6}(?:[-.].+)?$)"));
-    static const QRegularExpression archive(QStringLiteral(R"(^.+\.zip\.[A-Za-z0-9]{6}$)"),
-                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression scratch(QStringLiteral(R"(^\.(?:%1)-(?:(?<pid>\d+)-)?[A-Za-z0-9]{6}$)")
                                                 .arg(SafeFile::scratchPrefixes().join('|')));
     static const QRegularExpression grid(QStringLiteral(R"(^kelto-grilla-(?:(?<pid>\d+)-)?[A-Za-z0-9]{6}$)"));
@@ -216,7 +210,7 @@ int removeLeftoversIn(const QString& folder, bool systemTemp, bool archives = fa
         bool isDir = true;
         if (systemTemp) {
             m = grid.match(name);
-        } else if ((m = temp.match(name)).hasMatch() || (archives && (m = archive.match(name)).hasMatch())) {
+        } else if ((m = temp.match(name)).hasMatch()) {
             isDir = false;
         } else {
             m = scratch.match(name);
@@ -473,7 +467,7 @@ bool SafeFile::folderHeld(const QString& folder) {
     return false;
 }
 
-int SafeFile::removeLeftovers(const QStringList& archiveFolders) {
+int SafeFile::removeLeftovers() {
     int removed = removeLeftoversIn(QDir::tempPath(), true);
     const QString data = dataFolder();
     if (data.isEmpty()) return removed;
@@ -492,11 +486,7 @@ int SafeFile::removeLeftovers(const QStringList& archiveFolders) {
         }
         list.close();
     }
-    QSet<QString> archives;
-    for (const QString& f : archiveFolders)
-        if (const QString real = QFileInfo(f).canonicalFilePath(); inside(data, real)) archives.insert(real);
-    for (const QString& f : std::as_const(folders))
-        removed += removeLeftoversIn(f, false, archives.contains(QFileInfo(f).canonicalFilePath()));
+    for (const QString& f : std::as_const(folders)) removed += removeLeftoversIn(f, false);
     for (const QString& f : std::as_const(written)) removed += removeLeftoversIn(f, false);
     list.remove();     // the folders were looked at; later writes list theirs again
     return removed;

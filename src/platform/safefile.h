@@ -112,12 +112,10 @@ public:
     // Start-up: removes the temporary files and working folders that earlier
     // runs of the program left in the data folder, in the folders where files
     // were written for the user and in the system's temporary folder (those
-    // of a copy of the program still running are kept). In archiveFolders,
-    // folders of the data folder where archives are made in place, libzip's
-    // own temporary files ("<archive>.zip.XXXXXX") go too: they name no
-    // process, so the caller must hold the data folder's lock. Returns how
-    // many.
-    static int removeLeftovers(const QStringList& archiveFolders = {});
+    // of a copy of the program still running are kept). Returns how many.
+    // (Archives are made in a run's own folder, RunFolder in
+    // platform/workfolder.h, where libzip's temporary files go with it.)
+    static int removeLeftovers();
 
     // A Spanish text for an error of the system (errno).
     static QString errorText(int error);

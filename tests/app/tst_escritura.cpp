@@ -410,7 +410,7 @@ void tst_escritura::restosDeCorridasAnteriores() {
         waitpid(otro, nullptr, 0);
     });
     const QString otroVivo = QString::number(otro);
-    // where the send packs its archive, in place
+    // the send's staging folder
     const QString staging = appfolder::file(paquete::kCarpetaStaging);
     QDir().mkpath(staging);
 
@@ -431,7 +431,6 @@ void tst_escritura::restosDeCorridasAnteriores() {
         QDir(tablas).filePath(".kelto-" + muerto + "-qwerty-REGISTRO.DBF"),
         QDir(usuario).filePath(".kelto-" + muerto + "-Gh7Jk9"),
         QDir(usuario).filePath(".kelto-" + muerto + "-Gh7Jk9.Xy12Zw"),     // a producer's own beside it
-        QDir(staging).filePath("E1-11-20100510.zip.aB3xY9"),                // libzip's, of a killed packing
     };
     const QStringList carpetasBorrables{
         appfolder::file(".listado-aB3dE5"),
@@ -445,7 +444,10 @@ void tst_escritura::restosDeCorridasAnteriores() {
         QDir(usuario).filePath(".kelto-" + otroVivo + "-abcDEF-informe.pdf"),
         QDir(usuario).filePath(".kelto-" + otroVivo + "-Gh7Jk9"),
         appfolder::file(".kelto-" + otroVivo + "-Gh7Jk9-trabajo.db"),
-        QDir(usuario).filePath("paquete.zip.aB3xY9"),      // outside the staging folder: maybe the user's
+        QDir(usuario).filePath("paquete.zip.aB3xY9"),      // maybe the user's
+        // in the staging folder itself, of an older version or the user's: a
+        // send packs in a folder of its own, which goes whole
+        QDir(staging).filePath("E1-11-20100510.zip.aB3xY9"),
         QDir(staging).filePath("E1-11-20100510.zip"),
         QDir(usuario).filePath("kelto-" + muerto + "-abcDEF-informe.pdf"),    // not the program's name
         QDir(usuario).filePath(".listado.xlsx"),
@@ -467,7 +469,7 @@ void tst_escritura::restosDeCorridasAnteriores() {
     };
     for (const QString& p : carpetasConservadas) QVERIFY(QDir().mkpath(p));
 
-    QCOMPARE(SafeFile::removeLeftovers({staging}), borrables.size() + carpetasBorrables.size());
+    QCOMPARE(SafeFile::removeLeftovers(), borrables.size() + carpetasBorrables.size());
     for (const QString& p : borrables + carpetasBorrables) QVERIFY2(!QFileInfo::exists(p), qPrintable(p));
     for (const QString& p : conservados + carpetasConservadas) QVERIFY2(QFileInfo::exists(p), qPrintable(p));
     QDir(carpetasConservadas.last()).removeRecursively();

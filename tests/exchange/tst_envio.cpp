@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -76,6 +77,16 @@ bool otraPuedeEscribir() {
 
 QString sieteZip() { return QStandardPaths::findExecutable("7z"); }
 
+// What a folder holds, hidden entries (a send's own folder) included.
+QStringList contenido(const QString& carpeta) {
+    return QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray lee(const QString& ruta) {
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 }  // namespace
 
 class tst_envio : public QObject {
@@ -97,6 +108,8 @@ private Q_SLOTS:
     void copiaFallidaNoMarcaNada();
     void marcaSoloLoPreparado();
     void cambiosDuranteLaPreguntaQuedanPendientes();
+    void retenidosDuranteLaPregunta_data();
+    void retenidosDuranteLaPregunta();
     void formularioSeMarcaEntero_data();
     void formularioSeMarcaEntero();
     void indiceDeLosPendientes();
@@ -230,7 +243,7 @@ void tst_envio::envioCompleto() {
     QCOMPARE(pendientes(), antes - 8);
     // scratch data gone; the screen waits for a new range
     QCOMPARE(gConexion.scalar("SELECT count(*) FROM RegisEn").toInt(), 0);
-    QVERIFY(QDir(QDir(e.carpeta()).filePath("VacuKELTO")).isEmpty());
+    QVERIFY(contenido(QDir(e.carpeta()).filePath("VacuKELTO")).isEmpty());
     QVERIFY(!f->chameleonButton2->isEnabled());
     QVERIFY(!f->DataGrid1->isEnabled());
     QCOMPARE(f->DataGrid1->model()->rowCount(), 0);     // nothing of the list is pending any more
@@ -309,6 +322,9 @@ void tst_envio::paqueteAbreFuera() {
     QCOMPARE(regis[0].toObject()["DFechaVac"].toString(), QString("2010-05-03"));
 }
 
+// What an older version or the user left in the staging folder (an older
+// package there, a REGIS.DBF in another letter case) neither travels in the
+// package nor goes: a send works in a folder of its own.
 void tst_envio::restosDeUnEnvioFallidoNoViajan() {
     Entorno e;
     prepara(e);
@@ -321,7 +337,11 @@ void tst_envio::restosDeUnEnvioFallidoNoViajan() {
         QFile zipViejo(staging.filePath("4110210052010.zip"));
         QVERIFY(zipViejo.open(QIODevice::WriteOnly));
         zipViejo.write("roto");
+        QFile paquete(staging.filePath("4110203052010.zip"));     // one the user chose to keep here
+        QVERIFY(paquete.open(QIODevice::WriteOnly));
+        paquete.write("paquete de marzo");
     }
+    const QByteArray regisViejo = lee(staging.filePath("regis.dbf"));
     gConexion.exec("INSERT INTO RegisEn (CCod_Est) VALUES (1)");     // left by an interrupted send
     auto f = abre();
     f->chameleonButton2->click();
@@ -331,14 +351,16 @@ void tst_envio::restosDeUnEnvioFallidoNoViajan() {
     QCOMPARE(vistos.size(), 6);
     QCOMPARE(vistos[1].name, QString("REGIS.DBF"));
     QCOMPARE(dbf::recordCountFromHeader(vistos[1].head), 8);
-    QVERIFY(staging.isEmpty());
     QVERIFY(e.textos().size() == 1);    // nothing asked about leftovers
+    QCOMPARE(contenido(staging.path()), (QStringList{"4110203052010.zip", "4110210052010.zip", "regis.dbf"}));
+    QCOMPARE(lee(staging.filePath("regis.dbf")), regisViejo);
+    QCOMPARE(lee(staging.filePath("4110210052010.zip")), QByteArray("roto"));
+    QCOMPARE(lee(staging.filePath("4110203052010.zip")), QByteArray("paquete de marzo"));
 }
 
 // The staging folder itself, however it is named, is refused as the
-// destination before anything is staged or packed: it is emptied when a send
-// ends, so a package delivered there would be lost (or taken for one "already
-// there", whose "No" deleted the new package).
+// destination before anything is staged or packed: it is the program's
+// working folder, not a place to deliver to.
 void tst_envio::destinoEnLaCarpetaDeTrabajo_data() {
     QTest::addColumn<QString>("forma");
     QTest::newRow("la misma ruta") << "";
@@ -370,13 +392,13 @@ void tst_envio::destinoEnLaCarpetaDeTrabajo() {
     const int antes = pendientes();
     f->chameleonButton2->click();
     QCOMPARE(e.textos(), QStringList{QString::fromUtf8("No se puede grabar el archivo en la carpeta %1: es la carpeta de "
-                                                       "trabajo del envío, que se vacía al terminar. Elija otra carpeta.")
+                                                       "trabajo del envío. Elija otra carpeta.")
                                          .arg(QDir::toNativeSeparators(destino))});
     QCOMPARE(e.mensajes.last().icon, QMessageBox::Warning);
     QCOMPARE(e.mensajes.last().title, QString("Aviso"));
     QCOMPARE(pendientes(), antes);
     QCOMPARE(gConexion.scalar("SELECT count(*) FROM RegisEn").toInt(), 0);
-    QCOMPARE(QDir(staging).entryList(QDir::Files | QDir::Hidden), QStringList{"4110210052010.zip"});
+    QCOMPARE(contenido(staging), QStringList{"4110210052010.zip"});
     QFile previo(zip);
     QVERIFY(previo.open(QIODevice::ReadOnly));
     QCOMPARE(previo.readAll(), QByteArray("de antes"));
@@ -422,7 +444,7 @@ void tst_envio::destinoExistente() {
     QCOMPARE(e.mensajes.first().text,
              QString::fromUtf8("¿ Existe ya un archivo (Zip) con este nombre,Seguro(a) que desea remplazarlo? "));
     QCOMPARE(e.mensajes.first().icon, QMessageBox::Question);
-    QVERIFY(QDir(QDir(e.carpeta()).filePath("VacuKELTO")).isEmpty());
+    QVERIFY(contenido(QDir(e.carpeta()).filePath("VacuKELTO")).isEmpty());
     if (reemplaza) {
         QCOMPARE(e.ultimoTexto(), QString("EL ENVIO DE LA INFORMACION HA CONCLUIDO...!!!"));
         QCOMPARE(ZipArchive::verify(zip, InstallationSettings::current().packagePassword).size(), 6);
@@ -439,7 +461,7 @@ void tst_envio::destinoExistente() {
     }
 }
 
-// The archive cannot be made in the staging folder: the user is asked whether
+// The archive cannot be made in the send's folder: the user is asked whether
 // to try again, with the database free meanwhile; nothing is marked unless a
 // later try delivers the package.
 void tst_envio::empaqueFallidoNoMarcaNada_data() {
@@ -453,9 +475,17 @@ void tst_envio::empaqueFallidoNoMarcaNada() {
     Entorno e;
     prepara(e);
     const QString staging = QDir(e.carpeta()).filePath("VacuKELTO");
-    const QString estorbo = QDir(staging).filePath("4110210052010.zip");
-    QVERIFY(QDir().mkpath(estorbo + "/dentro"));      // a folder where the archive goes
     auto f = abre();
+    // a folder where the archive goes, in the send's own folder, put there
+    // as the six files are written (the bar at 40)
+    QString estorbo;
+    connect(f->ProgressBar1, &QProgressBar::valueChanged, f.get(), [&](int v) {
+        if (v != 40 || !estorbo.isEmpty()) return;
+        const QStringList corridas = contenido(staging);
+        QCOMPARE(corridas.size(), 1);
+        estorbo = QDir(QDir(staging).filePath(corridas[0])).filePath("4110210052010.zip");
+        QVERIFY(QDir().mkpath(estorbo + "/dentro"));
+    });
     e.respuestas = {reintenta ? QMessageBox::Yes : QMessageBox::No};
     std::optional<bool> libre;
     e.alMensaje = [&](const seams::Message& m) {
@@ -465,9 +495,12 @@ void tst_envio::empaqueFallidoNoMarcaNada() {
     };
     const int antes = pendientes();
     f->chameleonButton2->click();
+    QVERIFY(!estorbo.isEmpty());
     QCOMPARE(libre, std::optional<bool>(true));
     QCOMPARE(e.mensajes.first().buttons, QMessageBox::Yes | QMessageBox::No);
+    QVERIFY2(!e.mensajes.first().text.contains("/proc/"), qPrintable(e.mensajes.first().text));
     QCOMPARE(gConexion.scalar("SELECT count(*) FROM RegisEn").toInt(), 0);
+    QCOMPARE(contenido(staging), QStringList());     // the send's folder went, obstacle and all
     if (reintenta) {
         QCOMPARE(e.ultimoTexto(), QString("EL ENVIO DE LA INFORMACION HA CONCLUIDO...!!!"));
         QCOMPARE(pendientes(), antes - 8);
@@ -617,6 +650,62 @@ void tst_envio::cambiosDuranteLaPreguntaQuedanPendientes() {
     QCOMPARE(estado(1102, "000002", QDate(2010, 5, 5)), QString("111"));
     // the package holds the rows as they were when the send took them
     QCOMPARE(ZipArchive::verify(zip, InstallationSettings::current().packagePassword).size(), 6);
+}
+
+// The list of formularios held back names exactly those that the package
+// carried and that changed while the question waited, in the singular when
+// there is one: a formulario entered meanwhile, even on one of the days the
+// send took, never was part of it and is not held back (it stays pending,
+// for the next send).
+void tst_envio::retenidosDuranteLaPregunta_data() {
+    QTest::addColumn<bool>("modificado");     // a formulario of the package saved again
+    QTest::addColumn<bool>("nuevo");          // a new one entered on a day inside the range staged
+    QTest::newRow("uno guardado de nuevo") << true << false;
+    QTest::newRow("uno nuevo entre los días del envío") << false << true;
+    QTest::newRow("los dos") << true << true;
+}
+
+void tst_envio::retenidosDuranteLaPregunta() {
+    QFETCH(bool, modificado);
+    QFETCH(bool, nuevo);
+    Entorno e;
+    prepara(e);     // staged: 000001 of 3 and 4 May, 000007 of 6 May
+    auto f = abre();
+    {
+        QFile viejo(QDir(QDir(e.carpeta()).filePath("Envio")).filePath("4110210052010.zip"));
+        QVERIFY(viejo.open(QIODevice::WriteOnly));
+        viejo.write("el paquete de ayer");
+    }
+    e.respuestas = {QMessageBox::Yes};
+    e.alMensaje = [&](const seams::Message& m) {
+        if (!m.buttons.testFlag(QMessageBox::Yes)) return;
+        Database otra;
+        otra.open(gConexion.path(), InstallationSettings::current().databasePassword);
+        if (modificado)
+            otra.exec("UPDATE Registro SET CSuperDNI = '42345679' WHERE CCod_Est = 1102 AND NroFormula = '000001' "
+                      "AND DFechaVac = '2010-05-04'");
+        if (nuevo)
+            otra.exec("INSERT INTO Registro (CCod_Est, NroFormula, DFechaVac, NCod_Reg, CNroDNI, CCtrlEnvio) "
+                      "VALUES (1102, '000005', '2010-05-05', 1, '11000099', '0')");
+    };
+    f->chameleonButton2->click();
+    QStringList textos{QString::fromUtf8("¿ Existe ya un archivo (Zip) con este nombre,Seguro(a) que desea remplazarlo? "),
+                       "EL ENVIO DE LA INFORMACION HA CONCLUIDO...!!!"};
+    if (modificado)
+        textos << QString::fromUtf8("1 formulario se modificó mientras se realizaba el envío: quedó pendiente y se "
+                                    "enviará en el próximo envío. Se muestra en la lista.");
+    QCOMPARE(e.textos(), textos);
+    QStringList lista;
+    for (int r = 0; r < f->DataGrid1->model()->rowCount(); ++r) {
+        QStringList celdas;
+        for (int c = 0; c < 4; ++c) celdas << f->DataGrid1->model()->index(r, c).data().toString();
+        lista << celdas.join('|');
+    }
+    QCOMPARE(lista, modificado ? QStringList{"000001|2|VALLEVERDE CENTRO|04/05/2010"} : QStringList());
+    QCOMPARE(estado(1102, "000001", QDate(2010, 5, 4)), QString(modificado ? "00" : "11"));
+    QCOMPARE(estado(1102, "000001", QDate(2010, 5, 3)), QString("1111"));
+    QCOMPARE(estado(9999, "000007", QDate(2010, 5, 6)), QString("11"));
+    QCOMPARE(estado(1102, "000005", QDate(2010, 5, 5)), QString(nuevo ? "0" : ""));
 }
 
 // The level above replaces a formulario whole with what a package brings,

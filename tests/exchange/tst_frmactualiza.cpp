@@ -148,7 +148,7 @@ void tst_frmactualiza::actualizaYLimpia() {
     QCOMPARE(nombre1101(), QString("NUEVO NOMBRE"));
     QCOMPARE(gConexion.scalar("SELECT CDes_Dpto FROM T_Departamento WHERE CCod_Dpto = '05'").toString(),
              QString::fromUtf8("ÑUBLE"));
-    QCOMPARE(QDir(trabajo).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(trabajo).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     for (const auto& a : catalogo::Archivos()) QVERIFY(!intercambio::ExisteTabla(gConexion, a.tabla));
 }
 
@@ -325,7 +325,7 @@ void tst_frmactualiza::unaLlamadaLimpiaSiempre() {
         QCOMPARE(a.ultimo, 100);
     }
     QCOMPARE(nombre1101(), fin == int(archivozip::Fin::Hecho) ? QString("NUEVO NOMBRE") : antes);
-    QCOMPARE(QDir(trabajo).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(trabajo).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     for (const auto& c : catalogo::Archivos()) QVERIFY2(!intercambio::ExisteTabla(gConexion, c.tabla), qPrintable(c.tabla));
 }
 

@@ -206,11 +206,10 @@ void parcheaCampo(const QString& ruta, int registro, const QString& campo, const
     QFAIL(qPrintable("no field " + campo));
 }
 
-bool archivosDeTrabajo() {
-    const QDir trabajo(QDir(appfolder::path()).filePath("Trabajo"));
-    for (const QString& f : trabajo.entryList(QDir::Files))
-        if (paquete::Archivos().contains(f.toUpper())) return true;
-    return false;
+// What the working folder holds, hidden entries (a receive's own folder) included.
+QStringList enTrabajo() {
+    return QDir(QDir(appfolder::path()).filePath("Trabajo"))
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 }  // namespace
@@ -411,7 +410,7 @@ void tst_recepcion::idaYVuelta() {
     QCOMPARE(gConexion.scalar("SELECT CUsuario FROM T_Usuario WHERE DNI = '40000001'").toString(), QString("mnunez"));
     // scratch files and tables gone
     QVERIFY(!tablasTemporales());
-    QVERIFY(!archivosDeTrabajo());
+    QCOMPARE(enTrabajo(), QStringList());
 
     // the same package again changes nothing
     const QString antes = volcado();
@@ -504,7 +503,8 @@ void tst_recepcion::rechazos() {
         ZipArchive::create(zip, rutas(staging, paquete::Archivos()), "otra-clave-xx");
     } else if (caso == "falta") {
         empaqueta(fuera.path(), "4110210052010.zip", c, {"ELIMINA.DBF"});
-        // a file left by an earlier receive is not taken for the missing one
+        // a file that an older version (or the user) left in the working
+        // folder is neither taken for the missing one nor removed
         QDir().mkpath(QDir(e.carpeta()).filePath("Trabajo"));
         escribe(QDir(QDir(e.carpeta()).filePath("Trabajo")).filePath("elimina.dbf"), lee(QDir(fuera.path()).filePath("staging-4110210052010.zip/ELIMINA.DBF")));
     } else if (caso == "slip" || caso == "claro") {
@@ -557,7 +557,7 @@ void tst_recepcion::rechazos() {
     QCOMPARE(volcado(), antes);
     QVERIFY(archivoBase() == bytes);     // not one byte of the file written
     QVERIFY(!tablasTemporales());
-    QVERIFY(!archivosDeTrabajo());
+    QCOMPARE(enTrabajo(), caso == "falta" ? QStringList{"elimina.dbf"} : QStringList());
     // the status line ends on the refusal, not on the last step
     if (caso != "clave" && caso != "slip" && caso != "claro") {
         QCOMPARE(f->lblproceso->toolTip(), e.ultimoTexto());
