@@ -18,13 +18,13 @@
 #include "platform/seams.h"
 #include "support/entorno.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTableWidget>
 #include <QWindow>
 #include <QtTest>
@@ -359,7 +359,8 @@ void tst_fechayaccion::cierreDeLaVentana() {
     QCoreApplication::processEvents();
     QVERIFY(d->isVisible());
     QCOMPARE(e->mensajes.size(), 1);
-    QVERIFY2(e->ultimoTexto().contains("escrita en \"" + campo->nombre() + "\", no existe"), qPrintable(e->ultimoTexto()));
+    QVERIFY2(e->ultimoTexto().contains("escrita en \"" + campo->nombre() + "\", no existe"),
+             qPrintable(e->ultimoTexto()));
     QCOMPARE(campo->date(), antes);
     d->windowHandle()->close();
     QTRY_VERIFY(!d->isVisible());
