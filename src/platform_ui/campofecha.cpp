@@ -5,6 +5,7 @@
 #include "platform/seams.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -13,8 +14,11 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace ui {
 
@@ -54,14 +58,25 @@ Parte parteEn(const QString& t, int cursor) {
 CampoFecha::CampoFecha(QWidget* parent, const QString& nombre) : QDateEdit(parent), m_nombre(nombre) {
     setCalendarPopup(true);
     setDisplayFormat(QString::fromLatin1(formats::kShortDate));
+    setDateRange(primeraFecha(), ultimaFecha());
     // The date changes only when a typed date is whole.
     setKeyboardTracking(false);
     lineEdit()->installEventFilter(this);
+    // The calendar's own editor (a key typed into the calendar opens it)
+    // would make a date of whatever it reads: the keys go to the field.
+    QCalendarWidget* calendario = calendarWidget();
+    calendario->setDateEditEnabled(false);
+    m_calendario = calendario->window();
+    m_calendario->installEventFilter(this);
     // A date set by the screen or chosen in the calendar replaces what was typed.
     connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
-        m_tecleado = false;
+        ponTecleado(false);
         m_separadorPuesto = false;
     });
+}
+
+CampoFecha::~CampoFecha() {
+    if (m_vigilando) QCoreApplication::instance()->removeEventFilter(this);
 }
 
 QString CampoFecha::nombre() const {
@@ -97,7 +112,7 @@ bool CampoFecha::confirma() { return toma(Aviso::Ahora); }
 // from under the move.
 bool CampoFecha::toma(Aviso aviso) {
     if (!m_tecleado) return true;
-    m_tecleado = false;
+    ponTecleado(false);
     m_separadorPuesto = false;
     const QString texto = lineEdit()->text();
     if (texto.trimmed().isEmpty()) {    // all erased: nothing was typed
@@ -112,15 +127,28 @@ bool CampoFecha::toma(Aviso aviso) {
         return true;
     }
     restaura();
+    // The icon of every other check of what the clerk entered.
     if (aviso == Aviso::Ahora) {
-        seams::sistema(this, motivo, QMessageBox::Warning);
+        seams::sistema(this, motivo, QMessageBox::Information);
     } else {
         QPointer<CampoFecha> campo(this);
         QTimer::singleShot(0, this, [campo, motivo] {
-            if (campo) seams::sistema(campo, motivo, QMessageBox::Warning);
+            if (campo) seams::sistema(campo, motivo, QMessageBox::Information);
         });
     }
     return false;
+}
+
+void CampoFecha::ponTecleado(bool tecleado) {
+    m_tecleado = tecleado;
+    vigila();
+}
+
+// What was typed is dropped: the date shown again is the field's.
+void CampoFecha::descarta() {
+    ponTecleado(false);
+    m_separadorPuesto = false;
+    restaura();
 }
 
 void CampoFecha::restaura() {
@@ -183,7 +211,7 @@ void CampoFecha::escribeDigito(QChar c) {
         ++cursor;                       // over the separator, added or already there
         m_separadorPuesto = true;
     }
-    m_tecleado = true;
+    ponTecleado(true);
     ponTexto(t, cursor);
 }
 
@@ -223,7 +251,7 @@ void CampoFecha::borra(bool haciaAtras) {
     } else if (!haciaAtras && cursor < t.size()) {
         t.remove(cursor, 1);
     }
-    m_tecleado = true;
+    ponTecleado(true);
     m_separadorPuesto = false;
     ponTexto(t, cursor);
 }
@@ -240,24 +268,179 @@ void CampoFecha::mueveCursor(int tecla, bool marca) {
     }
 }
 
+// The field watches its text box and its calendar always, and the whole
+// program (every object's events, before the object hears of them) while
+// vigila() says so.
 bool CampoFecha::eventFilter(QObject* o, QEvent* e) {
-    // The mouse in the text moves the cursor and selects as in a text box;
-    // on a date being typed it does so without the spin box hearing of it.
-    if (o == lineEdit() && m_tecleado) {
-        switch (e->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove: {
-            const QSignalBlocker bloqueo(lineEdit());
-            static_cast<QObject*>(lineEdit())->event(e);
+    if (o == lineEdit()) {
+        // The mouse in the text moves the cursor and selects as in a text
+        // box; on a date being typed it does so without the spin box
+        // hearing of it.
+        if (m_tecleado) {
+            switch (e->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove: {
+                const QSignalBlocker bloqueo(lineEdit());
+                static_cast<QObject*>(lineEdit())->event(e);
+                return true;
+            }
+            default:
+                break;
+            }
+        }
+        return QDateEdit::eventFilter(o, e);
+    }
+    if (o == m_calendario && (e->type() == QEvent::Show || e->type() == QEvent::Hide)) {
+        m_calendarioVisible = e->type() == QEvent::Show;
+        if (m_calendarioVisible) muestraFecha();
+        vigila();
+        return false;
+    }
+    if (enCalendario(o)) return filtraCalendario(e);
+    return filtraVentana(o, e);
+}
+
+// The calendar opens on the field's date, its day marked and its month
+// shown, whatever it showed before.
+void CampoFecha::muestraFecha() {
+    QCalendarWidget* calendario = calendarWidget();
+    const QSignalBlocker bloqueo(calendario);
+    calendario->setSelectedDate(date());
+    calendario->setCurrentPage(date().year(), date().month());
+}
+
+void CampoFecha::vigila() {
+    const bool falta = m_tecleado || m_calendarioVisible || m_tragaPulsacion || m_tragaSoltar;
+    if (falta == m_vigilando) return;
+    m_vigilando = falta;
+    if (falta) QCoreApplication::instance()->installEventFilter(this);
+    else QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool CampoFecha::enCalendario(QObject* o) const {
+    if (!m_calendarioVisible) return false;
+    if (o->isWidgetType()) return static_cast<QWidget*>(o)->window() == m_calendario;
+    return o->isWindowType() && o == m_calendario->windowHandle();
+}
+
+bool CampoFecha::filtraCalendario(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::KeyPress:
+        return teclaEnCalendario(static_cast<QKeyEvent*>(e));
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // A day picked with the mouse replaces what was typed; a press
+        // outside the calendar only closes it, and the typing goes on.
+        if (m_tecleado &&
+            m_calendario->geometry().contains(static_cast<QMouseEvent*>(e)->globalPosition().toPoint()))
+            descarta();
+        return false;
+    default:
+        return false;
+    }
+}
+
+// A key while the calendar is open: one that moves in the calendar moves
+// there (and drops what was typed); one that writes a date writes it in the
+// field, never in the calendar (whose list would jump to a day that
+// starts with the digit).
+bool CampoFecha::teclaEnCalendario(QKeyEvent* k) {
+    const Qt::KeyboardModifiers mods = k->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const QString texto = k->text();
+    const bool escrito = mods == Qt::NoModifier && texto.size() == 1 && (esDigito(texto[0]) || esSeparador(texto[0]));
+    const bool borrado = k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete;
+    if (escrito || k->matches(QKeySequence::Paste) || (borrado && m_tecleado)) {
+        keyPressEvent(k);
+        return true;
+    }
+    switch (k->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!m_tecleado) return false;      // the day shown is picked
+        toma(Aviso::Despues);                // a refusal is told once the calendar is closed
+        m_calendario->close();
+        return true;
+    case Qt::Key_Escape:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (m_tecleado) descarta();
+        return false;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return false;
+    default:
+        if (borrado || (!texto.isEmpty() && texto[0].isPrint() && mods == Qt::NoModifier)) {
+            if (!borrado) QApplication::beep();
+            k->accept();
             return true;
         }
-        default:
-            break;
-        }
+        return false;
     }
-    return QDateEdit::eventFilter(o, e);
+}
+
+// A press anywhere in the field's window but the field, or the window's
+// close, works on the typed date; a refused one stops it there.
+bool CampoFecha::filtraVentana(QObject* o, QEvent* e) {
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        break;
+    case QEvent::MouseButtonRelease:
+        if (!m_tragaSoltar || o != m_tragaSoltar) return false;
+        m_tragaSoltar = nullptr;
+        vigila();
+        return true;
+    case QEvent::Close:
+        if (o != window() || !m_tecleado || toma(Aviso::Despues)) return false;
+        e->ignore();    // the window stays open
+        return true;
+    default:
+        return false;
+    }
+    const bool deLaVentana = o->isWindowType() ? o == window()->windowHandle()
+                             : o->isWidgetType() && static_cast<QWidget*>(o)->window() == window();
+    // Another window: the typing waits for the clerk to come back.
+    if (!deLaVentana) return false;
+    m_tragaSoltar = nullptr;
+    bool detiene = false;
+    if (esDelCampo(o, static_cast<QMouseEvent*>(e)->globalPosition().toPoint())) {
+        detiene = false;
+    } else if (m_tragaPulsacion) {
+        // The press whose focus move met the refusal: the focus comes back.
+        m_tragaPulsacion = false;
+        detiene = true;
+        setFocus(Qt::OtherFocusReason);
+    } else {
+        detiene = m_tecleado && !toma(Aviso::Despues);
+    }
+    if (detiene) m_tragaSoltar = o;
+    vigila();
+    return detiene;
+}
+
+// Whether a press, met at the window (before the window hands it to a
+// widget) or at the widget, is on the field.
+bool CampoFecha::esDelCampo(QObject* o, const QPoint& global) const {
+    if (o->isWindowType()) return isVisible() && rect().contains(mapFromGlobal(global));
+    auto* w = static_cast<QWidget*>(o);
+    return w == this || isAncestorOf(w);
+}
+
+bool CampoFecha::enFlecha(const QPoint& p) const {
+    QStyleOptionComboBox opcion;
+    opcion.initFrom(this);
+    opcion.editable = true;
+    opcion.frame = hasFrame();
+    opcion.subControls = QStyle::SC_All;
+    return style()->hitTestComplexControl(QStyle::CC_ComboBox, &opcion, p, this) == QStyle::SC_ComboBoxArrow;
 }
 
 void CampoFecha::keyPressEvent(QKeyEvent* e) {
@@ -344,11 +527,21 @@ void CampoFecha::keyPressEvent(QKeyEvent* e) {
 
 bool CampoFecha::event(QEvent* e) {
     switch (e->type()) {
-    case QEvent::FocusAboutToChange:
+    case QEvent::FocusAboutToChange: {
         // Before anyone hears of the leave (a screen's filter on the focus
         // out, the focus in of the next field), the date is the typed one.
-        if (!esPasajero(static_cast<QFocusEvent*>(e)->reason())) toma(Aviso::Despues);
+        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(e)->reason();
+        if (esPasajero(motivo) || toma(Aviso::Despues) || motivo != Qt::MouseFocusReason) break;
+        // A press handed straight to a widget moves the focus before any
+        // filter sees it: the press that follows now is the one to stop.
+        m_tragaPulsacion = true;
+        vigila();
+        QTimer::singleShot(0, this, [this] {
+            m_tragaPulsacion = false;
+            vigila();
+        });
         break;
+    }
     case QEvent::ShortcutOverride: {
         // A key combination of the window (Alt+G of "&Grabar") works on the
         // typed date, and not at all when that date is refused.
@@ -398,7 +591,13 @@ void CampoFecha::focusOutEvent(QFocusEvent* e) {
 }
 
 void CampoFecha::mousePressEvent(QMouseEvent* e) {
-    // The calendar and the arrows start from the typed date.
+    // Only the arrow acts: the spin box takes the frame around the text for
+    // its step buttons, and a press there would move the year.
+    if (!enFlecha(e->position().toPoint())) {
+        e->accept();
+        return;
+    }
+    // The calendar starts from the typed date.
     if (!toma(Aviso::Ahora)) {
         e->accept();
         return;
