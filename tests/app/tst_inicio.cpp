@@ -13,6 +13,7 @@
 #include "platform/folderlock.h"
 #include "platform/settings.h"
 #include "support/entorno.h"
+#include "support/foto.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -94,24 +95,6 @@ private:
     pid_t m_pid = -1;
     bool m_llego = false;
 };
-
-// Every entry under a folder, by its relative path, with its content's hash
-// (or what it is, for a folder or a link).
-QMap<QString, QByteArray> contenido(const QString& carpeta) {
-    QMap<QString, QByteArray> out;
-    QDirIterator it(carpeta, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString ruta = it.next();
-        const QFileInfo fi(ruta);
-        QByteArray huella = fi.isSymLink() ? "enlace " + fi.symLinkTarget().toUtf8() : QByteArray("carpeta");
-        QFile f(ruta);
-        if (!fi.isSymLink() && fi.isFile() && f.open(QIODevice::ReadOnly))
-            huella = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-        out.insert(QDir(carpeta).relativeFilePath(ruta), huella);
-    }
-    return out;
-}
 
 // The same without a run's folder (its name and what lies below it).
 QMap<QString, QByteArray> sinCorrida(QMap<QString, QByteArray> c, const QString& corrida) {

@@ -6,6 +6,7 @@
 // place, and removed whole without following a link; the start-up sweep
 // removes only such run folders.
 #include "platform/workfolder.h"
+#include "support/foto.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -19,24 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Every entry under a folder, by its relative path, with its content's hash
-// (or what it is, for a folder or a link).
-QMap<QString, QByteArray> contenido(const QString& carpeta) {
-    QMap<QString, QByteArray> out;
-    QDirIterator it(carpeta, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString ruta = it.next();
-        const QFileInfo fi(ruta);
-        QByteArray huella = fi.isSymLink() ? "enlace " + fi.symLinkTarget().toUtf8() : QByteArray("carpeta");
-        QFile f(ruta);
-        if (!fi.isSymLink() && fi.isFile() && f.open(QIODevice::ReadOnly))
-            huella = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-        out.insert(QDir(carpeta).relativeFilePath(ruta), huella);
-    }
-    return out;
-}
 
 void escribe(const QString& ruta, const QByteArray& bytes) {
     QFile f(ruta);

@@ -3,6 +3,7 @@
 // data folder and no copy behind; a copy left by a killed start goes at a
 // later start, and a copy still being filled is never touched.
 #include "platform/appfolder.h"
+#include "support/foto.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -20,22 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Every file under a folder, by its relative path, with its content's hash.
-QMap<QString, QByteArray> contenido(const QString& carpeta) {
-    QMap<QString, QByteArray> out;
-    QDirIterator it(carpeta, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString ruta = it.next();
-        QByteArray huella = "carpeta";
-        QFile f(ruta);
-        if (QFileInfo(ruta).isFile() && f.open(QIODevice::ReadOnly))
-            huella = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-        out.insert(QDir(carpeta).relativeFilePath(ruta), huella);
-    }
-    return out;
-}
 
 // The names beside the data folder that a start's copy has.
 QStringList copias(const QString& datos) {

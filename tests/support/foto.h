@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QStringList>
 
 // One line per name, in order: name, size, permissions, modification time,
@@ -28,5 +29,24 @@ inline QStringList foto(const QString& carpeta) {
         out << linea;
     }
     out.sort();
+    return out;
+}
+
+// Every entry under a folder, by its relative path, with its content's hash
+// (or what it is, for a folder or a link): what it holds, whatever its times
+// and permissions.
+inline QMap<QString, QByteArray> contenido(const QString& carpeta) {
+    QMap<QString, QByteArray> out;
+    QDirIterator it(carpeta, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString ruta = it.next();
+        const QFileInfo fi(ruta);
+        QByteArray huella = fi.isSymLink() ? "enlace " + fi.symLinkTarget().toUtf8() : QByteArray("carpeta");
+        QFile f(ruta);
+        if (!fi.isSymLink() && fi.isFile() && f.open(QIODevice::ReadOnly))
+            huella = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+        out.insert(QDir(carpeta).relativeFilePath(ruta), huella);
+    }
     return out;
 }
