@@ -405,6 +405,10 @@ int main(int argc, char* argv[]) {
                 reloj.restart();
                 dialogo.load();
                 const double tAbre = ms(reloj);
+                // The grid reads its rows in batches as it scrolls: every
+                // batch read on, as a user scrolling to the end reads them
+                // (a read that fails throws), before the count.
+                while (dialogo.modelo->canFetchMore()) dialogo.modelo->readOn();
                 exige(dialogo.modelo->rowCount() == formularios, "every formulario in the dialog");
                 dialogo.txtbusca->setText(QStringLiteral("VALLE"));
                 exige(dialogo.modelo->rowCount() < formularios, "the dialog's filter");

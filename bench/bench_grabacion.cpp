@@ -72,13 +72,13 @@ int main(int argc, char* argv[]) {
         reloj.start();
         std::vector<Nino> ninos;
         int formulario = 0;
-        // The documents of the new persons: past those an installation already holds.
-        qint64 siguienteDni = 0;
         if (!base.isEmpty()) {
-            // (a run before this one left its own from 40000000 on)
-            siguienteDni = std::max<qint64>(
-                40000000,
-                db.scalar("SELECT max(CNroDNI) FROM Registro WHERE CNroDNI >= '4' AND CNroDNI < '5'").toLongLong() + 1);
+            // The new persons' documents are drawn at random as the
+            // installation's own were (often with the same generator and
+            // seed), so every document on record, an earlier run's included,
+            // is taken out of the draw: a new person is never one on record.
+            db.forEachRow("SELECT DISTINCT CNroDNI FROM Registro", {},
+                          [&](const Row& r) { gen.ocupa(r.text("CNroDNI")); });
             // Children of the installation whose first dose is old enough and who
             // have no second one yet: the second doses of the saves.
             db.forEachRow("SELECT CNroDNI, CNroDNIOrd, Sexo, Edad, TipoEdad, CCod_Ubi FROM Registro r "
@@ -142,16 +142,11 @@ int main(int argc, char* argv[]) {
 
         // A new formulario: mostly new persons, one in five a child's second dose.
         size_t siguienteNino = 0;
-        auto nuevaPersona = [&] {
-            FilaGrid f = gen.persona();
-            if (siguienteDni > 0) f[ColDni] = QString::number(siguienteDni++);
-            return f;
-        };
         auto nuevaGrilla = [&] {
             Grilla g(kFilas);
             for (FilaGrid& f : g) {
                 if (gen.prob(0.2) && siguienteNino < ninos.size()) f = gen.segundaDosis(ninos[siguienteNino++]);
-                else f = nuevaPersona();
+                else f = gen.persona();
             }
             return g;
         };
@@ -186,8 +181,13 @@ int main(int argc, char* argv[]) {
                 reloj.restart();
                 for (int r = 1; r <= kFilas; ++r)
                     for (int c : {ColDni, ColOrden, ColEdadM, ColEdadF, ColMesGes, ColDosis, ColRiesgo, ColCoMor})
-                        if (!ConfirmaCelda(sentencias, g, r, c, g[r - 1][c], ctx).aceptado)
-                            throw std::runtime_error("a generated cell was refused");
+                        if (const Veredicto v = ConfirmaCelda(sentencias, g, r, c, g[r - 1][c], ctx); !v)
+                            throw std::runtime_error(QStringLiteral("a generated cell was refused (row %1, column %2,"
+                                                                    " \"%3\" of document %4): %5")
+                                                         .arg(r)
+                                                         .arg(c)
+                                                         .arg(g[r - 1][c], g[r - 1][ColDni], v.mensaje)
+                                                         .toStdString());
                 const double celdas = reloj.nsecsElapsed() / 1e6;
 
                 // "&Grabar": every check, then the write; and the same number of
@@ -229,7 +229,7 @@ int main(int argc, char* argv[]) {
                 // inserted again in one transaction.
                 Grilla m = g;
                 for (FilaGrid& f : m) f[ColMarca] = QStringLiteral("1");
-                m[kFilas - 1] = nuevaPersona();
+                m[kFilas - 1] = gen.persona();
                 const ClaveFormulario clave{1101, hecho.nroFormula, dia};
                 Contexto ctxMod = ctx;
                 ctxMod.cargado = clave;

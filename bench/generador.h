@@ -50,6 +50,13 @@ public:
         }
     }
     QString siguiente() { return QString::number(numero()); }
+    // A document that is already issued elsewhere (an installation's own
+    // persons): never drawn. Anything but an 8-digit number is ignored.
+    void ocupa(const QString& documento) {
+        bool ok = false;
+        const quint32 n = documento.toUInt(&ok);
+        if (ok && n >= kPrimero && n - kPrimero < kCuantos) m_usados[n - kPrimero] = true;
+    }
 private:
     static constexpr quint32 kPrimero = 10000000, kCuantos = 90000000;
     std::mt19937 m_rnd;
@@ -82,8 +89,10 @@ public:
     bool prob(double p) { return std::uniform_real_distribution<double>(0, 1)(m_rnd) < p; }
     QString ubigeo() { return m_ubigeos[entre(0, int(m_ubigeos.size()) - 1)]; }
     QPair<qint64, QString> establecimiento() { return m_establec[entre(0, int(m_establec.size()) - 1)]; }
-    // Every person is new: each document is issued once.
+    // Every person is new: each document is issued once, and none that
+    // ocupa() was told of.
     QString documento() { return m_documentos.siguiente(); }
+    void ocupa(const QString& documento) { m_documentos.ocupa(documento); }
 
     // A person row valid under every rule; `nino` gets a child's first dose.
     FilaGrid persona(std::optional<Nino>* nino = nullptr) {

@@ -1,7 +1,9 @@
-# capas.cmake — the layer check, run by every build and by ctest:
-#   cmake -DSRC=<source>/src -P tools/capas.cmake     (links, text; before a build)
+# capas.cmake — the layer check, run by the build and by ctest:
+#   cmake -DSRC=<source>/src -P tools/capas.cmake     (links, text; before every build)
 #   cmake -DSRC=<source>/src -DREGISTROS=<build>/capas/registros.cmake -P tools/capas.cmake
-#                                                  (links, records; after it)
+#                                                  (links, records; after a build
+#                                                   that made a layer's library again,
+#                                                   or when the table or the check changed)
 #
 # The table of what each layer may use is in src/README.md (tools/
 # capas_tabla.cmake reads it; the configure checks each layer's link list

@@ -14,6 +14,9 @@
 #
 # kelto_capas_enlaces(<lib>...) checks, at configure time, the link lists of
 # the given targets against the table (see below).
+#
+# kelto_capas_registros(SRC <src> TABLA <README.md> CAPAS <lib>...) adds the
+# build's check of the headers that the layers' objects read (see below).
 
 # The headers of each library that a layer may be granted, by their path.
 set(CAPAS_CABECERAS_sqlcipher "/sqlcipher/|/sqlite3(ext)?\\.h$")
@@ -165,4 +168,51 @@ function(kelto_capas_enlaces)
     list(JOIN faltas "\n" texto)
     message(FATAL_ERROR "Layering broken (links; the table is in src/README.md):\n${texto}")
   endif()
+endfunction()
+
+# The target kelto_capas_registros, part of the default build: once the given
+# layers are built, tools/capas.cmake judges the headers that the compiler
+# read for their objects, as the build recorded them, against the table.
+# What the check reads is written at generate time to <build>/capas/
+# registros.cmake: the table, where the build keeps the headers each object
+# read (Ninja's dependency log, or the depfile beside each object with Unix
+# Makefiles), where Qt's and the compiler's headers are, each layer's objects.
+#
+# The records change only when an object is compiled again, and a layer's
+# library is archived again whenever one of its objects is; so the check runs
+# when a library, the table or the check itself is newer than the stamp of
+# its last pass (<build>/capas/registros.sello), and a build with nothing to
+# compile does not run it. A failing check leaves the stamp as it was, so the
+# next build runs it again.
+function(kelto_capas_registros)
+  cmake_parse_arguments(R "" "SRC;TABLA" "CAPAS" ${ARGN})
+  if(CMAKE_GENERATOR STREQUAL "Ninja")
+    set(ninja ${CMAKE_MAKE_PROGRAM})
+  elseif(CMAKE_GENERATOR STREQUAL "Unix Makefiles")
+    set(ninja "")   # the depfile beside each object
+  else()
+    message(FATAL_ERROR "The layer check reads the records of Ninja or of Unix Makefiles builds, "
+      "not of ${CMAKE_GENERATOR}")
+  endif()
+  set(registros ${CMAKE_BINARY_DIR}/capas/registros.cmake)
+  set(contenido "set(CAPAS_TABLA [==[${R_TABLA}]==])
+set(CAPAS_BIN [==[${CMAKE_BINARY_DIR}]==])
+set(CAPAS_NINJA [==[${ninja}]==])
+set(CAPAS_QT [==[${QT6_INSTALL_PREFIX}/${QT6_INSTALL_HEADERS}]==])
+set(CAPAS_QT_MKSPECS [==[${QT6_INSTALL_PREFIX}/${QT6_INSTALL_ARCHDATA}/mkspecs]==])
+set(CAPAS_SISTEMA [==[${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES}]==])
+")
+  foreach(capa IN LISTS R_CAPAS)
+    string(APPEND contenido "set(CAPAS_OBJETOS_${capa} [==[$<TARGET_OBJECTS:${capa}>]==])\n")
+  endforeach()
+  file(GENERATE OUTPUT ${registros} CONTENT "${contenido}")
+  set(herramientas ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
+  set(sello ${CMAKE_BINARY_DIR}/capas/registros.sello)
+  add_custom_command(OUTPUT ${sello}
+    COMMAND ${CMAKE_COMMAND} -DSRC=${R_SRC} -DREGISTROS=${registros} -P ${herramientas}/capas.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${sello}
+    DEPENDS ${R_CAPAS} ${R_TABLA} ${registros} ${herramientas}/capas.cmake
+            ${herramientas}/capas_registros.cmake ${herramientas}/capas_tabla.cmake
+    COMMENT "Checking the headers the layers' objects read" VERBATIM)
+  add_custom_target(kelto_capas_registros ALL DEPENDS ${sello})
 endfunction()

@@ -8,6 +8,10 @@
 // what the compiler opened decides.
 // enlaces: a small project whose layers link as the row says, configured (not
 // built): a link the table does not allow fails the configure.
+// reconstruye: a small project with the build's records check, built again
+// and again with each generator: a build with nothing to compile skips the
+// check; a header or the table changed runs it, and it fails until the
+// fault is gone.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -23,6 +27,8 @@ private slots:
     void registros();
     void enlaces_data();
     void enlaces();
+    void reconstruye_data();
+    void reconstruye();
 };
 
 namespace {
@@ -361,6 +367,78 @@ void tst_capas::enlaces() {
     }
     QVERIFY(configura.estado != 0);
     QVERIFY2(configura.texto.contains(razon), qPrintable(configura.texto));
+}
+
+void tst_capas::reconstruye_data() {
+    QTest::addColumn<QString>("generador");
+    QTest::newRow("Ninja") << "Ninja";
+    QTest::newRow("Unix Makefiles") << "Unix Makefiles";
+}
+
+void tst_capas::reconstruye() {
+    QFETCH(QString, generador);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QDir dir(tmp.path());
+    const QString globales = dir.filePath("src/core/globales.h");
+    const QString tabla = dir.filePath("README.md");
+    QFile original(QStringLiteral(KELTO_SOURCE_DIR "/src/README.md"));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray filas = original.readAll();
+    QVERIFY(escribe(tabla, filas));
+    QVERIFY(escribe(globales, "#pragma once\nint MarcaEnviados();\n"));
+    QVERIFY(escribe(dir.filePath("src/platform/database.h"), "#pragma once\nint Abre();\n"));
+    QVERIFY(escribe(dir.filePath("src/core/a.cpp"),
+                    "#include \"core/globales.h\"\n#include \"platform/database.h\"\n"
+                    "int a() { return MarcaEnviados() + Abre(); }\n"));
+    const QByteArray proyecto = QStringLiteral(
+        "cmake_minimum_required(VERSION 3.25)\n"
+        "project(capas CXX)\n"
+        "find_package(Qt6 REQUIRED COMPONENTS Core)\n"
+        "include([==[" KELTO_SOURCE_DIR "/tools/capas_tabla.cmake]==])\n"
+        "kelto_capas_tabla(${CMAKE_SOURCE_DIR}/README.md)\n"
+        "add_library(kelto_core STATIC src/core/a.cpp)\n"
+        "target_include_directories(kelto_core PRIVATE src)\n"
+        "kelto_capas_registros(SRC ${CMAKE_SOURCE_DIR}/src TABLA ${CMAKE_SOURCE_DIR}/README.md CAPAS kelto_core)\n")
+                                   .toUtf8();
+    QVERIFY(escribe(dir.filePath("CMakeLists.txt"), proyecto));
+    const Salida configura = ejecuta(KELTO_CMAKE, {"-S", dir.path(), "-B", dir.filePath("build"), "-G", generador,
+                                                   "-DCMAKE_CXX_COMPILER=" KELTO_CXX, "-DQt6_DIR=" KELTO_QT6_DIR});
+    QVERIFY2(configura.estado == 0, qPrintable(configura.texto));
+
+    const QString revisa = "Checking the headers the layers' objects read";
+    const QString objeto = "kelto_core (CMakeFiles/kelto_core.dir/src/core/a.cpp.o): ";
+    // Builds the project; true when the build's outcome and whether the check
+    // ran are as expected, and a failure names `falta`.
+    auto construye = [&](bool pasa, bool corre, const QString& falta = {}) {
+        const Salida s = ejecuta(KELTO_CMAKE, {"--build", dir.filePath("build")});
+        const bool bien = (s.estado == 0) == pasa && s.texto.contains(revisa) == corre &&
+                          (falta.isEmpty() || s.texto.contains(objeto + falta));
+        if (!bien) qWarning().noquote() << s.texto;
+        return bien;
+    };
+    QVERIFY(construye(true, true));
+    QVERIFY2(construye(true, false), "a build with nothing to compile ran the check");
+
+    // A header that an object reads now opens a library the layer may not use.
+    QVERIFY(escribe(globales, "#pragma once\n#include <sodium.h>\nint MarcaEnviados();\n"));
+    const QString sodio = "a header of sodium, a library it may not use";
+    QVERIFY(construye(false, true, sodio));
+    QVERIFY2(construye(false, true, sodio), "a failed check passed on the next build");
+    QVERIFY(escribe(globales, "#pragma once\nint MarcaEnviados();\n"));
+    QVERIFY(construye(true, true));
+    QVERIFY(construye(true, false));
+
+    // The table takes the platforms away from the core: nothing is compiled,
+    // and the check runs again.
+    const QByteArray fila = "| `kelto_core` | `core/` | `kelto_platform_ui` |";
+    QVERIFY(filas.contains(fila));
+    QByteArray sinPlataforma = filas;
+    sinPlataforma.replace(fila, "| `kelto_core` | `core/` | — |");
+    QVERIFY(escribe(tabla, sinPlataforma));
+    QVERIFY(construye(false, true, "a header of platform/, a layer it may not use: src/platform/database.h"));
+    QVERIFY(escribe(tabla, filas));
+    QVERIFY(construye(true, true));
 }
 
 QTEST_GUILESS_MAIN(tst_capas)
